@@ -1,0 +1,130 @@
+#pragma once
+// The main window: the one open batch file, the menu bar, and the glue between the
+// subsystems. The bodies of its commands live in one file per subsystem:
+//   frmBatEditor.cpp             load, close, File menu, document state, batch text I/O
+//   frmBatEditor_edit.cpp        Edit menu and the clipboard timer
+//   frmBatEditor_directives.cpp  Options menu and the directive reader
+//   frmBatEditor_dos.cpp         DOS menu: running, recording, the DOS shell
+//   frmBatEditor_help.cpp        Help menu, F1 and What's This
+
+#include "editor/codepage.h"
+#include "platform/commondialog.h"
+#include "platform/services.h"
+
+#include <QMainWindow>
+#include <QRect>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+class QTimer;
+
+class frmBatEditor : public QMainWindow {
+    Q_OBJECT
+public:
+    // commandLine: the text after the program's name, as the platform passes it.
+    // startDir: the folder the program was started in, against which a relative file name
+    // on the command line is resolved.
+    frmBatEditor(const platform::Services& services, const QString& commandLine, const QString& startDir,
+                 QWidget* parent = nullptr);
+    ~frmBatEditor() override;
+
+    // The load step. Runs before the window is first shown; returns false when the program is
+    // to end at once without showing it.
+    bool Load();
+
+    // Set by the "Edit Bat File" button of the parameters dialog.
+    bool gblnShowEditor = false;
+
+    // --- the document ---
+    QString BatchFilename() const { return mstrBatchFilename; }
+    void setBatchFilename(const QString& name);
+    QString DefaultPathName() const;
+    // The editor text: lines joined by CR LF.
+    QString text() const;
+    void setText(const QString& text);
+    bool isDirty() const { return mblnDirty; }
+    QPlainTextEdit* editor() const { return txtEditor; }
+
+    void NewBatchFile();
+    int SaveBatchFile(bool blnPrompt);
+    // Returns whether the document was written.
+    bool SaveAsBatchFile();
+    bool SaveAndExit();
+    void ReadBatchFileIntoEditor(const QString& strFilename);
+    // Returns whether the file was written (callers that start it need to know).
+    bool WriteBatchFile(const QString& strFilename, bool blnWritePause);
+
+    // --- Edit menu ---
+    void WriteSelection();
+    void ReadSelection();
+
+    // --- DOS menu ---
+    void RunBatchFile(bool blnShowEditButton);
+    // Returns whether the process could be started; it has ended when this returns.
+    bool ShellWait(const QString& CommandLine);
+    void DosSessionRecord();
+    void ShellPelnor(const QString& strTempFilename);
+
+    // The file dialog objects, shared by the File and Edit commands.
+    platform::CommonDialog dlgOpen;
+    platform::CommonDialog dlgSaveAs;
+
+    const platform::Services& services() const { return m_services; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void buildMenus();
+    void enterFileFolder(const QString& fileName);
+    editor::CodePage codePage() const;
+    void HelpQuitOnClose();
+    void restorePlacement();
+    void savePlacement();
+    void onTextChanged();
+
+    // Edit menu
+    void mnuEditCopy();
+    void mnuEditCut();
+    void mnuEditPaste();
+    void mnuEditAll();
+    void tmrClipboardTick();
+
+    // Options menu
+    QString ReadBatchOption(const QString& tag);
+    void EditBatchOptions();
+    void WriteBatchOptions(const QString& title, const QString& usage, bool pause, bool uppercase);
+    bool mblnOptionFound = false;
+
+    // DOS menu
+    bool GetBatchParameters(bool blnShowEditButton, QString& parameters, bool& pause);
+    void mnuDOSShell();
+
+    // Help menu; F1 and What's This
+    void mnuHelpContents();
+    void mnuHelpSearch();
+    void mnuHelpAbout();
+    void helpOnF1();
+
+    void wireEditMenu();
+    void wireDirectivesMenu();
+    void wireDosMenu();
+    void wireHelpMenu();
+
+    platform::Services m_services;
+    QString m_commandLine;
+    QString m_startDir;
+
+    QString mstrBatchFilename;
+    bool mblnDirty = false;
+    QRect m_wantedOuter;
+    bool m_frameCorrected = false;
+
+    QPlainTextEdit* txtEditor = nullptr;
+    QTimer* tmrClipboard = nullptr;
+    QAction* findAction(const char* name) const;
+};

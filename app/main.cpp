@@ -1,0 +1,63 @@
+// Start-up: sets the help file, builds the platform bundle and shows the main window.
+#include "app/frmBatEditor.h"
+#include "app/help.h"
+#include "platform/posix/posixenvironment.h"
+#include "platform/posix/posixfilesystem.h"
+#include "platform/posix/posixhelpviewer.h"
+#include "platform/posix/posixprocesses.h"
+#include "platform/posix/posixregistry.h"
+#include "platform/qt/qtui.h"
+
+#include <QApplication>
+#include <QDir>
+
+namespace {
+
+// The text after the program's name. The system hands the words over one by one; they are
+// joined again with single blanks, which is how the command line reads.
+QString commandLineTail(const QStringList& args)
+{
+    return args.mid(1).join(u' ');
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillan"));
+    QApplication::setOrganizationName(QStringLiteral("Quillan"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLAN_VERSION));
+
+    const QString startDir = QDir::currentPath();
+    const QString commandLine = commandLineTail(QApplication::arguments());
+
+    platform::PosixFileSystem files;
+    platform::PosixEnvironment env;
+    platform::PosixProcesses processes;
+    platform::PosixRegistry registry;
+    platform::PosixHelpViewer helpViewer;
+    platform::QtMessageBoxes messages;
+    platform::QtFileDialogs dialogs;
+    platform::QtSettings settings;
+    platform::QtClipboard clipboard;
+    platform::Services services;
+    services.files = &files;
+    services.env = &env;
+    services.processes = &processes;
+    services.registry = &registry;
+    services.help = &helpViewer;
+    services.messages = &messages;
+    services.dialogs = &dialogs;
+    services.settings = &settings;
+    services.clipboard = &clipboard;
+
+    if (commandLine.toUpper() != QLatin1String("REGISTER"))
+        help::setHelpFile(QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/Quillan.Hlp")));
+
+    frmBatEditor window(services, commandLine, startDir);
+    if (!window.Load())
+        return 0;
+    window.show();
+    return app.exec();
+}

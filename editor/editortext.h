@@ -1,0 +1,19 @@
+#pragma once
+// Conversion between the editor text (lines joined by CR LF) and what the text widget holds.
+// The widget breaks lines at CR, LF, U+2028 and U+2029 and cannot keep a NUL, so those
+// characters, where they stand inside a line, travel through private-use stand-ins and come
+// back unchanged.
+
+#include <QString>
+
+namespace editortext {
+
+// For the widget's setPlainText: CR LF becomes '\n', the characters above their stand-ins.
+QString toWidget(const QString& editorText);
+// From the document's raw text (blocks separated by U+2029): back to the editor text.
+QString fromWidget(const QString& rawText);
+// Text arriving from outside (the clipboard): any line end becomes CR LF, so that it keeps the
+// editor's rules, and the result is in the widget's form.
+QString pastedToWidget(const QString& text);
+
+} // namespace editortext

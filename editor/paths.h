@@ -1,0 +1,17 @@
+#pragma once
+// Small path functions on the platform's form of a path. The separator is a parameter so that
+// the Windows forms can be checked on any platform.
+
+#include <QString>
+
+namespace paths {
+
+// Blanks (spaces only, not tabs or line breaks) removed at both ends.
+QString trimBlanks(const QString& s);
+
+// The drive prefix of a path ("C:"), or an empty text.
+QString fnDrive(const QString& spec);
+// The folder of a path: the text before its last separator, or an empty text.
+QString fnDir(const QString& path, QChar separator);
+
+} // namespace paths

@@ -1,0 +1,36 @@
+#pragma once
+// Files and folders, as the rest of the program sees them. Paths are UTF-8 text in the
+// platform's own form ("C:\BAT\GO.BAT" on Windows, "/home/me/go.bat" elsewhere).
+// No Qt here: the Windows backend implements this with the Windows API alone.
+
+#include <string>
+
+namespace platform {
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // The separator of folders in a path: '\\' on Windows, '/' elsewhere.
+    virtual char separator() const = 0;
+
+    virtual std::string currentDir() const = 0;
+    virtual bool setCurrentDir(const std::string& dir) = 0;
+    // "C:" and the like. Where the platform has no drives this does nothing and succeeds.
+    virtual bool setCurrentDrive(const std::string& drive) = 0;
+
+    // The folder that holds the running program, without a final separator.
+    virtual std::string programDir() const = 0;
+
+    virtual bool exists(const std::string& path) const = 0;
+    virtual bool isDir(const std::string& path) const = 0;
+    virtual bool remove(const std::string& path) = 0;
+
+    // Reads the whole file. On failure returns false and sets error to the platform's description.
+    virtual bool readFile(const std::string& path, std::string& bytes, std::string& error) = 0;
+    // Replaces the file with bytes, all or nothing: the old content survives any failure.
+    // On failure returns false and sets error to the platform's description.
+    virtual bool writeFile(const std::string& path, const std::string& bytes, std::string& error) = 0;
+};
+
+} // namespace platform

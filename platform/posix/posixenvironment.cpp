@@ -1,0 +1,12 @@
+#include "posixenvironment.h"
+
+extern char** environ;
+
+namespace platform {
+
+std::optional<std::string> PosixEnvironment::get(const std::string& name) const
+{
+    return lookupIgnoringCase(environ, name);
+}
+
+} // namespace platform

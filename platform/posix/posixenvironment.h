@@ -1,0 +1,11 @@
+#pragma once
+#include "platform/environment.h"
+
+namespace platform {
+
+class PosixEnvironment : public Environment {
+public:
+    std::optional<std::string> get(const std::string& name) const override;
+};
+
+} // namespace platform

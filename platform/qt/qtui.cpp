@@ -1,0 +1,127 @@
+#include "qtui.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSettings>
+
+#include <vector>
+
+namespace platform {
+
+int QtMessageBoxes::show(QWidget* parent, const QString& text, int style, const QString& title)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    const int buttons = style & 0x0F;
+    const int icon = style & 0xF0;
+    box.setIcon(icon == 16 ? QMessageBox::Critical
+                : icon == 32 ? QMessageBox::Question
+                : icon == 48 ? QMessageBox::Warning
+                : icon == 64 ? QMessageBox::Information
+                             : QMessageBox::NoIcon);
+    struct Choice { QMessageBox::StandardButton button; int answer; };
+    std::vector<Choice> choices;
+    switch (buttons) {
+    case 1: choices = {{QMessageBox::Ok, mb::Ok}, {QMessageBox::Cancel, mb::Cancel}}; break;
+    case 3: choices = {{QMessageBox::Yes, mb::Yes}, {QMessageBox::No, mb::No}, {QMessageBox::Cancel, mb::Cancel}}; break;
+    case 4: choices = {{QMessageBox::Yes, mb::Yes}, {QMessageBox::No, mb::No}}; break;
+    default: choices = {{QMessageBox::Ok, mb::Ok}}; break;
+    }
+    QMessageBox::StandardButtons set;
+    for (const Choice& c : choices)
+        set |= c.button;
+    box.setStandardButtons(set);
+    box.setDefaultButton(choices.begin()->button);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (const Choice& c : choices)
+        if (clicked == box.button(c.button))
+            return c.answer;
+    // Closed through Esc or the close box: the Cancel answer where there is one.
+    for (const Choice& c : choices)
+        if (c.answer == mb::Cancel)
+            return c.answer;
+    return buttons == 4 ? mb::No : mb::Ok;
+}
+
+QString QtFileDialogs::toolkitFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString pattern = parts.at(i + 1);
+        pattern.replace(u';', u' ');
+        // "*.*" means every file, also one without a dot in its name.
+        if (pattern == QLatin1String("*.*"))
+            pattern = QStringLiteral("*");
+        out << parts.at(i) + QStringLiteral(" (") + pattern + u')';
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+std::optional<QString> QtFileDialogs::show(QWidget* parent, const FileDialogRequest& r)
+{
+    QFileDialog dialog(parent, r.title);
+    dialog.setAcceptMode(r.kind == FileDialogRequest::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(r.kind == FileDialogRequest::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The save dialog replaces an existing file without asking.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setNameFilters(toolkitFilter(r.filter).split(QStringLiteral(";;")));
+    QString ext = r.defaultExt;
+    if (ext.startsWith(u'.'))
+        ext.remove(0, 1);
+    dialog.setDefaultSuffix(ext);
+    if (!r.initDir.isEmpty())
+        dialog.setDirectory(r.initDir);
+    if (!r.fileName.isEmpty())
+        dialog.selectFile(r.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+}
+
+QString QtSettings::get(const QString& app, const QString& section, const QString& key, const QString& defaultValue)
+{
+    QSettings settings(app, app);
+    return settings.value(section + u'/' + key, defaultValue).toString();
+}
+
+void QtSettings::set(const QString& app, const QString& section, const QString& key, const QString& value)
+{
+    QSettings settings(app, app);
+    settings.setValue(section + u'/' + key, value);
+}
+
+bool QtClipboard::hasText()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText();
+}
+
+std::optional<QString> QtClipboard::text()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasText())
+        return std::nullopt;
+    return data->text();
+}
+
+bool QtClipboard::clear()
+{
+    QGuiApplication::clipboard()->clear();
+    return true;
+}
+
+bool QtClipboard::setText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,28 @@
+#pragma once
+// Read access to HKEY_CLASSES_ROOT, the only part of the registry the program looks at.
+// The program never writes the registry itself: changes go through scripts that the
+// registry editor imports.
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class Registry {
+public:
+    virtual ~Registry() = default;
+
+    enum class Status { Ok, NoKey, NoValue, Denied, Error };
+
+    struct Value {
+        std::uint32_t type = 0;   // REG_SZ 1, REG_EXPAND_SZ 2, REG_DWORD 4, ...
+        std::string data;         // the stored bytes, a text's terminating zero included
+    };
+
+    // Opens HKEY_CLASSES_ROOT\subKey with the given access mask, asks the value's type
+    // and size, reads it whole and closes the key again.
+    virtual Status query(const std::string& subKey, const std::string& valueName, std::uint32_t access,
+                         Value& out) = 0;
+};
+
+} // namespace platform

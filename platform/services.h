@@ -1,0 +1,29 @@
+#pragma once
+// Everything the program reaches outside itself, handed to the main window as one bundle.
+// main() fills it with the real backends; tests fill it with fakes.
+
+namespace platform {
+
+class FileSystem;
+class Environment;
+class Processes;
+class Registry;
+class HelpViewer;
+class MessageBoxes;
+class FileDialogs;
+class Settings;
+class Clipboard;
+
+struct Services {
+    FileSystem* files = nullptr;
+    Environment* env = nullptr;
+    Processes* processes = nullptr;
+    Registry* registry = nullptr;
+    HelpViewer* help = nullptr;
+    MessageBoxes* messages = nullptr;
+    FileDialogs* dialogs = nullptr;
+    Settings* settings = nullptr;
+    Clipboard* clipboard = nullptr;
+};
+
+} // namespace platform

@@ -1,0 +1,67 @@
+#pragma once
+// The toolkit side of the platform: message boxes, the open and save dialogs, the settings
+// store and the clipboard. Everything above platform/ reaches them through these interfaces,
+// so that tests can answer them from a script.
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace platform {
+
+// Message box style numbers and answers, as the Windows message box has them.
+namespace mb {
+constexpr int OkOnly = 0;
+constexpr int YesNoCancel = 3;
+constexpr int Question = 32;
+constexpr int Ok = 1;
+constexpr int Cancel = 2;
+constexpr int Yes = 6;
+constexpr int No = 7;
+} // namespace mb
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // Shows a modal message box; style is a button code plus an icon code. Returns the answer.
+    virtual int show(QWidget* parent, const QString& text, int style, const QString& title) = 0;
+};
+
+// What one showing of a file dialog is asked to do.
+struct FileDialogRequest {
+    enum Kind { Open, Save } kind = Open;
+    QString title;
+    QString filter;        // "Description|pattern|Description|pattern"
+    QString defaultExt;    // ".bat"
+    QString initDir;
+    QString fileName;
+};
+
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // Shows the dialog modally. Returns the chosen path, or nothing when the user cancelled
+    // or the dialog failed.
+    virtual std::optional<QString> show(QWidget* parent, const FileDialogRequest& request) = 0;
+};
+
+class Settings {
+public:
+    virtual ~Settings() = default;
+    virtual QString get(const QString& app, const QString& section, const QString& key,
+                        const QString& defaultValue) = 0;
+    virtual void set(const QString& app, const QString& section, const QString& key, const QString& value) = 0;
+};
+
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    // Standard text only. Each returns false (or nothing) when the clipboard cannot be used.
+    virtual bool hasText() = 0;
+    virtual std::optional<QString> text() = 0;
+    virtual bool clear() = 0;
+    virtual bool setText(const QString& text) = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Quillan needs on Debian, when it is missing.
+# Usage: scripts/install-deps.sh [run|test]
+set -euo pipefail
+what=${1:-run}
+packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev)
+if [ "$what" = test ]; then
+    packages+=(libbenchmark-dev xvfb xauth g++-mingw-w64-x86-64 wine wine64 clang)
+fi
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo=sudo
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

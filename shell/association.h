@@ -1,0 +1,14 @@
+#pragma once
+// Making this program the shell's handler for opening and editing batch files.
+
+namespace platform {
+struct Services;
+}
+
+namespace shell {
+
+// The first step of every start: installs the association when the shell's edit command for
+// batch files does not point into this program's folder.
+void EnsureBatAssociation(const platform::Services& services);
+
+} // namespace shell

@@ -1,0 +1,106 @@
+#include "fakes.h"
+
+namespace fakes {
+
+int MessageBoxes::show(QWidget*, const QString& text, int style, const QString& title)
+{
+    asked.append({text, style, title});
+    return answers.isEmpty() ? platform::mb::Ok : answers.takeFirst();
+}
+
+std::optional<QString> FileDialogs::show(QWidget*, const platform::FileDialogRequest& request)
+{
+    asked.append(request);
+    return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+}
+
+QString Settings::get(const QString& app, const QString& section, const QString& key, const QString& def)
+{
+    return values.value(app + u'/' + section + u'/' + key, def);
+}
+
+void Settings::set(const QString& app, const QString& section, const QString& key, const QString& value)
+{
+    ++writes;
+    values.insert(app + u'/' + section + u'/' + key, value);
+}
+
+bool Clipboard::clear()
+{
+    if (locked)
+        return false;
+    content.reset();
+    return true;
+}
+
+bool Clipboard::setText(const QString& text)
+{
+    if (locked)
+        return false;
+    content = text;
+    return true;
+}
+
+std::optional<std::string> Environment::get(const std::string& name) const
+{
+    std::vector<std::string> entries;
+    for (const auto& [k, v] : vars)
+        entries.push_back(k + "=" + v);
+    std::vector<const char*> ptrs;
+    for (const std::string& e : entries)
+        ptrs.push_back(e.c_str());
+    ptrs.push_back(nullptr);
+    return platform::lookupIgnoringCase(ptrs.data(), name);
+}
+
+bool Processes::start(const std::string& commandLine, const std::string& workDir, std::string& error)
+{
+    if (fail) {
+        error = failMessage;
+        return false;
+    }
+    started.push_back({commandLine, workDir, false});
+    return true;
+}
+
+bool Processes::startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error)
+{
+    if (fail) {
+        error = failMessage;
+        return false;
+    }
+    started.push_back({commandLine, workDir, true});
+    if (whileRunning)
+        whileRunning(started.back());
+    return true;
+}
+
+platform::Registry::Status Registry::query(const std::string& subKey, const std::string& valueName, std::uint32_t,
+                                           Value& out)
+{
+    for (const std::string& k : missingKeys)
+        if (k == subKey)
+            return Status::NoKey;
+    auto it = values.find(subKey + "|" + valueName);
+    if (it == values.end())
+        return Status::NoValue;
+    out = it->second;
+    return Status::Ok;
+}
+
+platform::Services Platform::services()
+{
+    platform::Services s;
+    s.files = &files;
+    s.env = &env;
+    s.processes = &processes;
+    s.registry = &registry;
+    s.help = &help;
+    s.messages = &messages;
+    s.dialogs = &dialogs;
+    s.settings = &settings;
+    s.clipboard = &clipboard;
+    return s;
+}
+
+} // namespace fakes

@@ -1,0 +1,124 @@
+#pragma once
+// Fakes of the platform for tests: message boxes and file dialogs answered from a script,
+// a settings store in memory, a clipboard in memory, processes, registry and help viewer that
+// record what they were asked. Files are real, in a temporary folder of the test's.
+
+#include "platform/environment.h"
+#include "platform/helpviewer.h"
+#include "platform/posix/posixfilesystem.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "platform/services.h"
+#include "platform/ui.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace fakes {
+
+struct AskedMessage {
+    QString text;
+    int style;
+    QString title;
+};
+
+class MessageBoxes : public platform::MessageBoxes {
+public:
+    QList<int> answers;            // given in order; Ok (1) when the script has run out
+    QList<AskedMessage> asked;
+    int show(QWidget*, const QString& text, int style, const QString& title) override;
+};
+
+class FileDialogs : public platform::FileDialogs {
+public:
+    QList<std::optional<QString>> answers;   // nothing: the user cancels; runs out: cancel
+    QList<platform::FileDialogRequest> asked;
+    std::optional<QString> show(QWidget*, const platform::FileDialogRequest& request) override;
+};
+
+class Settings : public platform::Settings {
+public:
+    QMap<QString, QString> values;   // "app/section/key"
+    int writes = 0;
+    QString get(const QString& app, const QString& section, const QString& key, const QString& def) override;
+    void set(const QString& app, const QString& section, const QString& key, const QString& value) override;
+};
+
+class Clipboard : public platform::Clipboard {
+public:
+    std::optional<QString> content;
+    bool locked = false;   // another program holds it
+    bool hasText() override { return !locked && content.has_value(); }
+    std::optional<QString> text() override { return locked ? std::nullopt : content; }
+    bool clear() override;
+    bool setText(const QString& text) override;
+};
+
+class Environment : public platform::Environment {
+public:
+    std::map<std::string, std::string> vars;
+    std::optional<std::string> get(const std::string& name) const override;
+};
+
+struct StartedProcess {
+    std::string commandLine;
+    std::string workDir;
+    bool waited;
+};
+
+class Processes : public platform::Processes {
+public:
+    std::vector<StartedProcess> started;
+    bool fail = false;
+    std::string failMessage = "cannot start";
+    // Runs while a waited-for process "runs": lets a test look at files or act meanwhile.
+    std::function<void(const StartedProcess&)> whileRunning;
+    bool start(const std::string& commandLine, const std::string& workDir, std::string& error) override;
+    bool startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error) override;
+};
+
+class Registry : public platform::Registry {
+public:
+    // "key\\path" + '|' + value name
+    std::map<std::string, Value> values;
+    std::vector<std::string> missingKeys;
+    Status query(const std::string& subKey, const std::string& valueName, std::uint32_t access, Value& out) override;
+};
+
+struct HelpCall {
+    std::uintptr_t window;
+    std::string file;
+    unsigned command;
+    std::uintptr_t data;
+};
+
+class HelpViewer : public platform::HelpViewer {
+public:
+    std::vector<HelpCall> calls;
+    void winHelp(std::uintptr_t window, const std::string& file, unsigned command, std::uintptr_t data) override
+    {
+        calls.push_back({window, file, command, data});
+    }
+};
+
+// A whole bundle, with a real file system.
+struct Platform {
+    platform::PosixFileSystem files;
+    Environment env;
+    Processes processes;
+    Registry registry;
+    HelpViewer help;
+    MessageBoxes messages;
+    FileDialogs dialogs;
+    Settings settings;
+    Clipboard clipboard;
+    platform::Services services();
+};
+
+} // namespace fakes
