@@ -381,13 +381,13 @@ void frmBatEditor::ReadBatchFileIntoEditor(const QString& strFilename)
     std::string bytes, error;
     if (strFilename.isEmpty() || !m_services.files->readFile(s(strFilename), bytes, error))
         return;
-    const QString collected =
-        batchtext::collectLines(codePage().decode(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()))));
+    const std::string lines = batchtext::collectLines(bytes);
+    const QString collected = codePage().decode(QByteArray::fromRawData(lines.data(), qsizetype(lines.size())));
     enterFileFolder(strFilename);
     if (txtEditor->document()->isEmpty())
         setText(collected);
     else
-        setText(batchtext::appendRead(text(), collected));
+        setText(editortext::appendRead(text(), collected));
     mblnDirty = false;
 }
 
@@ -396,7 +396,7 @@ bool frmBatEditor::WriteBatchFile(const QString& strFilename, bool blnWritePause
     const editor::CodePage cp = codePage();
     QByteArray bytes;
     QChar bad;
-    if (!cp.encode(batchtext::fileText(text(), blnWritePause), bytes, &bad)) {
+    if (!cp.encode(text(), bytes, &bad)) {
         m_services.messages->show(this,
                                   QStringLiteral("The text holds the character \"%1\" (U+%2), which the code page "
                                                  "%3 cannot store. Nothing was written to %4.")
@@ -407,7 +407,9 @@ bool frmBatEditor::WriteBatchFile(const QString& strFilename, bool blnWritePause
         return false;
     }
     std::string error;
-    if (!m_services.files->writeFile(s(strFilename), bytes.toStdString(), error)) {
+    const std::string file =
+        batchtext::fileBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())), blnWritePause);
+    if (!m_services.files->writeFile(s(strFilename), file, error)) {
         m_services.messages->show(this, s(error), platform::mb::OkOnly, AppTitle);
         return false;
     }

@@ -2,54 +2,46 @@
 
 namespace batchtext {
 
-QString collectLines(const QString& fileText)
+namespace {
+constexpr std::string_view CrLf = "\r\n";
+}
+
+std::string collectLines(std::string_view in)
 {
-    QString out;
-    out.reserve(fileText.size() + fileText.size() / 16 + 2);
-    const QChar* p = fileText.constData();
-    const QChar* const end = p + fileText.size();
-    const QChar* lineStart = p;
-    while (p != end) {
-        if (*p == u'\r') {
-            out.append(lineStart, p - lineStart);
-            out.append(CrLf);
-            ++p;
-            if (p != end && *p == u'\n')
-                ++p;
-            lineStart = p;
+    std::string out;
+    out.reserve(in.size() + in.size() / 16 + 2);
+    std::size_t lineStart = 0, i = 0;
+    const std::size_t n = in.size();
+    while (i < n) {
+        if (in[i] == '\r') {
+            out.append(in.substr(lineStart, i - lineStart)).append(CrLf);
+            ++i;
+            if (i < n && in[i] == '\n')
+                ++i;
+            lineStart = i;
         } else {
-            ++p;
+            ++i;
         }
     }
-    if (lineStart != end) {
-        out.append(lineStart, end - lineStart);
-        out.append(CrLf);
-    }
+    if (lineStart < n)
+        out.append(in.substr(lineStart)).append(CrLf);
     return out;
 }
 
-QString appendRead(const QString& oldText, const QString& collected)
-{
-    if (oldText.isEmpty())
-        return collected;
-    QString out;
-    out.reserve(oldText.size() + 2 + collected.size());
-    out.append(oldText).append(CrLf).append(collected);
-    return out;
-}
-
-QString pauseTrailer()
+std::string pauseTrailer()
 {
     // The blanks pad from column 1 to the next 14-column print zone.
-    return CrLf + QString(14, u' ') + QStringLiteral("Echo *** Quillan File Finished!") + CrLf
-        + QStringLiteral("PAUSE") + CrLf;
+    std::string t(CrLf);
+    t.append(14, ' ').append("Echo *** Quillan File Finished!").append(CrLf);
+    t.append("PAUSE").append(CrLf);
+    return t;
 }
 
-QString fileText(const QString& editorText, bool withPause)
+std::string fileBytes(std::string_view encodedText, bool withPause)
 {
-    QString out;
-    out.reserve(editorText.size() + 64);
-    out.append(editorText).append(CrLf);
+    std::string out;
+    out.reserve(encodedText.size() + 64);
+    out.append(encodedText).append(CrLf);
     if (withPause)
         out.append(pauseTrailer());
     return out;

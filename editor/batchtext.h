@@ -1,24 +1,23 @@
 #pragma once
-// The rules of batch text: how a file's lines become editor text and how editor text becomes
-// a file. The editor text is lines joined by CR LF.
+// The rules of batch text, on the bytes of a file in its 8-bit code page: how a file's lines
+// are collected and how a file is made from the editor text. In every 8-bit code page CR is
+// 0x0D and LF is 0x0A, so the rules apply before decoding and after encoding. No Qt here: the
+// same writer serves the Windows backend's checks.
 
-#include <QString>
+#include <string>
+#include <string_view>
 
 namespace batchtext {
 
-inline const QString CrLf = QStringLiteral("\r\n");
-
-// The lines of decoded file text, each followed by CR LF. A line ends at CR LF or at a lone
-// CR; a lone LF stays inside its line; the last line may lack a break.
-QString collectLines(const QString& fileText);
-
-// The editor text after a read: the old text, CR LF when the old text is not empty, the lines.
-QString appendRead(const QString& oldText, const QString& collected);
+// The lines of a file, each followed by CR LF. A line ends at CR LF or at a lone CR; a lone LF
+// stays inside its line; the last line may lack a break.
+std::string collectLines(std::string_view fileBytes);
 
 // The trailer that makes a run announce its end and wait for a key.
-QString pauseTrailer();
+std::string pauseTrailer();
 
-// The text of a file written from the editor: the editor text, CR LF, and the trailer if asked.
-QString fileText(const QString& editorText, bool withPause);
+// The bytes of a file written from the (encoded) editor text: the text, CR LF, and the
+// trailer when asked.
+std::string fileBytes(std::string_view encodedText, bool withPause);
 
 } // namespace batchtext

@@ -89,4 +89,14 @@ QString pastedToWidget(const QString& text)
     return out;
 }
 
+QString appendRead(const QString& oldText, const QString& collected)
+{
+    if (oldText.isEmpty())
+        return collected;
+    QString out;
+    out.reserve(oldText.size() + 2 + collected.size());
+    out.append(oldText).append(QLatin1String("\r\n")).append(collected);
+    return out;
+}
+
 } // namespace editortext

@@ -16,4 +16,7 @@ QString fromWidget(const QString& rawText);
 // editor's rules, and the result is in the widget's form.
 QString pastedToWidget(const QString& text);
 
+// The editor text after a read: the old text, CR LF when the old text is not empty, the lines.
+QString appendRead(const QString& oldText, const QString& collected);
+
 } // namespace editortext

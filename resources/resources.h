@@ -1,0 +1,14 @@
+#pragma once
+// The program's pictures.
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace resources {
+
+// The program's icon, for the main window and the dialogs.
+QIcon quillanIcon();
+// The same picture at 32 x 32 pixels, for the dialogs' image controls.
+QPixmap quillanPicture();
+
+} // namespace resources
