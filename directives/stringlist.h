@@ -1,0 +1,55 @@
+#pragma once
+// An ordered list of texts numbered from 1, filled by splitting one text at a delimiter and
+// read back by joining its items with it. The directive writer uses it over the lines of the
+// editor text (delimiter CR LF).
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+namespace directives {
+
+// A bad index given to Item, Remove or Insert. The list is left as it was.
+class StringListError : public std::runtime_error {
+public:
+    StringListError();
+    int Number() const { return 1; }
+    QString Description() const { return QStringLiteral("Invalid StringList LetItem index"); }
+};
+
+class StringList {
+public:
+    StringList() = default;
+
+    void setDelimiter(const QString& delimiter);
+    QString Delimiter() const { return m_delimiter; }
+
+    // Adds an item. On an empty list the text is split like a Value write and the position is
+    // not looked at. Without vntPos the item is appended; with it, it goes before item vntPos
+    // when vntBefore is true, after it otherwise (the default).
+    void Add(const QString& strNewString, std::optional<qsizetype> vntPos = std::nullopt,
+             std::optional<bool> vntBefore = std::nullopt);
+    // Inserts before item Index (the default) or after it; Index then holds the new item's
+    // position.
+    void Insert(qsizetype& Index, const QString& strItem, std::optional<bool> vntBefore = std::nullopt);
+    void setItem(qsizetype Index, const QString& text);
+    QString Item(qsizetype Index) const;
+    // The position of the first item that begins with Target, letter case ignored; 0 if none.
+    qsizetype FindLeft(const QString& Target) const;
+    void Remove(qsizetype Index);
+    qsizetype Count() const { return m_items.size(); }
+
+    // The items joined by the delimiter.
+    QString Value() const;
+    // Replaces all items by the pieces of text; the empty text gives no items.
+    void setValue(const QString& text);
+
+private:
+    void checkIndex(qsizetype Index) const;
+
+    QString m_delimiter = QStringLiteral("|");
+    QList<QString> m_items;
+};
+
+} // namespace directives

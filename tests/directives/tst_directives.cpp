@@ -1,0 +1,392 @@
+// The line list and the directive reader and writer, on texts.
+#include "directives/batchoptions.h"
+#include "directives/stringlist.h"
+
+#include <QtTest>
+
+using directives::StringList;
+using directives::StringListError;
+
+namespace {
+
+QStringList itemsOf(const StringList& l)
+{
+    QStringList out;
+    for (qsizetype k = 1; k <= l.Count(); ++k)
+        out << l.Item(k);
+    return out;
+}
+
+// Runs f, which must fail with the range error and leave the list as it was.
+template <typename F>
+void expectRangeError(StringList& l, F f)
+{
+    const QStringList before = itemsOf(l);
+    try {
+        f();
+        QFAIL("no error");
+    } catch (const StringListError& e) {
+        QCOMPARE(e.Number(), 1);
+        QCOMPARE(e.Description(), QStringLiteral("Invalid StringList LetItem index"));
+    }
+    QCOMPARE(itemsOf(l), before);
+}
+
+const QString CRLF = QStringLiteral("\r\n");
+
+} // namespace
+
+class TestDirectives : public QObject {
+    Q_OBJECT
+private slots:
+    void split_data();
+    void split();
+    void newListAndDelimiterChange();
+    void findLeft_data();
+    void findLeft();
+    void add_data();
+    void add();
+    void addToEmptyListSplits();
+    void insert_data();
+    void insert();
+    void removeAndItem();
+    void rangeErrors_data();
+    void rangeErrors();
+    void selfOverlappingDelimiter_data();
+    void selfOverlappingDelimiter();
+    void beyondSixteenBits();
+
+    void read_data();
+    void read();
+    void readLeavesFoundAloneWhenMissing();
+    void flags_data();
+    void flags();
+};
+
+// ---------------------------------------------------------------- StringList
+
+void TestDirectives::split_data()
+{
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("items");
+    const QString bar = QStringLiteral("|");
+    QTest::newRow("empty") << bar << QString() << QStringList();
+    QTest::newRow("one item") << bar << "abc" << QStringList{"abc"};
+    QTest::newRow("two") << bar << "a|b" << QStringList{"a", "b"};
+    QTest::newRow("final delimiter") << bar << "a|b|" << QStringList{"a", "b", ""};
+    QTest::newRow("lone delimiter") << bar << "|" << QStringList{"", ""};
+    QTest::newRow("leading delimiter") << bar << "|abc" << QStringList{"", "abc"};
+    QTest::newRow("empty middle") << bar << "a||b" << QStringList{"a", "", "b"};
+    QTest::newRow("CR LF, final break") << CRLF << "one\r\ntwo\r\n" << QStringList{"one", "two", ""};
+    QTest::newRow("CR LF, lone CR and LF stay") << CRLF << "a\rb\nc\r\nd" << QStringList{"a\rb\nc", "d"};
+    QTest::newRow("case counts") << "x" << "aXb" << QStringList{"aXb"};
+    QTest::newRow("long non-overlapping delimiter") << "<ab>" << "1<ab>2<ab><ab>" << QStringList{"1", "2", "", ""};
+}
+
+void TestDirectives::split()
+{
+    QFETCH(QString, delimiter);
+    QFETCH(QString, text);
+    QFETCH(QStringList, items);
+    StringList l;
+    l.setDelimiter(delimiter);
+    l.setValue(text);
+    QCOMPARE(l.Count(), items.size());
+    QCOMPARE(itemsOf(l), items);
+    QCOMPARE(l.Value(), text);
+}
+
+void TestDirectives::newListAndDelimiterChange()
+{
+    StringList l;
+    QCOMPARE(l.Delimiter(), QStringLiteral("|"));
+    QCOMPARE(l.Count(), 0);
+    QCOMPARE(l.Value(), QString());
+    l.setValue(QStringLiteral("a|b"));
+    l.setDelimiter(QStringLiteral(","));
+    QCOMPARE(l.Count(), 2);
+    QCOMPARE(l.Value(), QStringLiteral("a,b"));
+    QCOMPARE(l.Delimiter(), QStringLiteral(","));
+}
+
+void TestDirectives::findLeft_data()
+{
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<qsizetype>("found");
+    const QStringList lines{"@echo off", "REM Title Demo", "rem title second"};
+    QTest::newRow("prefix, any case") << lines << "rem title " << qsizetype(2);
+    QTest::newRow("whole item") << lines << "@ECHO OFF" << qsizetype(1);
+    QTest::newRow("longer than every item") << lines << "REM Title Demo and more" << qsizetype(0);
+    QTest::newRow("not at the start") << lines << "Title" << qsizetype(0);
+    QTest::newRow("empty target") << lines << QString() << qsizetype(1);
+    QTest::newRow("empty target, empty list") << QStringList() << QString() << qsizetype(0);
+    QTest::newRow("empty item skipped") << QStringList{"", "x"} << "X" << qsizetype(2);
+    QTest::newRow("accented letters") << QStringList{"été"} << "ÉT" << qsizetype(1);
+    // Upper-casing keeps lengths: a sharp s does not become "SS".
+    QTest::newRow("sharp s") << QStringList{"straße"} << "STRASS" << qsizetype(0);
+}
+
+void TestDirectives::findLeft()
+{
+    QFETCH(QStringList, items);
+    QFETCH(QString, target);
+    QFETCH(qsizetype, found);
+    StringList l;
+    l.setDelimiter(CRLF);
+    l.setValue(items.join(CRLF));
+    QCOMPARE(l.FindLeft(target), found);
+}
+
+void TestDirectives::add_data()
+{
+    QTest::addColumn<std::optional<qsizetype>>("pos");
+    QTest::addColumn<std::optional<bool>>("before");
+    QTest::addColumn<QStringList>("items");
+    const std::optional<qsizetype> none;
+    const std::optional<bool> noBefore;
+    QTest::newRow("pos 1") << std::optional<qsizetype>(1) << noBefore << QStringList{"a", "x", "b"};
+    QTest::newRow("no pos") << none << noBefore << QStringList{"a", "b", "x"};
+    QTest::newRow("no pos, before ignored") << none << std::optional<bool>(true) << QStringList{"a", "b", "x"};
+    QTest::newRow("pos 1 before") << std::optional<qsizetype>(1) << std::optional<bool>(true)
+                                  << QStringList{"x", "a", "b"};
+    QTest::newRow("pos 0") << std::optional<qsizetype>(0) << noBefore << QStringList{"x", "a", "b"};
+    QTest::newRow("pos 2 after") << std::optional<qsizetype>(2) << std::optional<bool>(false)
+                                 << QStringList{"a", "b", "x"};
+    QTest::newRow("pos 3 before") << std::optional<qsizetype>(3) << std::optional<bool>(true)
+                                  << QStringList{"a", "b", "x"};
+    // Outside the list: the nearer end.
+    QTest::newRow("pos far below") << std::optional<qsizetype>(-5) << noBefore << QStringList{"x", "a", "b"};
+    QTest::newRow("pos far above") << std::optional<qsizetype>(40) << noBefore << QStringList{"a", "b", "x"};
+}
+
+void TestDirectives::add()
+{
+    QFETCH(std::optional<qsizetype>, pos);
+    QFETCH(std::optional<bool>, before);
+    QFETCH(QStringList, items);
+    StringList l;
+    l.setValue(QStringLiteral("a|b"));
+    l.Add(QStringLiteral("x"), pos, before);
+    QCOMPARE(itemsOf(l), items);
+}
+
+void TestDirectives::addToEmptyListSplits()
+{
+    StringList l;
+    l.Add(QString(), 1);
+    QCOMPARE(l.Count(), 0);
+    l.Add(QStringLiteral("p|q"), 7, true);
+    QCOMPARE(itemsOf(l), (QStringList{"p", "q"}));
+    // Only an empty list splits: later adds keep the delimiter inside the item.
+    l.Add(QStringLiteral("r|s"));
+    QCOMPARE(itemsOf(l), (QStringList{"p", "q", "r|s"}));
+}
+
+void TestDirectives::insert_data()
+{
+    QTest::addColumn<qsizetype>("index");
+    QTest::addColumn<std::optional<bool>>("before");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<qsizetype>("indexAfter");
+    QTest::newRow("default before") << qsizetype(2) << std::optional<bool>() << QStringList{"a", "x", "b", "c"}
+                                    << qsizetype(2);
+    QTest::newRow("after") << qsizetype(2) << std::optional<bool>(false) << QStringList{"a", "b", "x", "c"}
+                           << qsizetype(3);
+    QTest::newRow("after the last") << qsizetype(3) << std::optional<bool>(false)
+                                    << QStringList{"a", "b", "c", "x"} << qsizetype(4);
+    QTest::newRow("before the first") << qsizetype(1) << std::optional<bool>(true)
+                                      << QStringList{"x", "a", "b", "c"} << qsizetype(1);
+}
+
+void TestDirectives::insert()
+{
+    QFETCH(qsizetype, index);
+    QFETCH(std::optional<bool>, before);
+    QFETCH(QStringList, items);
+    QFETCH(qsizetype, indexAfter);
+    StringList l;
+    l.setValue(QStringLiteral("a|b|c"));
+    l.Insert(index, QStringLiteral("x"), before);
+    QCOMPARE(itemsOf(l), items);
+    QCOMPARE(index, indexAfter);
+}
+
+void TestDirectives::removeAndItem()
+{
+    StringList l;
+    l.setValue(QStringLiteral("a|b|c"));
+    l.setItem(2, QStringLiteral("B"));
+    QCOMPARE(l.Item(2), QStringLiteral("B"));
+    l.Remove(1);
+    QCOMPARE(itemsOf(l), (QStringList{"B", "c"}));
+    l.Remove(2);
+    l.Remove(1);
+    QCOMPARE(l.Count(), 0);
+    QCOMPARE(l.Value(), QString());
+
+    // One empty item joins to the empty text.
+    l.setValue(QStringLiteral("x"));
+    l.setItem(1, QString());
+    QCOMPARE(l.Count(), 1);
+    QCOMPARE(l.Value(), QString());
+}
+
+void TestDirectives::rangeErrors_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<qsizetype>("index");
+    for (const char* op : {"Item", "setItem", "Remove", "Insert"}) {
+        QTest::addRow("%s 0", op) << "a|b" << op << qsizetype(0);
+        QTest::addRow("%s count+1", op) << "a|b" << op << qsizetype(3);
+        QTest::addRow("%s negative", op) << "a|b" << op << qsizetype(-1);
+        QTest::addRow("%s on empty list", op) << "" << op << qsizetype(1);
+    }
+}
+
+void TestDirectives::rangeErrors()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, operation);
+    QFETCH(qsizetype, index);
+    StringList l;
+    l.setValue(text);
+    qsizetype var = index;
+    expectRangeError(l, [&] {
+        if (operation == QLatin1String("Item"))
+            (void)l.Item(index);
+        else if (operation == QLatin1String("setItem"))
+            l.setItem(index, QStringLiteral("x"));
+        else if (operation == QLatin1String("Remove"))
+            l.Remove(index);
+        else
+            l.Insert(var, QStringLiteral("x"), false);
+    });
+    QCOMPARE(var, index);   // a failed Insert does not move the caller's index
+}
+
+void TestDirectives::selfOverlappingDelimiter_data()
+{
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("three bars") << "||" << "a|||b" << QStringList{"a", "|b"};
+    QTest::newRow("only bars, odd") << "||" << "|||" << QStringList{"", "|"};
+    QTest::newRow("only bars, even") << "||" << "||||" << QStringList{"", "", ""};
+    QTest::newRow("aba") << "aba" << "xababay" << QStringList{"x", "bay"};
+    QTest::newRow("ends inside an occurrence") << "aa" << "baaa" << QStringList{"b", "a"};
+}
+
+// Non-overlapping occurrences from the left are cut; the pieces always join back to the text.
+void TestDirectives::selfOverlappingDelimiter()
+{
+    QFETCH(QString, delimiter);
+    QFETCH(QString, text);
+    QFETCH(QStringList, items);
+    StringList l;
+    l.setDelimiter(delimiter);
+    l.setValue(text);
+    QCOMPARE(itemsOf(l), items);
+    QCOMPARE(l.Value(), text);
+}
+
+void TestDirectives::beyondSixteenBits()
+{
+    // 100,000 items, and a delimiter beyond the 32767th character: nothing cut or wrapped.
+    QStringList lines;
+    for (int i = 0; i < 100000; ++i)
+        lines << QString::number(i);
+    const QString text = lines.join(CRLF);
+    StringList l;
+    l.setDelimiter(CRLF);
+    l.setValue(text);
+    QCOMPARE(l.Count(), qsizetype(100000));
+    QCOMPARE(l.Item(100000), QStringLiteral("99999"));
+    QCOMPARE(l.FindLeft(QStringLiteral("99998")), qsizetype(99999));
+    QCOMPARE(l.Value(), text);
+
+    const QString longLine(100000, QLatin1Char('x'));
+    l.setValue(longLine + CRLF + QStringLiteral("tail"));
+    QCOMPARE(l.Count(), qsizetype(2));
+    QCOMPARE(l.Item(1).size(), qsizetype(100000));
+    QCOMPARE(l.Item(2), QStringLiteral("tail"));
+}
+
+// ---------------------------------------------------------------- the reader
+
+void TestDirectives::read_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("value");
+    const QString title = directives::TitleTag;
+    QTest::newRow("at line start") << "@echo off\r\nREM TITLE Demo\r\n" << title << "Demo";
+    QTest::newRow("any case, value as written") << "rem title old Value" << title << "old Value";
+    QTest::newRow("blanks belong to the value") << "REM TITLE  X \r\n" << title << " X ";
+    QTest::newRow("up to a tab") << "REM TITLE a\tb" << title << "a";
+    QTest::newRow("up to a lone LF") << "REM TITLE a\nb" << title << "a";
+    QTest::newRow("to the end") << "x\r\nREM TITLE last" << title << "last";
+    QTest::newRow("not at line start") << "@REM TITLE Old\r\n" << title << "Old";
+    QTest::newRow("inside a command") << "ECHO REM PAUSE YES\r\n" << directives::PauseTag << "YES";
+    QTest::newRow("first occurrence") << "REM TITLE one\r\nREM TITLE two" << title << "one";
+    QTest::newRow("empty value") << "REM TITLE \r\nREM TITLE two" << title << "";
+    QTest::newRow("high characters kept") << "REM TITLE ÄÖü €" << title << "ÄÖü €";
+    // A sharp s before the tag must not shift where the value is cut.
+    QTest::newRow("sharp s before tag") << "ßß REM TITLE Demo" << title << "Demo";
+    QTest::newRow("tag in any case") << "REM TITLE x" << "rem Title " << "x";
+}
+
+void TestDirectives::read()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, tag);
+    QFETCH(QString, value);
+    bool found = false;
+    QCOMPARE(directives::ReadBatchOption(text, tag, found), value);
+    QVERIFY(found);
+}
+
+void TestDirectives::readLeavesFoundAloneWhenMissing()
+{
+    for (bool before : {false, true}) {
+        bool found = before;
+        // Without its final blank the tag is not there.
+        QCOMPARE(directives::ReadBatchOption(QStringLiteral("REM TITLE\r\nx"), directives::TitleTag, found),
+                 QString());
+        QCOMPARE(found, before);
+    }
+    // Beyond the 32767th character, and a value longer than that.
+    const QString pad(40000, QLatin1Char('.'));
+    const QString value(50000, QLatin1Char('v'));
+    bool found = false;
+    QCOMPARE(directives::ReadBatchOption(pad + QStringLiteral("\r\nrem usage ") + value + CRLF, directives::UsageTag,
+                                         found),
+             value);
+    QVERIFY(found);
+}
+
+void TestDirectives::flags_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("yes") << "yes" << true;
+    QTest::newRow("YES") << "YES" << true;
+    QTest::newRow("Yes") << "Yes" << true;
+    QTest::newRow("trailing blank") << "YES " << false;
+    QTest::newRow("leading blank") << " YES" << false;
+    QTest::newRow("Y") << "Y" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("No") << "No" << false;
+}
+
+void TestDirectives::flags()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, on);
+    QCOMPARE(directives::isOn(value), on);
+}
+
+QTEST_APPLESS_MAIN(TestDirectives)
+#include "tst_directives.moc"
