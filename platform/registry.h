@@ -14,15 +14,31 @@ public:
 
     enum class Status { Ok, NoKey, NoValue, Denied, Error };
 
+    enum Type : std::uint32_t { None = 0, Sz = 1, ExpandSz = 2, Binary = 3, Dword = 4 };
+
     struct Value {
         std::uint32_t type = 0;   // REG_SZ 1, REG_EXPAND_SZ 2, REG_DWORD 4, ...
         std::string data;         // the stored bytes, a text's terminating zero included
     };
 
     // Opens HKEY_CLASSES_ROOT\subKey with the given access mask, asks the value's type
-    // and size, reads it whole and closes the key again.
+    // and size, reads it whole and closes the key again. subKey and valueName are UTF-8.
     virtual Status query(const std::string& subKey, const std::string& valueName, std::uint32_t access,
                          Value& out) = 0;
+
+    // The registry is reached through its 8-bit interface, and the scripts for its editor are
+    // 8-bit text in the same code page. The default is Windows-1252.
+    // toCodePage returns false when the text holds a character the code page cannot store.
+    virtual bool toCodePage(const std::string& utf8, std::string& bytes) const;
+    virtual std::string fromCodePage(const std::string& bytes) const;
+
+    // The first word of the registry editor's command line, quoted where it needs it;
+    // empty when the editor cannot be named safely.
+    virtual std::string editorProgram() const { return "Regedit.exe"; }
 };
+
+// Windows-1252, for backends that have no converter of their own.
+bool utf8ToWindows1252(const std::string& utf8, std::string& bytes);
+std::string windows1252ToUtf8(const std::string& bytes);
 
 } // namespace platform

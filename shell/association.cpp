@@ -1,10 +1,37 @@
 #include "association.h"
 
+#include "registrymodule.h"
+#include "textcase.h"
+
+#include "platform/filesystem.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "platform/services.h"
+
 namespace shell {
 
-void EnsureBatAssociation(const platform::Services&)
+void EnsureBatAssociation(const platform::Services& services)
 {
-    // Not installed yet: the registry module comes with the shell integration.
+    std::string editCommand;
+    if (!GetRegString(*services.registry, EditCommandKey, "", editCommand))
+        return;
+
+    const std::string programDir = services.files->programDir();
+    // The edit command we install quotes the program's path when it holds a blank.
+    if (startsWithIgnoringCase(editCommand, programDir) ||
+        (!editCommand.empty() && editCommand[0] == '"' && startsWithIgnoringCase(editCommand.substr(1), programDir)))
+        return;
+
+    const std::string editor = services.registry->editorProgram();
+    if (editor.empty())
+        return;
+    // Without a backup the association found now could never be restored; without a fresh
+    // script the editor would import whatever older file of that name lies there.
+    if (!SaveOriginalAssociation(services) || !WriteAssociationRegFile(services))
+        return;
+
+    std::string error;
+    services.processes->start(editor + " /s \"" + AssociationScriptName + "\"", programDir, error);
 }
 
 } // namespace shell

@@ -8,7 +8,8 @@ struct Services;
 namespace shell {
 
 // The first step of every start: installs the association when the shell's edit command for
-// batch files does not point into this program's folder.
+// batch files does not point into this program's folder. Reports nothing: a failed
+// installation shows as a new attempt at the next start.
 void EnsureBatAssociation(const platform::Services& services);
 
 } // namespace shell

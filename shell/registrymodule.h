@@ -1,0 +1,60 @@
+#pragma once
+// The registry module: reading the shell's batch file association, and writing the registry
+// scripts that the registry editor imports. The program never writes the registry itself.
+// Texts are UTF-8; the registry and the scripts are in the registry's 8-bit code page.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+class FileSystem;
+class Registry;
+struct Services;
+} // namespace platform
+
+namespace shell {
+
+// Standard read right and all six key rights. A key that cannot be opened with these is
+// not read at all.
+constexpr std::uint32_t RegistryAccess = 0x2003F;
+
+inline const char* const OpenCommandKey = "batfile\\shell\\open\\command";
+inline const char* const EditCommandKey = "batfile\\shell\\edit\\command";
+inline const char* const DefaultIconKey = "batfile\\DefaultIcon";
+inline const char* const AssociationScriptName = "Register Quillan.Reg";
+inline const char* const BackupScriptName = "Register Original BatFile.Reg";
+
+// Reads a value under HKEY_CLASSES_ROOT ("" names the default value). A text gives its
+// characters, a 32-bit number "0x" and eight hexadecimal digits, any other type "". A missing
+// key or value, or an empty text, is a failure: false and "".
+bool GetRegString(platform::Registry& registry, const std::string& keyPath, const std::string& valueName,
+                  std::string& out);
+// The value's text, or "" when it cannot be read.
+std::string GetRegValue(platform::Registry& registry, const std::string& keyPath, const std::string& valueName);
+
+// Escapes a text for a REGEDIT4 string: backslash and double quote get a backslash.
+std::string RegEscape(const std::string& text);
+
+// The fourteen lines of a script that sets the open command, the edit command and the icon of
+// batch files, and the empty NullFile. A value holding a line break or another control
+// character is written as its stored bytes (hex(1):...) so that it cannot end its line.
+// Nothing when a text has no place in the code page.
+std::optional<std::string> RegFileBytes(const platform::Registry& codePage, const std::string& openCommand,
+                                        const std::string& editCommand, const std::string& icon);
+
+// Writes that script, replacing any file of the name; false when it could not be written.
+bool WriteRegFile(const platform::Services& services, const std::string& path, const std::string& openCommand,
+                  const std::string& editCommand, const std::string& icon);
+
+// The program folder, the separator and the platform's name of the program ("quillan.exe").
+std::string ProgramExecutablePath(const platform::Services& services);
+
+// Backs up the association in force into the backup script, unless that script exists.
+// True when a backup is in place afterwards.
+bool SaveOriginalAssociation(const platform::Services& services);
+
+// Writes the association script that points batch files at this program.
+bool WriteAssociationRegFile(const platform::Services& services);
+
+} // namespace shell

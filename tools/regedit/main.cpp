@@ -1,0 +1,66 @@
+// Regedit: imports a REGEDIT4 script into the registry store that quillan reads on this
+// system. "Regedit /s FILE" imports silently. A script that cannot be read or parsed is
+// reported and changes nothing.
+#include "platform/posix/posixregistry.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+int main(int argc, char* argv[])
+{
+    bool silent = false;
+    std::string file;
+    int files = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "/s" || arg == "/S") {
+            silent = true;
+        } else if (!arg.empty() && arg[0] == '/' && arg.size() == 2) {
+            std::fprintf(stderr, "Regedit: unknown option %s\n", arg.c_str());
+            return 2;
+        } else {
+            file = arg;
+            ++files;
+        }
+    }
+    if (files != 1) {
+        std::fprintf(stderr, "usage: Regedit [/s] FILE.reg\n");
+        return 2;
+    }
+
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "Regedit: cannot open %s: %s\n", file.c_str(), std::strerror(errno));
+        return 1;
+    }
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        std::fprintf(stderr, "Regedit: cannot read %s\n", file.c_str());
+        return 1;
+    }
+
+    const std::string storePath = platform::RegistryStore::defaultPath();
+    platform::RegistryStoreLock lock(storePath);
+    platform::RegistryStore store;
+    std::string error;
+    if (!store.load(storePath, error)) {
+        std::fprintf(stderr, "Regedit: the registry store is damaged: %s\n", error.c_str());
+        return 1;
+    }
+    if (!store.import(script, error)) {
+        std::fprintf(stderr, "Regedit: %s is not a valid registry script (%s); nothing was imported\n",
+                     file.c_str(), error.c_str());
+        return 1;
+    }
+    if (!store.save(storePath, error)) {
+        std::fprintf(stderr, "Regedit: cannot save the registry store: %s\n", error.c_str());
+        return 1;
+    }
+    if (!silent)
+        std::printf("The keys and values in %s have been entered into the registry.\n", file.c_str());
+    return 0;
+}
