@@ -288,6 +288,13 @@ bool frmBatEditor::event(QEvent* event)
 
 void frmBatEditor::closeEvent(QCloseEvent* event)
 {
+    // The window must outlive a pending wait for a run or a recording; the close is carried
+    // out once that wait is over.
+    if (isWaiting()) {
+        m_closeAfterWait = true;
+        event->ignore();
+        return;
+    }
     if (!SaveAndExit()) {
         event->ignore();
         return;

@@ -65,7 +65,10 @@ public:
     // Returns whether the process could be started; it has ended when this returns.
     bool ShellWait(const QString& CommandLine);
     void DosSessionRecord();
-    void ShellPelnor(const QString& strTempFilename);
+    // Returns whether the recorder could be started; it has ended when this returns.
+    bool ShellPelnor(const QString& strTempFilename);
+    // A process is being waited for (a run or a recording).
+    bool isWaiting() const { return m_waitDepth > 0; }
 
     // The file dialog objects, shared by the File and Edit commands.
     platform::CommonDialog dlgOpen;
@@ -103,6 +106,9 @@ private:
     // DOS menu
     bool GetBatchParameters(bool blnShowEditButton, QString& parameters, bool& pause);
     void mnuDOSShell();
+    void setWaiting(bool waiting);
+    int m_waitDepth = 0;
+    bool m_closeAfterWait = false;   // a close asked for during a wait, carried out after it
 
     // Help menu; F1 and What's This
     void mnuHelpContents();

@@ -2,6 +2,8 @@
 // Starting other programs. A command line is one text in the Windows form: its first word
 // names the program, the rest is passed to it as it stands.
 
+#include "platform/environment.h"
+
 #include <string>
 
 namespace platform {
@@ -19,6 +21,37 @@ public:
     // While it waits the program's windows go on taking input, repainting and running
     // their timers; the wait sleeps, it never spins.
     virtual bool startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error) = 0;
+
+    // The file name of a program of ours that lies beside the editor: "Pelnor" is
+    // "Pelnor.exe" on Windows.
+    virtual std::string programFileName(const std::string& baseName) const { return baseName + ".exe"; }
+
+    // The folder for temporary files of fixed name (the recording file), without a final
+    // separator. Windows keeps "tmp" per user, so its value serves as it stands; an unset
+    // "tmp" gives "" (the root of the current drive). Backends where "tmp" is often unset or
+    // shared between users choose a private folder instead. On failure returns false and sets
+    // error.
+    virtual bool tempFolder(const Environment& env, std::string& folder, std::string& error)
+    {
+        folder = env.get("tmp").value_or(std::string());
+        (void)error;
+        return true;
+    }
+
+    // Opens the command interpreter that "Comspec" names in a window of its own and does not
+    // wait for it. On failure returns false and sets error.
+    virtual bool startShell(const Environment& env, std::string& error)
+    {
+        const std::string comspec = env.get("Comspec").value_or(std::string());
+        if (comspec.empty()) {
+            error = "The environment variable Comspec is not set. It names the command interpreter "
+                    "that MS-DOS Shell opens.";
+            return false;
+        }
+        // An unquoted program path with a blank would make the system try its first part.
+        const bool quote = comspec.find(' ') != std::string::npos && comspec.front() != '"';
+        return start(quote ? "\"" + comspec + "\"" : comspec, std::string(), error);
+    }
 };
 
 } // namespace platform

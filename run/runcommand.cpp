@@ -1,15 +1,58 @@
 #include "runcommand.h"
 
+#include <cctype>
+
 namespace run {
 
-std::string runFilePath(const std::string& folder, char separator, const std::string&)
+namespace {
+
+const char* const RunFileName = "quillan.bat";
+
+bool sameIgnoringCase(const std::string& a, const std::string& b)
 {
-    return folder + separator + "quillan.bat";
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::string runFilePath(const std::string& folder, char separator, const std::string& documentPath)
+{
+    const std::string usual = folder + separator + RunFileName;
+    // Letter case is ignored: on Windows, and on folders mounted without case, a document
+    // named QUILLAN.BAT is the same file.
+    if (!documentPath.empty() && sameIgnoringCase(usual, documentPath))
+        return folder + separator + AlternateRunFileName;
+    return usual;
+}
+
+std::string commandWord(const std::string& path)
+{
+    // The interpreter ends a word at a blank and acts on these characters outside quotes.
+    static const std::string special = " \t&()[]{}^=;!'+,`~|<>";
+    if (path.empty() || path.find_first_of(special) == std::string::npos || path.front() == '"')
+        return path;
+    return '"' + path + '"';
 }
 
 std::string runCommandLine(const std::string& runFile, const std::string& parameters)
 {
-    return runFile + " " + parameters;
+    // The parameters stay exactly as typed; an empty text leaves the line ending in the blank.
+    return commandWord(runFile) + " " + parameters;
+}
+
+std::string recordingFilePath(const std::string& tempFolder, char separator)
+{
+    return tempFolder + separator + RunFileName;
+}
+
+std::string recorderCommandLine(const std::string& recorderProgram, const std::string& recordingFile)
+{
+    return commandWord(recorderProgram) + " QUILLAN " + commandWord(recordingFile);
 }
 
 } // namespace run

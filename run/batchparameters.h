@@ -1,0 +1,45 @@
+#pragma once
+// What a run asks of the user before it starts: nothing, the parameters prompt or the run
+// confirmation, decided from the editor text and its directives.
+
+#include <QString>
+#include <optional>
+
+namespace run {
+
+// The directive tags a run reads.
+inline const QString TitleTag = QStringLiteral("REM TITLE ");
+inline const QString UsageTag = QStringLiteral("REM USAGE ");
+inline const QString PauseTag = QStringLiteral("REM PAUSE ");
+inline const QString UppercaseTag = QStringLiteral("REM UPPERCASE ");
+
+// Whether the text refers to a parameter: "%1" to "%9" anywhere, letter case as it stands.
+bool hasParameterReference(const QString& text);
+
+// A directive value as a check box: nothing when empty (the box keeps its design tick),
+// ticked exactly when the value upper-cased is "YES".
+std::optional<bool> tickFromValue(const QString& value);
+
+// The directives as read from the text. found: at least one of title, usage and pause is
+// present, even with an empty value.
+struct Directives {
+    QString title;
+    QString usage;
+    QString pause;
+    QString uppercase;   // read only when the text refers to a parameter
+    bool found = false;
+};
+
+struct Prompt {
+    enum Kind { None, Parameters, Confirmation } kind = None;
+    QString caption;                 // empty: the dialog's design caption
+    QString usage;                   // empty: the dialog's design text
+    std::optional<bool> uppercase;   // nothing: leave the design tick
+    std::optional<bool> pause;
+    bool showEdit = false;
+};
+
+// The prompt a run needs. The uppercase value plays a part only in the parameters prompt.
+Prompt choosePrompt(const QString& text, const Directives& directives, bool showEditButton);
+
+} // namespace run

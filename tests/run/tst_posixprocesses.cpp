@@ -1,0 +1,299 @@
+// How command lines are run on Linux: through the interpreter that COMSPEC names, in a
+// terminal when there is a display; the wait that keeps the event loop going; the private
+// temporary folder; the DOS shell.
+#include "platform/posix/posixprocesses.h"
+
+#include "tests/fakes/fakes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using platform::PosixProcesses;
+
+namespace {
+
+const QString Fixtures = QStringLiteral(QUILLAN_FIXTURES);
+std::string fixture(const char* name) { return (Fixtures + u'/' + QLatin1String(name)).toStdString(); }
+
+QStringList readLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+int modeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+using Env = QMap<QString, QString>;
+
+} // namespace
+
+class tst_PosixProcesses : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void splitWords_data();
+    void splitWords();
+    void plan_data();
+    void plan();
+    void waitRunsTheInterpreter();
+    void waitKeepsTimersRunning();
+    void failedStartIsReported();
+    void tempFolder();
+    void tempFolderNotPrivate();
+    void shellOpensInTerminalWithoutWaiting();
+    void shellNeedsTerminal();
+
+private:
+    QTemporaryDir m_dir;
+    fakes::Environment m_env;
+    QString m_record;
+};
+
+void tst_PosixProcesses::init()
+{
+    QVERIFY(m_dir.isValid());
+    m_env.vars.clear();
+    m_record = m_dir.filePath(QStringLiteral("rec"));
+    qputenv("QUILLAN_FAKE_RECORD", QFile::encodeName(m_record));
+    qunsetenv("QUILLAN_FAKE_RELEASE");
+    for (const char* ext : {".txt", ".bat", ".term"})
+        QFile::remove(m_record + QLatin1String(ext));
+}
+
+void tst_PosixProcesses::splitWords_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("rest");
+    QTest::newRow("plain") << "prog a b" << QStringList{"prog", "a", "b"} << "prog" << "a b";
+    QTest::newRow("quoted program") << "\"/my dir/prog\" /s \"x y.reg\"" << QStringList{"/my dir/prog", "/s", "x y.reg"}
+                                    << "/my dir/prog" << "/s \"x y.reg\"";
+    QTest::newRow("rest as it stands") << "run.bat   a  b " << QStringList{"run.bat", "a", "b"} << "run.bat"
+                                       << "  a  b ";
+    QTest::newRow("empty") << "" << QStringList{} << "" << "";
+}
+
+void tst_PosixProcesses::splitWords()
+{
+    QFETCH(QString, line);
+    QStringList words;
+    for (const std::string& w : PosixProcesses::splitWords(line.toStdString()))
+        words.append(QString::fromStdString(w));
+    QTEST(words, "words");
+    std::string rest;
+    QTEST(QString::fromStdString(PosixProcesses::firstWord(line.toStdString(), rest)), "first");
+    QTEST(QString::fromStdString(rest), "rest");
+}
+
+void tst_PosixProcesses::plan_data()
+{
+    QTest::addColumn<Env>("env");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QStringList>("launch");   // program, then the arguments; or words of the error
+    const QString cmd = QString::fromStdString(fixture("fakecmd"));
+    const QString term = QString::fromStdString(fixture("faketerm"));
+
+    QTest::newRow("batch through COMSPEC, line as one argument")
+        << Env{{"comspec", cmd}} << "/d/quillan.bat a  b" << true << QStringList{cmd, "/c", "/d/quillan.bat a  b"};
+    QTest::newRow("quoted batch path kept")
+        << Env{{"COMSPEC", cmd}} << "\"/my d/quillan.bat\" " << true
+        << QStringList{cmd, "/c", "\"/my d/quillan.bat\" "};
+    QTest::newRow("terminal with a display")
+        << Env{{"COMSPEC", cmd}, {"DISPLAY", ":5"}, {"QUILLAN_TERMINAL", term}} << "/d/x.BAT" << true
+        << QStringList{term, "-e", cmd, "/c", "/d/x.BAT"};
+    QTest::newRow("terminal set empty: none")
+        << Env{{"COMSPEC", cmd}, {"DISPLAY", ":5"}, {"QUILLAN_TERMINAL", ""}} << "/d/x.bat" << true
+        << QStringList{cmd, "/c", "/d/x.bat"};
+    QTest::newRow("no display: no terminal")
+        << Env{{"COMSPEC", cmd}, {"QUILLAN_TERMINAL", term}} << "/d/x.bat" << true
+        << QStringList{cmd, "/c", "/d/x.bat"};
+    QTest::newRow("missing terminal named")
+        << Env{{"COMSPEC", cmd}, {"DISPLAY", ":5"}, {"QUILLAN_TERMINAL", "/nonexistent/term"}} << "/d/x.bat" << false
+        << QStringList{"/nonexistent/term", "QUILLAN_TERMINAL"};
+    QTest::newRow("missing interpreter named")
+        << Env{{"COMSPEC", "/nonexistent/cmd"}} << "/d/x.bat" << false << QStringList{"/nonexistent/cmd", "COMSPEC"};
+    QTest::newRow("other program run directly")
+        << Env{{"COMSPEC", cmd}, {"DISPLAY", ":5"}, {"QUILLAN_TERMINAL", term}} << "sh -c \"exit 3\"" << true
+        << QStringList{QStandardPaths::findExecutable("sh"), "-c", "exit 3"};
+    QTest::newRow("missing program") << Env{} << "/nonexistent/Pelnor QUILLAN x" << false
+                                     << QStringList{"/nonexistent/Pelnor", "not found"};
+}
+
+void tst_PosixProcesses::plan()
+{
+    QFETCH(Env, env);
+    QFETCH(QString, line);
+    QFETCH(bool, ok);
+    QFETCH(QStringList, launch);
+    for (auto it = env.cbegin(); it != env.cend(); ++it)
+        m_env.vars[it.key().toStdString()] = it.value().toStdString();
+    PosixProcesses processes(&m_env);
+    PosixProcesses::Launch l;
+    std::string error;
+    QCOMPARE(processes.plan(line.toStdString(), l, error), ok);
+    if (ok) {
+        QStringList got{QString::fromStdString(l.program)};
+        for (const std::string& a : l.arguments)
+            got.append(QString::fromStdString(a));
+        QCOMPARE(got, launch);
+    } else {
+        for (const QString& word : launch)
+            QVERIFY2(QString::fromStdString(error).contains(word), error.c_str());
+    }
+}
+
+void tst_PosixProcesses::waitRunsTheInterpreter()
+{
+    m_env.vars["COMSPEC"] = fixture("fakecmd");
+    m_env.vars["QUILLAN_TERMINAL"] = "";
+    const QString bat = m_dir.filePath(QStringLiteral("quillan.bat"));
+    QFile f(bat);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("echo hi\r\n");
+    f.close();
+    PosixProcesses processes(&m_env);
+    std::string error;
+    QVERIFY(processes.startAndWait((bat + QStringLiteral(" one two")).toStdString(), m_dir.path().toStdString(), error));
+    // Waited for: the record is complete on return.
+    const QStringList rec = readLines(m_record + QStringLiteral(".txt"));
+    QCOMPARE(rec, (QStringList{"argc=2", "arg=/c", "arg=" + bat + " one two",
+                               "cwd=" + QFileInfo(m_dir.path()).canonicalFilePath()}));
+}
+
+void tst_PosixProcesses::waitKeepsTimersRunning()
+{
+    PosixProcesses processes(&m_env);
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(50);
+    connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    timer.start();
+    std::string error;
+    QVERIFY(processes.startAndWait("sleep 0.6", std::string(), error));
+    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+}
+
+void tst_PosixProcesses::failedStartIsReported()
+{
+    // Found, but not a program the system can start.
+    const QString notExec = m_dir.filePath(QStringLiteral("plain"));
+    QFile f(notExec);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    f.open(QIODevice::WriteOnly);
+    f.write("\x7f" "ELF garbage");
+    f.close();
+    PosixProcesses processes(&m_env);
+    std::string error;
+    QVERIFY(!processes.startAndWait(notExec.toStdString(), std::string(), error));
+    QVERIFY2(QString::fromStdString(error).contains(notExec), error.c_str());
+    error.clear();
+    QVERIFY(!processes.start(m_dir.filePath("missing").toStdString(), std::string(), error));
+    QVERIFY(!error.empty());
+}
+
+void tst_PosixProcesses::tempFolder()
+{
+    PosixProcesses processes(&m_env);
+    const std::string uidPart = "/quillan-" + std::to_string(::geteuid());
+    std::string folder, error;
+
+    // A "tmp" that is the user's own is used as it stands (the temporary dir is owner-only).
+    QCOMPARE(modeOf(m_dir.path()), 0700);
+    m_env.vars["Tmp"] = m_dir.path().toStdString();
+    QVERIFY(processes.tempFolder(m_env, folder, error));
+    QCOMPARE(QString::fromStdString(folder), m_dir.path());
+
+    // Unset: a private folder of ours is made under TMPDIR.
+    const QString base = m_dir.filePath(QStringLiteral("base"));
+    QVERIFY(QDir().mkpath(base));
+    QFile::setPermissions(base, QFileDevice::Permissions(0x7777));   // shared, like /tmp
+    m_env.vars.clear();
+    m_env.vars["TMPDIR"] = base.toStdString();
+    QVERIFY2(processes.tempFolder(m_env, folder, error), error.c_str());
+    QCOMPARE(QString::fromStdString(folder), base + QString::fromStdString(uidPart));
+    QCOMPARE(modeOf(QString::fromStdString(folder)), 0700);
+    // Again: the folder is there already and is taken.
+    QVERIFY(processes.tempFolder(m_env, folder, error));
+
+    // "tmp" naming a folder others can write into is not used directly.
+    m_env.vars["TMP"] = base.toStdString();
+    QVERIFY(processes.tempFolder(m_env, folder, error));
+    QCOMPARE(QString::fromStdString(folder), base + QString::fromStdString(uidPart));
+}
+
+void tst_PosixProcesses::tempFolderNotPrivate()
+{
+    PosixProcesses processes(&m_env);
+    const QString base = m_dir.filePath(QStringLiteral("shared"));
+    const QString planted = base + QStringLiteral("/quillan-") + QString::number(::geteuid());
+    QVERIFY(QDir().mkpath(planted));
+    QVERIFY(::chmod(QFile::encodeName(planted).constData(), 0777) == 0);
+    m_env.vars["TMPDIR"] = base.toStdString();
+    std::string folder, error;
+    QVERIFY(!processes.tempFolder(m_env, folder, error));
+    QVERIFY2(QString::fromStdString(error).contains(planted) && QString::fromStdString(error).contains("TMP"),
+             error.c_str());
+
+    // A link put in its place is refused too.
+    QVERIFY(QDir(planted).removeRecursively());
+    QVERIFY(QFile::link(m_dir.path(), planted));
+    QVERIFY(!processes.tempFolder(m_env, folder, error));
+}
+
+void tst_PosixProcesses::shellOpensInTerminalWithoutWaiting()
+{
+    const QString fifo = m_dir.filePath(QStringLiteral("release"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    qputenv("QUILLAN_FAKE_RELEASE", QFile::encodeName(fifo));
+    m_env.vars["DISPLAY"] = ":5";
+    m_env.vars["QUILLAN_TERMINAL"] = fixture("faketerm");
+    m_env.vars["ComSpec"] = fixture("fakecmd");
+    PosixProcesses processes(&m_env);
+    std::string error;
+    // The terminal stays until released below, so a return here means nothing waited for it.
+    QVERIFY2(processes.startShell(m_env, error), error.c_str());
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);   // meets the terminal's read
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "go\n", 3), ssize_t(3));
+    ::close(fd);
+    QCOMPARE(readLines(m_record + QStringLiteral(".term")),
+             (QStringList{"-e", QString::fromStdString(fixture("fakecmd"))}));
+}
+
+void tst_PosixProcesses::shellNeedsTerminal()
+{
+    PosixProcesses processes(&m_env);
+    std::string error;
+    m_env.vars["DISPLAY"] = ":5";
+    m_env.vars["QUILLAN_TERMINAL"] = "";
+    QVERIFY(!processes.startShell(m_env, error));
+    QVERIFY2(QString::fromStdString(error).contains("QUILLAN_TERMINAL"), error.c_str());
+    m_env.vars.erase("DISPLAY");
+    QVERIFY(!processes.startShell(m_env, error));
+    QVERIFY2(QString::fromStdString(error).contains("display"), error.c_str());
+}
+
+QTEST_GUILESS_MAIN(tst_PosixProcesses)
+#include "tst_posixprocesses.moc"

@@ -1,0 +1,576 @@
+// The DOS menu through the main window: Go batch and its dialog, the run mode, the wait,
+// recording a session and the DOS shell. Runs go through the Linux backend and the fake
+// interpreter, which records what it was given.
+#include "app/frmBatEditor.h"
+#include "editor/batchtext.h"
+#include "platform/posix/posixprocesses.h"
+#include "run/frmParams.h"
+
+#include "tests/fakes/fakes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Fixtures = QStringLiteral(QUILLAN_FIXTURES);
+const QString Header = QStringLiteral("@Echo Off\r\nRem Title Quillan Recorded Batch File\r\n");
+
+// The program's folder is where the recorder is looked for; tests choose it.
+class Files : public platform::PosixFileSystem {
+public:
+    std::string programFolder;
+    std::string programDir() const override { return programFolder; }
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QStringList lines(const QByteArray& bytes)
+{
+    QStringList l = QString::fromUtf8(bytes).split(u'\n');
+    if (!l.isEmpty() && l.last().isEmpty())
+        l.removeLast();
+    return l;
+}
+
+QString canonical(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
+
+enum Action { Ok, Enter, Cancel, Escape, CloseBox, Edit };
+
+// What the parameters dialog showed when it opened.
+struct Seen {
+    bool shown = false;
+    QString caption, usage, focus;
+    bool paramsShown = false, editShown = false, upper = false, pause = false;
+    int usageTop = 0, imageTop = 0;
+};
+
+// Acts on the parameters dialog from inside its modal loop: types, ticks and closes it.
+void driveDialog(Seen& seen, const QString& typed, bool toggleUpper, bool togglePause, Action action)
+{
+    QTimer::singleShot(0, qApp, [&seen, typed, toggleUpper, togglePause, action] {
+        auto* d = qobject_cast<frmParams*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        auto* txt = d->findChild<QLineEdit*>("txtParams");
+        auto* upper = d->findChild<QCheckBox*>("chkUpper");
+        auto* pause = d->findChild<QCheckBox*>("chkPause");
+        seen.shown = true;
+        seen.caption = d->windowTitle();
+        seen.usage = d->findChild<QLabel*>("lblUsage")->text();
+        seen.usageTop = d->findChild<QLabel*>("lblUsage")->y();
+        seen.imageTop = d->findChild<QLabel*>("imgQuillan")->y();
+        seen.paramsShown = txt->isVisible() && d->findChild<QLabel*>("lblParams")->isVisible();
+        seen.editShown = d->findChild<QPushButton*>("cmdEdit")->isVisible();
+        seen.upper = upper->isChecked();
+        seen.pause = pause->isChecked();
+        seen.focus = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+        if (!typed.isEmpty())
+            QTest::keyClicks(txt, typed);
+        if (toggleUpper)
+            QTest::mouseClick(upper, Qt::LeftButton);
+        if (togglePause)
+            QTest::mouseClick(pause, Qt::LeftButton);
+        switch (action) {
+        case Ok: QTest::mouseClick(d->findChild<QPushButton*>("cmdOK"), Qt::LeftButton); break;
+        case Enter: QTest::keyClick(txt, Qt::Key_Return); break;
+        case Cancel: QTest::mouseClick(d->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton); break;
+        case Escape: QTest::keyClick(d, Qt::Key_Escape); break;
+        case CloseBox: d->close(); break;
+        case Edit: QTest::mouseClick(d->findChild<QPushButton*>("cmdEdit"), Qt::LeftButton); break;
+        }
+    });
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Action)
+
+class tst_RunDos : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void dialogLayout();
+    void promptShown_data();
+    void promptShown();
+    void goBatch_data();
+    void goBatch();
+    void folderWithBlank();
+    void documentNamedLikeTheRunFile();
+    void runFileNotWritten();
+    void interpreterMissing();
+    void modifiedFlagKept_data();
+    void modifiedFlagKept();
+    void waitBlocksOverlapAndDefersClose();
+    void runMode_data();
+    void runMode();
+
+    void record_data();
+    void record();
+    void staleRecordingIsReadAndDeleted();
+    void recorderMissing();
+    void privateTempFolderWhenTmpUnset();
+    void dosShellStartsWithoutWaiting();
+
+private:
+    std::unique_ptr<frmBatEditor> makeWindow(bool realProcesses = true, const QString& commandLine = QString());
+    QStringList interpreterRecord() const { return lines(readAll(m_rec + ".txt")); }
+    QString runFile() const { return m_dir->filePath("quillan.bat"); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<fakes::Platform> m_p;
+    std::unique_ptr<platform::PosixProcesses> m_posix;
+    Files m_files;
+    QString m_rec;
+    QString m_programDir;
+};
+
+void tst_RunDos::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_p = std::make_unique<fakes::Platform>();
+    m_posix = std::make_unique<platform::PosixProcesses>(&m_p->env);
+    m_p->env.vars["COMSPEC"] = (Fixtures + "/fakecmd").toStdString();
+    m_p->env.vars["QUILLAN_TERMINAL"] = "";
+    m_p->env.vars["TMP"] = m_dir->filePath("tmp").toStdString();
+    QVERIFY(QDir().mkpath(m_dir->filePath("tmp")));
+    QFile::setPermissions(m_dir->filePath("tmp"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_programDir = m_dir->filePath("program");
+    QVERIFY(QDir().mkpath(m_programDir));
+    QVERIFY(QFile::copy(Fixtures + "/Pelnor", m_programDir + "/Pelnor"));
+    m_files.programFolder = m_programDir.toStdString();
+    m_rec = m_dir->filePath("rec");
+    qputenv("QUILLAN_FAKE_RECORD", QFile::encodeName(m_rec));
+}
+
+void tst_RunDos::cleanup()
+{
+    // Runs and recordings leave the current folder in the temporary folder that goes now.
+    QDir::setCurrent(QDir::tempPath());
+    m_p.reset();
+    m_dir.reset();
+}
+
+std::unique_ptr<frmBatEditor> tst_RunDos::makeWindow(bool realProcesses, const QString& commandLine)
+{
+    platform::Services s = m_p->services();
+    s.files = &m_files;
+    if (realProcesses)
+        s.processes = m_posix.get();
+    auto w = std::make_unique<frmBatEditor>(s, commandLine, m_dir->path());
+    w->setBatchFilename(m_dir->filePath("doc.bat"));
+    return w;
+}
+
+void tst_RunDos::dialogLayout()
+{
+    frmParams d;
+    QCOMPARE(d.objectName(), QStringLiteral("frmParams"));
+    QCOMPARE(d.windowTitle(), QStringLiteral("Batch File Parameters"));
+    QVERIFY(d.windowFlags() & Qt::WindowContextHelpButtonHint);
+    QVERIFY(!(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(!d.OK());
+    const double dx = d.logicalDpiX() / 1440.0, dy = d.logicalDpiY() / 1440.0;
+    QCOMPARE(d.size(), QSize(qRound(7170 * dx), qRound(1515 * dy)));
+    auto* ok = d.findChild<QPushButton*>("cmdOK");
+    QVERIFY(ok->isDefault());
+    QCOMPARE(ok->geometry(), QRect(qRound(4800 * dx), qRound(1080 * dy), qRound(1095 * dx), qRound(375 * dy)));
+    QCOMPARE(d.findChild<QLineEdit*>("txtParams")->property("WhatsThisHelpID").toInt(), 2015);
+    QCOMPARE(d.findChild<QPushButton*>("cmdCancel")->property("HelpContextID").toInt(), 2000);
+    QCOMPARE(d.findChild<QLabel*>("lblUsage")->property("WhatsThisHelpID").toInt(), 2040);
+    QVERIFY(!d.findChild<QPushButton*>("cmdEdit")->isVisibleTo(&d));
+    QVERIFY(!d.findChild<QLabel*>("imgQuillan")->pixmap().isNull());
+    // Uppercase applies on OK only.
+    d.findChild<QLineEdit*>("txtParams")->setText("abc d");
+    QCOMPARE(d.Text(), QStringLiteral("abc d"));
+    ok->click();
+    QVERIFY(d.OK());
+    QCOMPARE(d.Text(), QStringLiteral("ABC D"));
+}
+
+void tst_RunDos::promptShown_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("showEdit");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("usage");
+    QTest::addColumn<bool>("paramsShown");
+    QTest::addColumn<bool>("upper");
+    QTest::addColumn<bool>("pause");
+    QTest::addColumn<QString>("focus");
+    const QString design = QStringLiteral("This batch file may require some parameters to operate correctly.");
+    QTest::newRow("no reference, no directive") << "echo hi" << false << false << "" << "" << false << false << false << "";
+    QTest::newRow("uppercase alone") << "REM UPPERCASE NO\r\necho" << false << false << "" << "" << false << false
+                                     << false << "";
+    QTest::newRow("reference, design") << "copy %1 a:" << false << true << "Batch File Parameters" << design << true
+                                       << true << true << "txtParams";
+    QTest::newRow("reference, run mode") << "copy %1 a:" << true << true << "Batch File Parameters" << design << true
+                                         << true << true << "txtParams";
+    QTest::newRow("reference with directives")
+        << "REM TITLE Backup\r\nREM USAGE Give a drive\r\nREM PAUSE no\r\nREM UPPERCASE Yes\r\ncopy %1" << false
+        << true << "Backup" << "Give a drive" << true << true << false << "txtParams";
+    QTest::newRow("uppercase cleared") << "REM UPPERCASE NO\r\necho %2" << false << true << "Batch File Parameters"
+                                       << design << true << false << true << "txtParams";
+    QTest::newRow("empty title tag: confirmation")
+        << "REM TITLE \r\necho" << false << true << "Run Batch File" << "Press OK to run this batch file now." << false
+        << true << true << "cmdCancel";
+    QTest::newRow("confirmation, run mode")
+        << "REM PAUSE NO\r\nREM UPPERCASE NO\r\necho" << true << true << "Run Batch File"
+        << "Press OK to run this batch file now." << false << true << false << "cmdCancel";
+}
+
+void tst_RunDos::promptShown()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, showEdit);
+    auto w = makeWindow();
+    w->setText(text);
+    Seen seen;
+    driveDialog(seen, QString(), false, false, Cancel);
+    w->RunBatchFile(showEdit);
+    QTEST(seen.shown, "shown");
+    if (!seen.shown) {
+        QVERIFY(!interpreterRecord().isEmpty());   // ran at once
+        return;
+    }
+    QVERIFY(interpreterRecord().isEmpty());
+    QTEST(seen.caption, "caption");
+    QTEST(seen.usage, "usage");
+    QTEST(seen.paramsShown, "paramsShown");
+    QTEST(seen.upper, "upper");
+    QTEST(seen.pause, "pause");
+    QTEST(seen.focus, "focus");
+    QCOMPARE(seen.editShown, showEdit);
+    if (!seen.paramsShown) {
+        frmParams probe;
+        const double dy = probe.logicalDpiY() / 1440.0;
+        QCOMPARE(seen.usageTop, qRound(480 * dy));
+        QCOMPARE(seen.imageTop, qRound(360 * dy));
+    }
+}
+
+void tst_RunDos::goBatch_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("toggleUpper");
+    QTest::addColumn<bool>("togglePause");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<bool>("ran");
+    QTest::addColumn<QString>("parameters");
+    QTest::addColumn<bool>("pause");
+    QTest::newRow("no dialog: no parameters, no trailer") << "echo hi" << "" << false << false << Ok << true << ""
+                                                          << false;
+    QTest::newRow("OK passes capitals, pause") << "echo %1" << "abc d" << false << false << Ok << true << "ABC D"
+                                               << true;
+    QTest::newRow("Enter is OK") << "echo %1" << "x" << false << false << Enter << true << "X" << true;
+    QTest::newRow("uppercase cleared: as typed") << "echo %1" << "abc d" << true << false << Ok << true << "abc d"
+                                                 << true;
+    QTest::newRow("pause cleared: no trailer") << "echo %1" << "a" << false << true << Ok << true << "A" << false;
+    QTest::newRow("empty parameters") << "echo %1" << "" << false << false << Ok << true << "" << true;
+    QTest::newRow("confirmation OK") << "REM TITLE Go\r\necho" << "" << false << false << Ok << true << "" << true;
+    QTest::newRow("Cancel") << "echo %1" << "a" << false << false << Cancel << false << "" << false;
+    QTest::newRow("Escape") << "echo %1" << "a" << false << false << Escape << false << "" << false;
+    QTest::newRow("close box") << "REM TITLE Go\r\necho" << "" << false << false << CloseBox << false << "" << false;
+}
+
+void tst_RunDos::goBatch()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, typed);
+    QFETCH(bool, toggleUpper);
+    QFETCH(bool, togglePause);
+    QFETCH(Action, action);
+    QFETCH(bool, ran);
+    QFETCH(QString, parameters);
+    QFETCH(bool, pause);
+    auto w = makeWindow();
+    w->setText(text);
+    Seen seen;
+    driveDialog(seen, typed, toggleUpper, togglePause, action);
+    w->findChild<QAction*>("mnuRecRun")->trigger();
+    QVERIFY(!seen.editShown);   // never offered from the menu
+    QVERIFY(!w->gblnShowEditor);
+    QVERIFY(!QFile::exists(runFile()));
+    if (!ran) {
+        QVERIFY(interpreterRecord().isEmpty());
+        return;
+    }
+    QCOMPARE(interpreterRecord(), (QStringList{"argc=2", "arg=/c", "arg=" + runFile() + " " + parameters,
+                                    "cwd=" + canonical(m_dir->path())}));
+    const std::string expected = batchtext::fileBytes(text.toStdString(), pause);
+    QCOMPARE(readAll(m_rec + ".bat"), QByteArray::fromStdString(expected));
+}
+
+void tst_RunDos::folderWithBlank()
+{
+    const QString folder = m_dir->filePath("My Batch Files");
+    QVERIFY(QDir().mkpath(folder));
+    auto w = makeWindow();
+    w->setBatchFilename(folder + "/go.bat");
+    w->setText("echo");
+    w->RunBatchFile(false);
+    const QString run = folder + "/quillan.bat";
+    QCOMPARE(interpreterRecord().value(2), "arg=\"" + run + "\" ");
+    QCOMPARE(interpreterRecord().value(3), "cwd=" + canonical(folder));
+    QCOMPARE(readAll(m_rec + ".bat"), QByteArray("echo\r\n"));
+    QVERIFY(!QFile::exists(run));
+}
+
+void tst_RunDos::documentNamedLikeTheRunFile()
+{
+    // The document's own file survives a run: the run copy takes another name.
+    writeAll(runFile(), "saved text\r\n");
+    auto w = makeWindow();
+    w->setBatchFilename(runFile());
+    w->setText("edited text");
+    w->RunBatchFile(false);
+    const QString other = m_dir->filePath("quillan2.bat");
+    QCOMPARE(interpreterRecord().value(2), "arg=" + other + " ");
+    QCOMPARE(readAll(m_rec + ".bat"), QByteArray("edited text\r\n"));
+    QCOMPARE(readAll(runFile()), QByteArray("saved text\r\n"));
+    QVERIFY(!QFile::exists(other));
+}
+
+void tst_RunDos::runFileNotWritten()
+{
+    auto w = makeWindow(false);
+    w->setBatchFilename(m_dir->filePath("gone/doc.bat"));
+    w->setText("echo");
+    w->RunBatchFile(false);
+    QCOMPARE(m_p->messages.asked.size(), 1);   // the write error, from the writer
+    QVERIFY(m_p->processes.started.empty());
+    QVERIFY(w->isDirty());
+}
+
+void tst_RunDos::interpreterMissing()
+{
+    m_p->env.vars["COMSPEC"] = m_dir->filePath("no-such-cmd").toStdString();
+    auto w = makeWindow();
+    w->setText("echo");
+    w->RunBatchFile(false);
+    QCOMPARE(m_p->messages.asked.size(), 1);
+    QCOMPARE(m_p->messages.asked[0].title, QStringLiteral("Quillan"));
+    QVERIFY(m_p->messages.asked[0].text.contains("COMSPEC"));
+    QVERIFY(!QFile::exists(runFile()));
+    QVERIFY(w->findChild<QAction*>("mnuRecRun")->isEnabled());
+}
+
+void tst_RunDos::modifiedFlagKept_data()
+{
+    QTest::addColumn<bool>("dirty");
+    QTest::newRow("unsaved edits stay unsaved") << true;
+    QTest::newRow("a saved document stays saved") << false;
+}
+
+void tst_RunDos::modifiedFlagKept()
+{
+    QFETCH(bool, dirty);
+    auto w = makeWindow();
+    w->setText("echo");
+    if (!dirty)
+        QVERIFY(w->WriteBatchFile(w->BatchFilename(), false));
+    QCOMPARE(w->isDirty(), dirty);
+    w->RunBatchFile(false);
+    QVERIFY(!interpreterRecord().isEmpty());
+    // A run copy is not a save: a close afterwards still asks about unsaved text.
+    QCOMPARE(w->isDirty(), dirty);
+}
+
+void tst_RunDos::waitBlocksOverlapAndDefersClose()
+{
+    auto w = makeWindow(false);
+    w->setText("echo");
+    QVERIFY(w->WriteBatchFile(w->BatchFilename(), false));
+    w->show();
+    bool checked = false;
+    m_p->processes.whileRunning = [&](const fakes::StartedProcess&) {
+        checked = true;
+        QVERIFY(w->isWaiting());
+        QVERIFY(!w->findChild<QAction*>("mnuRecRun")->isEnabled());
+        QVERIFY(!w->findChild<QAction*>("mnuRecStart")->isEnabled());
+        QVERIFY(w->findChild<QAction*>("mnuDOSShell")->isEnabled());
+        w->RunBatchFile(false);    // a second run does not start
+        w->DosSessionRecord();     // nor a recording
+        QVERIFY(!w->close());      // the window stays while the wait is pending
+        QVERIFY(w->isVisible());
+        QVERIFY(QFile::exists(runFile()));
+    };
+    w->RunBatchFile(false);
+    QVERIFY(checked);
+    QCOMPARE(m_p->processes.started.size(), std::size_t(1));
+    QVERIFY(!QFile::exists(runFile()));
+    QVERIFY(w->findChild<QAction*>("mnuRecRun")->isEnabled());
+    QVERIFY(w->isVisible());
+    // The close asked for during the wait follows once the command is done.
+    QCoreApplication::processEvents();
+    QVERIFY(!w->isVisible());
+    QVERIFY(m_p->messages.asked.isEmpty());
+}
+
+void tst_RunDos::runMode_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<bool>("ran");
+    QTest::newRow("Cancel ends at once") << Cancel << false << false;
+    QTest::newRow("close box ends at once") << CloseBox << false << false;
+    QTest::newRow("OK runs and ends") << Ok << false << true;
+    QTest::newRow("Edit Bat File opens the editor") << Edit << true << false;
+}
+
+void tst_RunDos::runMode()
+{
+    QFETCH(Action, action);
+    const QString file = m_dir->filePath("go.bat");
+    writeAll(file, "copy %1 a:\r\n");
+    auto w = makeWindow(true, "RUN  " + file + " ");
+    Seen seen;
+    driveDialog(seen, "x", false, false, action);
+    QTEST(w->Load(), "loaded");
+    QVERIFY(seen.shown);
+    QVERIFY(seen.editShown);
+    QVERIFY(!w->isVisible());
+    QCOMPARE(w->gblnShowEditor, action == Edit);
+    QTEST(!interpreterRecord().isEmpty(), "ran");
+    QCOMPARE(m_p->settings.writes, 0);   // the stored placement is not touched
+    QCOMPARE(w->text(), QStringLiteral("copy %1 a:\r\n"));
+    QCOMPARE(w->BatchFilename(), file);
+    QVERIFY(!QFile::exists(runFile()));
+}
+
+// ---------------------------------------------------------------- recording
+
+void tst_RunDos::record_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("saved");            // the text before was saved
+    QTest::addColumn<QByteArray>("recorded");   // "-": the recorder writes no file
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("dirty");
+    const QByteArray two = "dir\r\ncd ..\r\n";
+    QTest::newRow("empty editor, two lines") << "" << true << two << Header + "\r\ndir\r\ncd ..\r\n" << true;
+    QTest::newRow("text without final break") << "echo a" << true << two << "echo a\r\ndir\r\ncd ..\r\n" << true;
+    QTest::newRow("text with final break") << "echo a\r\n" << true << two << "echo a\r\n\r\ndir\r\ncd ..\r\n"
+                                           << true;
+    QTest::newRow("last line without break") << "" << true << QByteArray("dir") << Header + "\r\ndir\r\n" << true;
+    QTest::newRow("no file, empty editor") << "" << true << QByteArray("-") << Header << true;
+    QTest::newRow("no file, saved text unchanged") << "echo a" << true << QByteArray("-") << "echo a" << false;
+    QTest::newRow("no file, unsaved text stays unsaved") << "echo a" << false << QByteArray("-") << "echo a" << true;
+    QTest::newRow("empty file, empty editor") << "" << true << QByteArray("") << Header + "\r\n" << true;
+}
+
+void tst_RunDos::record()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, saved);
+    QFETCH(QByteArray, recorded);
+    if (recorded != "-")
+        writeAll(m_programDir + "/pelnor.lines", recorded);
+    auto w = makeWindow();
+    w->setText(before);
+    if (saved && !before.isEmpty())
+        QVERIFY(w->WriteBatchFile(m_dir->filePath("saved.bat"), false));
+    if (saved && before.isEmpty())
+        w->NewBatchFile();
+    w->findChild<QAction*>("mnuRecStart")->trigger();
+    const QString recording = m_dir->filePath("tmp/quillan.bat");
+    QCOMPARE(lines(readAll(m_programDir + "/pelnor.args")), (QStringList{"QUILLAN", recording}));
+    QTEST(w->text(), "after");
+    QTEST(w->isDirty(), "dirty");
+    QVERIFY(!QFile::exists(recording));
+    QVERIFY(m_p->messages.asked.isEmpty());
+}
+
+void tst_RunDos::staleRecordingIsReadAndDeleted()
+{
+    const QString recording = m_dir->filePath("tmp/quillan.bat");
+    writeAll(recording, "rem from before\r\n");
+    auto w = makeWindow();
+    w->setText("echo");
+    w->DosSessionRecord();
+    QCOMPARE(w->text(), QStringLiteral("echo\r\nrem from before\r\n"));
+    QVERIFY(!QFile::exists(recording));
+}
+
+void tst_RunDos::recorderMissing()
+{
+    QVERIFY(QFile::remove(m_programDir + "/Pelnor"));
+    auto w = makeWindow();
+    w->setText("");
+    w->NewBatchFile();
+    w->DosSessionRecord();
+    QCOMPARE(m_p->messages.asked.size(), 1);
+    QCOMPARE(m_p->messages.asked[0].title, QStringLiteral("Quillan"));
+    QVERIFY(m_p->messages.asked[0].text.contains(m_programDir + "/Pelnor"));
+    QCOMPARE(w->text(), QString());
+    QVERIFY(!w->isDirty());
+}
+
+void tst_RunDos::privateTempFolderWhenTmpUnset()
+{
+    m_p->env.vars.erase("TMP");
+    m_p->env.vars.erase("XDG_RUNTIME_DIR");
+    m_p->env.vars["TMPDIR"] = m_dir->path().toStdString();
+    writeAll(m_programDir + "/pelnor.lines", "ver\r\n");
+    auto w = makeWindow();
+    w->setText("echo");
+    w->DosSessionRecord();
+    const QString folder = m_dir->filePath("quillan-" + QString::number(::geteuid()));
+    QCOMPARE(lines(readAll(m_programDir + "/pelnor.args")).value(1), folder + "/quillan.bat");
+    struct stat st;
+    QVERIFY(::lstat(QFile::encodeName(folder).constData(), &st) == 0);
+    QCOMPARE(int(st.st_mode & 0777), 0700);
+    QCOMPARE(w->text(), QStringLiteral("echo\r\nver\r\n"));
+}
+
+void tst_RunDos::dosShellStartsWithoutWaiting()
+{
+    m_p->env.vars.erase("COMSPEC");
+    m_p->env.vars["ComSpec"] = "C:\\WINDOWS\\COMMAND.COM";
+    auto w = makeWindow(false);
+    w->findChild<QAction*>("mnuDOSShell")->trigger();
+    QCOMPARE(m_p->processes.started.size(), std::size_t(1));
+    QCOMPARE(m_p->processes.started[0].commandLine, std::string("C:\\WINDOWS\\COMMAND.COM"));
+    QVERIFY(!m_p->processes.started[0].waited);
+
+    // Unset: said so, nothing started.
+    m_p->env.vars.erase("ComSpec");
+    w->findChild<QAction*>("mnuDOSShell")->trigger();
+    QCOMPARE(m_p->processes.started.size(), std::size_t(1));
+    QCOMPARE(m_p->messages.asked.size(), 1);
+    QVERIFY(m_p->messages.asked[0].text.contains("Comspec"));
+}
+
+QTEST_MAIN(tst_RunDos)
+#include "tst_rundos.moc"

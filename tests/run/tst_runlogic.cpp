@@ -1,0 +1,180 @@
+// The run's decisions on plain text: run file, command lines, parameter references, the
+// prompt a text calls for.
+#include "run/batchparameters.h"
+#include "run/runcommand.h"
+
+#include <QTest>
+
+using run::Prompt;
+Q_DECLARE_METATYPE(std::optional<bool>)
+
+class tst_RunLogic : public QObject {
+    Q_OBJECT
+private slots:
+    void runFilePath_data();
+    void runFilePath();
+    void runCommandLine_data();
+    void runCommandLine();
+    void recorderCommandLine();
+    void parameterReference_data();
+    void parameterReference();
+    void tickFromValue_data();
+    void tickFromValue();
+    void choosePrompt_data();
+    void choosePrompt();
+};
+
+void tst_RunLogic::runFilePath_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<char>("sep");
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("beside a document") << "/home/me/bat" << '/' << "/home/me/bat/go.bat" << "/home/me/bat/quillan.bat";
+    QTest::newRow("new document") << "/work" << '/' << "" << "/work/quillan.bat";
+    QTest::newRow("no folder: the root") << "" << '\\' << "GO.BAT" << "\\quillan.bat";
+    QTest::newRow("document is quillan.bat") << "/home/me" << '/' << "/home/me/quillan.bat" << "/home/me/quillan2.bat";
+    QTest::newRow("same file, other case") << "C:\\BAT" << '\\' << "c:\\bat\\QUILLAN.BAT" << "C:\\BAT\\quillan2.bat";
+    QTest::newRow("quillan.bat elsewhere is not the document")
+        << "/a" << '/' << "/b/quillan.bat" << "/a/quillan.bat";
+}
+
+void tst_RunLogic::runFilePath()
+{
+    QFETCH(QString, folder);
+    QFETCH(char, sep);
+    QFETCH(QString, document);
+    QFETCH(QString, expected);
+    QCOMPARE(QString::fromStdString(run::runFilePath(folder.toStdString(), sep, document.toStdString())), expected);
+}
+
+void tst_RunLogic::runCommandLine_data()
+{
+    QTest::addColumn<QString>("runFile");
+    QTest::addColumn<QString>("parameters");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "C:\\BAT\\quillan.bat" << "a b" << "C:\\BAT\\quillan.bat a b";
+    QTest::newRow("empty parameters end in the blank") << "/x/quillan.bat" << "" << "/x/quillan.bat ";
+    QTest::newRow("folder with a blank is quoted")
+        << "/home/me/My Batch Files/quillan.bat" << "x" << "\"/home/me/My Batch Files/quillan.bat\" x";
+    QTest::newRow("operator character is quoted") << "C:\\R&D\\quillan.bat" << "" << "\"C:\\R&D\\quillan.bat\" ";
+    QTest::newRow("parameters exactly as typed")
+        << "/x/quillan.bat" << "  \"a b\"  &c %1 " << "/x/quillan.bat   \"a b\"  &c %1 ";
+}
+
+void tst_RunLogic::runCommandLine()
+{
+    QFETCH(QString, runFile);
+    QFETCH(QString, parameters);
+    QFETCH(QString, expected);
+    QCOMPARE(QString::fromStdString(run::runCommandLine(runFile.toStdString(), parameters.toStdString())), expected);
+}
+
+void tst_RunLogic::recorderCommandLine()
+{
+    QCOMPARE(run::recorderCommandLine("C:\\QUILLAN\\Pelnor.exe", "C:\\TEMP\\quillan.bat"),
+             std::string("C:\\QUILLAN\\Pelnor.exe QUILLAN C:\\TEMP\\quillan.bat"));
+    // A blank in either path would split it, and an unquoted program path with a blank lets
+    // the system start a program named after its first part.
+    QCOMPARE(run::recorderCommandLine("C:\\Program Files\\Quillan\\Pelnor.exe", "C:\\My Temp\\quillan.bat"),
+             std::string("\"C:\\Program Files\\Quillan\\Pelnor.exe\" QUILLAN \"C:\\My Temp\\quillan.bat\""));
+    QCOMPARE(run::recordingFilePath("", '\\'), std::string("\\quillan.bat"));
+}
+
+void tst_RunLogic::parameterReference_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("none") << "echo hello" << false;
+    QTest::newRow("%1") << "copy %1 a:" << true;
+    QTest::newRow("%9 only") << "echo %9" << true;
+    QTest::newRow("inside a REM line") << "REM takes %2\r\necho" << true;
+    QTest::newRow("%10 holds %1") << "echo %10" << true;
+    QTest::newRow("%%1 holds %1") << "for %%1 in (*) do echo" << true;
+    QTest::newRow("%0 alone") << "echo %0" << false;
+    QTest::newRow("percent and letter") << "echo %path%" << false;
+    QTest::newRow("percent at the end") << "echo 5%" << false;
+}
+
+void tst_RunLogic::parameterReference()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, found);
+    QCOMPARE(run::hasParameterReference(text), found);
+}
+
+void tst_RunLogic::tickFromValue_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<std::optional<bool>>("tick");
+    QTest::newRow("empty keeps the design") << "" << std::optional<bool>();
+    QTest::newRow("YES") << "YES" << std::optional<bool>(true);
+    QTest::newRow("yes") << "yes" << std::optional<bool>(true);
+    QTest::newRow("Yes") << "Yes" << std::optional<bool>(true);
+    QTest::newRow("NO") << "NO" << std::optional<bool>(false);
+    QTest::newRow("Y") << "Y" << std::optional<bool>(false);
+    QTest::newRow("YES and a blank") << "YES " << std::optional<bool>(false);
+}
+
+void tst_RunLogic::tickFromValue()
+{
+    QFETCH(QString, value);
+    QFETCH(std::optional<bool>, tick);
+    QCOMPARE(run::tickFromValue(value), tick);
+}
+
+void tst_RunLogic::choosePrompt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("usage");
+    QTest::addColumn<QString>("pause");
+    QTest::addColumn<QString>("uppercase");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("usageText");
+    QTest::addColumn<std::optional<bool>>("upperTick");
+    QTest::addColumn<std::optional<bool>>("pauseTick");
+    const std::optional<bool> keep, on(true), off(false);
+
+    QTest::newRow("nothing: no dialog") << "echo" << "" << "" << "" << "" << false << int(Prompt::None) << ""
+                                        << "" << keep << keep;
+    QTest::newRow("uppercase alone: no dialog")
+        << "echo" << "" << "" << "" << "NO" << false << int(Prompt::None) << "" << "" << keep << keep;
+    QTest::newRow("reference: design caption")
+        << "echo %1" << "" << "" << "" << "" << false << int(Prompt::Parameters) << "" << "" << keep << keep;
+    QTest::newRow("reference with directives")
+        << "echo %1" << "Backup" << "drive letter" << "no" << "yes" << true << int(Prompt::Parameters) << "Backup"
+        << "drive letter" << on << off;
+    QTest::newRow("empty title tag: confirmation")
+        << "echo" << "" << "" << "" << "" << true << int(Prompt::Confirmation) << "Run Batch File"
+        << "Press OK to run this batch file now." << keep << keep;
+    QTest::newRow("confirmation ignores uppercase")
+        << "echo" << "T" << "U" << "YES" << "NO" << true << int(Prompt::Confirmation) << "T" << "U" << keep << on;
+}
+
+void tst_RunLogic::choosePrompt()
+{
+    QFETCH(QString, text);
+    run::Directives d;
+    QFETCH(QString, title);
+    QFETCH(QString, usage);
+    QFETCH(QString, pause);
+    QFETCH(QString, uppercase);
+    QFETCH(bool, found);
+    d.title = title;
+    d.usage = usage;
+    d.pause = pause;
+    d.uppercase = uppercase;
+    d.found = found;
+    const Prompt p = run::choosePrompt(text, d, true);
+    QTEST(int(p.kind), "kind");
+    QTEST(p.caption, "caption");
+    QTEST(p.usage, "usageText");
+    QTEST(p.uppercase, "upperTick");
+    QTEST(p.pause, "pauseTick");
+}
+
+QTEST_GUILESS_MAIN(tst_RunLogic)
+#include "tst_runlogic.moc"
