@@ -264,26 +264,33 @@ void frmBatEditor::savePlacement()
 void frmBatEditor::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    correctFrame();
 }
 
 bool frmBatEditor::event(QEvent* event)
 {
-    // The window frame is known only once the window manager has framed the window; then the
-    // client size is corrected once so that the outer size is the stored one.
-    if (!m_frameCorrected && m_wantedOuter.isValid() && isVisible()
-        && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
-        const QRect outer = frameGeometry();
-        const QRect inner = geometry();
-        if (outer != inner) {
-            m_frameCorrected = true;
-            const QSize extra = outer.size() - inner.size();
-            QTimer::singleShot(0, this, [this, extra] {
-                resize(m_wantedOuter.size() - extra);
-                move(m_wantedOuter.topLeft());
-            });
-        }
-    }
-    return QMainWindow::event(event);
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        correctFrame();
+    return handled;
+}
+
+// The stored placement is the outer rectangle, frame included, but the frame is known only
+// once the window manager has framed the shown window. Then the window is brought once to the
+// outer rectangle that was asked for.
+void frmBatEditor::correctFrame()
+{
+    if (m_frameCorrected || !m_wantedOuter.isValid() || !isVisible() || isMaximized() || isMinimized())
+        return;
+    const QRect outer = frameGeometry();
+    const QSize extra = outer.size() - size();
+    if (extra == QSize(0, 0) && outer.topLeft() == pos())
+        return;
+    m_frameCorrected = true;
+    QTimer::singleShot(0, this, [this, extra] {
+        resize(m_wantedOuter.size() - extra);
+        move(m_wantedOuter.topLeft());
+    });
 }
 
 void frmBatEditor::closeEvent(QCloseEvent* event)
@@ -398,28 +405,38 @@ void frmBatEditor::ReadBatchFileIntoEditor(const QString& strFilename)
     mblnDirty = false;
 }
 
-bool frmBatEditor::WriteBatchFile(const QString& strFilename, bool blnWritePause)
+bool frmBatEditor::encodeForFile(const QString& text, const QString& fileName, QByteArray& bytes)
 {
     const editor::CodePage cp = codePage();
-    QByteArray bytes;
     QChar bad;
-    if (!cp.encode(text(), bytes, &bad)) {
-        m_services.messages->show(this,
-                                  QStringLiteral("The text holds the character \"%1\" (U+%2), which the code page "
-                                                 "%3 cannot store. Nothing was written to %4.")
-                                      .arg(bad)
-                                      .arg(bad.unicode(), 4, 16, QLatin1Char('0'))
-                                      .arg(cp.name(), strFilename),
-                                  platform::mb::OkOnly, AppTitle);
-        return false;
-    }
+    if (cp.encode(text, bytes, &bad))
+        return true;
+    m_services.messages->show(this,
+                              QStringLiteral("The text holds the character \"%1\" (U+%2), which the code page "
+                                             "%3 cannot store. Nothing was written to %4.")
+                                  .arg(bad)
+                                  .arg(bad.unicode(), 4, 16, QLatin1Char('0'))
+                                  .arg(cp.name(), fileName),
+                              platform::mb::OkOnly, AppTitle);
+    return false;
+}
+
+bool frmBatEditor::writeFileOrExplain(const QString& fileName, const QByteArray& encodedText, bool withPause)
+{
+    const std::string file = batchtext::fileBytes(
+        std::string_view(encodedText.constData(), std::size_t(encodedText.size())), withPause);
     std::string error;
-    const std::string file =
-        batchtext::fileBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())), blnWritePause);
-    if (!m_services.files->writeFile(s(strFilename), file, error)) {
-        m_services.messages->show(this, s(error), platform::mb::OkOnly, AppTitle);
+    if (m_services.files->writeFile(s(fileName), file, error))
+        return true;
+    m_services.messages->show(this, s(error), platform::mb::OkOnly, AppTitle);
+    return false;
+}
+
+bool frmBatEditor::WriteBatchFile(const QString& strFilename, bool blnWritePause)
+{
+    QByteArray bytes;
+    if (!encodeForFile(text(), strFilename, bytes) || !writeFileOrExplain(strFilename, bytes, blnWritePause))
         return false;
-    }
     enterFileFolder(strFilename);
     mblnDirty = false;
     return true;

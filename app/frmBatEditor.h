@@ -84,9 +84,14 @@ protected:
 private:
     void buildMenus();
     void enterFileFolder(const QString& fileName);
+    // The text in the file's code page; a character it cannot store is explained to the user.
+    bool encodeForFile(const QString& text, const QString& fileName, QByteArray& bytes);
+    // Writes the text and CR LF (and the pause trailer), all or nothing; a failure is explained.
+    bool writeFileOrExplain(const QString& fileName, const QByteArray& encodedText, bool withPause);
     editor::CodePage codePage() const;
     void HelpQuitOnClose();
     void restorePlacement();
+    void correctFrame();
     void savePlacement();
     void onTextChanged();
 
@@ -96,6 +101,9 @@ private:
     void mnuEditPaste();
     void mnuEditAll();
     void tmrClipboardTick();
+    // The selection as editor text, and its replacement by text in the widget's form.
+    QString selectedText() const;
+    void replaceSelection(const QString& widgetText);
 
     // Options menu
     QString ReadBatchOption(const QString& tag);

@@ -1,14 +1,137 @@
 // The Edit menu: the clipboard, Select all, Copy To and Paste From.
 #include "frmBatEditor.h"
 
+#include "editor/batchtext.h"
+#include "editor/editortext.h"
+#include "platform/filesystem.h"
+#include "platform/ui.h"
+
 #include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTimer>
 
-void frmBatEditor::wireEditMenu() {}
-void frmBatEditor::mnuEditCopy() {}
-void frmBatEditor::mnuEditCut() {}
-void frmBatEditor::mnuEditPaste() {}
-void frmBatEditor::mnuEditAll() {}
-void frmBatEditor::tmrClipboardTick() {}
-void frmBatEditor::WriteSelection() {}
-void frmBatEditor::ReadSelection() {}
+namespace {
+
+// The editor's own clipboard keys and menu would bypass the Edit commands (and their line
+// rules); they are sent to the menu's actions instead.
+class EditKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            for (QKeySequence::StandardKey k :
+                 {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::SelectAll})
+                if (key->matches(k)) {
+                    // Not taken by the widget: the window's shortcut runs the command.
+                    event->ignore();
+                    return true;
+                }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void frmBatEditor::wireEditMenu()
+{
+    connect(findAction("mnuEditCopy"), &QAction::triggered, this, &frmBatEditor::mnuEditCopy);
+    connect(findAction("mnuEditCut"), &QAction::triggered, this, &frmBatEditor::mnuEditCut);
+    connect(findAction("mnuEditPaste"), &QAction::triggered, this, &frmBatEditor::mnuEditPaste);
+    connect(findAction("mnuEditAll"), &QAction::triggered, this, &frmBatEditor::mnuEditAll);
+    connect(findAction("mnuEditCopyTo"), &QAction::triggered, this, &frmBatEditor::WriteSelection);
+    connect(findAction("mnuEditPasteFrom"), &QAction::triggered, this, &frmBatEditor::ReadSelection);
+    connect(tmrClipboard, &QTimer::timeout, this, &frmBatEditor::tmrClipboardTick);
+
+    txtEditor->installEventFilter(new EditKeys(txtEditor));
+    txtEditor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(txtEditor, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(txtEditor);
+        for (const char* name : {"mnuEditCopy", "mnuEditCut", "mnuEditPaste", "", "mnuEditAll"}) {
+            if (*name)
+                menu.addAction(findAction(name));
+            else
+                menu.addSeparator();
+        }
+        menu.exec(txtEditor->mapToGlobal(at));
+    });
+}
+
+QString frmBatEditor::selectedText() const
+{
+    return editortext::fromWidget(txtEditor->textCursor().selectedText());
+}
+
+void frmBatEditor::replaceSelection(const QString& widgetText)
+{
+    QTextCursor cursor = txtEditor->textCursor();
+    cursor.insertText(widgetText);
+    txtEditor->setTextCursor(cursor);
+}
+
+void frmBatEditor::mnuEditCopy()
+{
+    platform::Clipboard& clipboard = *m_services.clipboard;
+    if (clipboard.clear())
+        clipboard.setText(selectedText());
+}
+
+void frmBatEditor::mnuEditCut()
+{
+    platform::Clipboard& clipboard = *m_services.clipboard;
+    // Only what reached the clipboard is taken out of the text.
+    if (clipboard.clear() && clipboard.setText(selectedText()))
+        txtEditor->textCursor().removeSelectedText();
+}
+
+void frmBatEditor::mnuEditPaste()
+{
+    platform::Clipboard& clipboard = *m_services.clipboard;
+    if (!clipboard.hasText())
+        return;
+    const std::optional<QString> text = clipboard.text();
+    if (text)
+        replaceSelection(editortext::pastedToWidget(*text));
+}
+
+void frmBatEditor::mnuEditAll() { txtEditor->selectAll(); }
+
+void frmBatEditor::tmrClipboardTick() { findAction("mnuEditPaste")->setEnabled(m_services.clipboard->hasText()); }
+
+void frmBatEditor::WriteSelection()
+{
+    const QString title = dlgSaveAs.DialogTitle;
+    dlgSaveAs.DialogTitle = QStringLiteral("Save Selected Text To...");
+    dlgSaveAs.InitDir = DefaultPathName();
+    const bool chosen = dlgSaveAs.ShowSave(this);
+    dlgSaveAs.DialogTitle = title;
+    if (!chosen)
+        return;
+    QByteArray bytes;
+    if (encodeForFile(selectedText(), dlgSaveAs.FileName, bytes))
+        writeFileOrExplain(dlgSaveAs.FileName, bytes, false);
+}
+
+void frmBatEditor::ReadSelection()
+{
+    const QString title = dlgOpen.DialogTitle;
+    dlgOpen.DialogTitle = QStringLiteral("Paste Text From...");
+    dlgOpen.InitDir = DefaultPathName();
+    const bool chosen = dlgOpen.ShowOpen(this);
+    dlgOpen.DialogTitle = title;
+    if (!chosen)
+        return;
+    std::string bytes, error;
+    if (!m_services.files->readFile(dlgOpen.FileName.toStdString(), bytes, error))
+        return;
+    const std::string lines = batchtext::collectLines(bytes);
+    replaceSelection(editortext::toWidget(codePage().decode(QByteArray::fromRawData(lines.data(), qsizetype(lines.size())))));
+    mblnDirty = true;
+}

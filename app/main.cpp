@@ -7,6 +7,7 @@
 #include "platform/posix/posixprocesses.h"
 #include "platform/posix/posixregistry.h"
 #include "platform/qt/qtui.h"
+#include "platform/termination.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,6 +57,13 @@ int main(int argc, char* argv[])
         help::setHelpFile(QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/Quillan.Hlp")));
 
     frmBatEditor window(services, commandLine, startDir);
+    // A request from the system to end is a close request like any other; before the window
+    // is shown there is nothing of the user's to keep.
+    platform::TerminationRequests termination;
+    QObject::connect(&termination, &platform::TerminationRequests::requested, &window, [&window] {
+        if (window.isVisible())
+            window.close();
+    });
     if (!window.Load())
         return 0;
     window.show();

@@ -33,7 +33,7 @@ QRect sanitize(const QRect& wanted, const QList<QRect>& screens, const QRect& pr
         if (seen.width() >= MinVisible && seen.height() >= MinVisible)
             return r;
     }
-    r.moveTopLeft(primary.center() - QPoint(r.width() / 2, r.height() / 2));
+    r.moveTopLeft(QPoint(primary.x() + (primary.width() - r.width()) / 2, primary.y() + (primary.height() - r.height()) / 2));
     return r;
 }
 

@@ -38,7 +38,8 @@ bool CodePage::encode(const QString& text, QByteArray& bytes, QChar* firstBad) c
         // Find the culprit for the message; only on the failure path, so a second pass is fine.
         for (qsizetype i = 0; i < text.size(); ++i) {
             QStringEncoder one(m_name.toLatin1().constData());
-            (void)one.encode(QStringView(text).mid(i, text.at(i).isHighSurrogate() ? 2 : 1));
+            const QByteArray piece = one.encode(QStringView(text).mid(i, text.at(i).isHighSurrogate() ? 2 : 1));
+            Q_UNUSED(piece);
             if (one.hasError()) {
                 *firstBad = text.at(i);
                 break;

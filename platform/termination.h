@@ -1,0 +1,25 @@
+#pragma once
+// A request from the system to end the program (SIGTERM, SIGINT, SIGHUP on POSIX systems),
+// delivered as an ordinary event so that the main window can close in an orderly way: asking
+// about unsaved changes and storing its placement, instead of dying with them.
+
+#include <QObject>
+
+namespace platform {
+
+class TerminationRequests : public QObject {
+    Q_OBJECT
+public:
+    // Installs the handlers; call once, early in main().
+    explicit TerminationRequests(QObject* parent = nullptr);
+    ~TerminationRequests() override;
+
+signals:
+    void requested();
+
+private:
+    struct Impl;
+    Impl* d;
+};
+
+} // namespace platform

@@ -1,0 +1,105 @@
+// The built program, started as a user starts it: its placement store, its exit status, and a
+// file typed into it and saved.
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+// The program installs its handler for an orderly end early; a request sent before that
+// would kill it outright.
+bool waitForTerminationHandler(qint64 pid)
+{
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("SigCgt:") && (line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ull << (SIGTERM - 1))))
+                    return true;
+        }
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+struct Sandbox {
+    QTemporaryDir dir;
+    QString programDir, home, work;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+
+    Sandbox()
+    {
+        programDir = dir.filePath(QStringLiteral("program"));
+        home = dir.filePath(QStringLiteral("home"));
+        work = dir.filePath(QStringLiteral("work"));
+        for (const QString& d : {programDir, home, work})
+            QDir().mkpath(d);
+        // A program folder of the test's own, so that nothing is written beside the build.
+        const QDir bin(QStringLiteral(QUILLAN_BIN_DIR));
+        for (const QString& name : bin.entryList(QDir::Files))
+            QFile::copy(bin.filePath(name), QDir(programDir).filePath(name));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("QUILLAN_REGISTRY"), home + QStringLiteral("/registry.reg"));
+        env.insert(QStringLiteral("QUILLAN_TERMINAL"), QString());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    QString settingsFile() const { return home + QStringLiteral("/.config/Quillan/Quillan.conf"); }
+};
+
+} // namespace
+
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void placementIsStoredOnAnOrderlyEnd();
+    void registerModeEndsAtOnceWithoutAWindow();
+};
+
+void TestEndToEnd::placementIsStoredOnAnOrderlyEnd()
+{
+    Sandbox box;
+    QFile file(box.work + QStringLiteral("/go.bat"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("@echo off\r\n");
+    file.close();
+
+    QProcess p;
+    p.setProcessEnvironment(box.env);
+    p.setWorkingDirectory(box.work);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(box.programDir + QStringLiteral("/quillan"), {QStringLiteral("go.bat")});
+    QVERIFY(p.waitForStarted());
+    QVERIFY(waitForTerminationHandler(p.processId()));
+    ::kill(pid_t(p.processId()), SIGTERM);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+
+    QSettings stored(box.settingsFile(), QSettings::IniFormat);
+    for (const char* key : {"Top", "Left", "Height", "Width"}) {
+        bool ok = false;
+        stored.value(QStringLiteral("Window/") + QLatin1String(key)).toString().toFloat(&ok);
+        QVERIFY2(ok, key);
+    }
+    QCOMPARE(stored.childGroups(), QStringList{QStringLiteral("Window")});
+    // Nothing was changed, so nothing was written.
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("@echo off\r\n"));
+}
+
+void TestEndToEnd::registerModeEndsAtOnceWithoutAWindow()
+{
+    Sandbox box;
+    QProcess p;
+    p.setProcessEnvironment(box.env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(box.programDir + QStringLiteral("/quillan"), {QStringLiteral("Register")});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(!QFile::exists(box.settingsFile()));
+}
+
+QTEST_GUILESS_MAIN(TestEndToEnd)
+#include "tst_endtoend.moc"

@@ -1,0 +1,124 @@
+// The command-line modes and the placement arithmetic.
+#include "app/commandline.h"
+#include "app/placement.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(commandline::Mode)
+
+class TestLogic : public QObject {
+    Q_OBJECT
+private slots:
+    void modes_data();
+    void modes();
+    void resolve_data();
+    void resolve();
+    void stored_data();
+    void stored();
+    void twips();
+    void sanitize_data();
+    void sanitize();
+};
+
+void TestLogic::modes_data()
+{
+    using commandline::Mode;
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("empty") << "" << Mode::NewDocument << "";
+    QTest::newRow("register") << "REGISTER" << Mode::Register << "";
+    QTest::newRow("register any case") << "ReGiStEr" << Mode::Register << "";
+    QTest::newRow("register and more is a file") << "REGISTER x" << Mode::Edit << "REGISTER x";
+    QTest::newRow("run") << "RUN C:\\GO.BAT" << Mode::Run << "C:\\GO.BAT";
+    QTest::newRow("run trims blanks") << "RUN   C:\\GO.BAT  " << Mode::Run << "C:\\GO.BAT";
+    QTest::newRow("run keeps further words") << "RUN C:\\GO.BAT a b" << Mode::Run << "C:\\GO.BAT a b";
+    QTest::newRow("run lower case is a file") << "run go.bat" << Mode::Edit << "run go.bat";
+    QTest::newRow("RUN alone is a file") << "RUN" << Mode::Edit << "RUN";
+    QTest::newRow("file kept as it stands") << " go.bat " << Mode::Edit << " go.bat ";
+}
+
+void TestLogic::modes()
+{
+    QFETCH(QString, line);
+    QFETCH(commandline::Mode, mode);
+    QFETCH(QString, file);
+    const commandline::Parsed p = commandline::parse(line);
+    QCOMPARE(p.mode, mode);
+    QCOMPARE(p.fileName, file);
+}
+
+void TestLogic::resolve_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("resolved");
+    QTest::newRow("relative") << "go.bat" << "/home/me/go.bat";
+    QTest::newRow("relative folder") << "bat/go.bat" << "/home/me/bat/go.bat";
+    QTest::newRow("absolute") << "/tmp/go.bat" << "/tmp/go.bat";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestLogic::resolve()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, resolved);
+    QCOMPARE(commandline::resolve(name, QStringLiteral("/home/me")), resolved);
+}
+
+void TestLogic::stored_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<float>("value");
+    QTest::newRow("whole") << "7170" << true << 7170.f;
+    QTest::newRow("fraction") << "1234.5" << true << 1234.5f;
+    QTest::newRow("negative") << "-300" << true << -300.f;
+    QTest::newRow("text") << "wide" << false << 0.f;
+    QTest::newRow("empty") << "" << false << 0.f;
+    QTest::newRow("infinite") << "inf" << false << 0.f;
+}
+
+void TestLogic::stored()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(float, value);
+    const std::optional<float> v = placement::parseStored(text);
+    QCOMPARE(v.has_value(), ok);
+    if (ok) {
+        QCOMPARE(*v, value);
+        QCOMPARE(placement::parseStored(placement::formatStored(*v)).value(), value);
+    }
+}
+
+void TestLogic::twips()
+{
+    QCOMPARE(placement::twipsToPixels(7170, 96), 478);
+    QCOMPARE(placement::twipsToPixels(4635, 96), 309);
+    QCOMPARE(placement::pixelsToTwips(478, 96), 7170.0);
+    QCOMPARE(placement::formatStored(7170.f), QStringLiteral("7170"));
+}
+
+void TestLogic::sanitize_data()
+{
+    QTest::addColumn<QRect>("wanted");
+    QTest::addColumn<QRect>("result");
+    const QRect screen(0, 0, 1024, 768);
+    QTest::newRow("on screen") << QRect(10, 10, 400, 300) << QRect(10, 10, 400, 300);
+    QTest::newRow("off every screen") << QRect(5000, 5000, 400, 300) << QRect(312, 234, 400, 300);
+    QTest::newRow("partly off but visible") << QRect(900, 600, 400, 300) << QRect(900, 600, 400, 300);
+    QTest::newRow("a sliver is not enough") << QRect(1000, 700, 400, 300) << QRect(312, 234, 400, 300);
+    QTest::newRow("too small") << QRect(10, 10, 2, 2) << QRect(10, 10, 160, 120);
+    QTest::newRow("too large") << QRect(0, 0, 90000, 90000) << QRect(0, 0, 1024, 768);
+}
+
+void TestLogic::sanitize()
+{
+    QFETCH(QRect, wanted);
+    QFETCH(QRect, result);
+    const QRect screen(0, 0, 1024, 768);
+    QCOMPARE(placement::sanitize(wanted, {screen}, screen), result);
+}
+
+QTEST_APPLESS_MAIN(TestLogic)
+#include "tst_logic.moc"

@@ -1,0 +1,239 @@
+// The rules of batch text: reading lines, writing files, the trailer, the code page, the
+// widget's stand-ins, and the small path functions.
+#include "editor/batchtext.h"
+#include "editor/codepage.h"
+#include "editor/editortext.h"
+#include "editor/paths.h"
+
+#include <QtTest>
+
+class TestBatchText : public QObject {
+    Q_OBJECT
+private slots:
+    void collectLines_data();
+    void collectLines();
+    void appendRead_data();
+    void appendRead();
+    void fileBytes_data();
+    void fileBytes();
+    void readThenWriteAddsOneEmptyLine();
+    void codePageRoundTripsEveryByte_data();
+    void codePageRoundTripsEveryByte();
+    void codePageRefusesWhatItCannotStore();
+    void codePageNames_data();
+    void codePageNames();
+    void widgetRoundTrip_data();
+    void widgetRoundTrip();
+    void pastedTextKeepsTheLineRules_data();
+    void pastedTextKeepsTheLineRules();
+    void fnDir_data();
+    void fnDir();
+    void fnDrive_data();
+    void fnDrive();
+};
+
+void TestBatchText::collectLines_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("collected");
+    QTest::newRow("empty file") << QByteArray() << QByteArray();
+    QTest::newRow("last line with break") << QByteArray("A\r\nB\r\n") << QByteArray("A\r\nB\r\n");
+    QTest::newRow("last line without break") << QByteArray("A\r\nB") << QByteArray("A\r\nB\r\n");
+    QTest::newRow("lone CR ends lines") << QByteArray("A\rB\r") << QByteArray("A\r\nB\r\n");
+    QTest::newRow("lone LF stays inside") << QByteArray("A\nB\n") << QByteArray("A\nB\n\r\n");
+    QTest::newRow("CR CR LF is an empty line") << QByteArray("A\r\r\nB") << QByteArray("A\r\n\r\nB\r\n");
+    QTest::newRow("only a break") << QByteArray("\r\n") << QByteArray("\r\n");
+    QTest::newRow("NUL kept") << QByteArray("A\0B", 3) << QByteArray("A\0B\r\n", 5);
+}
+
+void TestBatchText::collectLines()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, collected);
+    QCOMPARE(QByteArray::fromStdString(batchtext::collectLines(file.toStdString())), collected);
+}
+
+void TestBatchText::appendRead_data()
+{
+    QTest::addColumn<QString>("old");
+    QTest::addColumn<QString>("collected");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("empty editor") << "" << "A\r\n" << "A\r\n";
+    QTest::newRow("empty file into empty editor") << "" << "" << "";
+    QTest::newRow("empty file into text") << "X" << "" << "X\r\n";
+    QTest::newRow("text without final break") << "X" << "A\r\n" << "X\r\nA\r\n";
+    QTest::newRow("text with final break leaves an empty line") << "X\r\n" << "A\r\n" << "X\r\n\r\nA\r\n";
+}
+
+void TestBatchText::appendRead()
+{
+    QFETCH(QString, old);
+    QFETCH(QString, collected);
+    QFETCH(QString, result);
+    QCOMPARE(editortext::appendRead(old, collected), result);
+}
+
+void TestBatchText::fileBytes_data()
+{
+    const QByteArray trailer = "\r\n              Echo *** Quillan File Finished!\r\nPAUSE\r\n";
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("pause");
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("empty editor") << QByteArray() << false << QByteArray("\r\n");
+    QTest::newRow("two lines") << QByteArray("A\r\nB") << false << QByteArray("A\r\nB\r\n");
+    QTest::newRow("pause") << QByteArray("A") << true << QByteArray("A\r\n" + trailer);
+    // Two empty lines between the last line and the Echo line.
+    QTest::newRow("pause after final break") << QByteArray("A\r\n") << true << QByteArray("A\r\n\r\n" + trailer);
+}
+
+void TestBatchText::fileBytes()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, pause);
+    QFETCH(QByteArray, file);
+    const std::string written = batchtext::fileBytes(text.toStdString(), pause);
+    QCOMPARE(QByteArray::fromStdString(written), file);
+    if (pause)
+        QVERIFY(QByteArray::fromStdString(written).endsWith("PAUSE\r\n"));
+}
+
+void TestBatchText::readThenWriteAddsOneEmptyLine()
+{
+    const std::string read = batchtext::collectLines("A\r\nB\r\n");
+    QCOMPARE(QByteArray::fromStdString(batchtext::fileBytes(read, false)), QByteArray("A\r\nB\r\n\r\n"));
+}
+
+void TestBatchText::codePageRoundTripsEveryByte_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("default") << QString();
+    QTest::newRow("1252") << "1252";
+    QTest::newRow("437") << "437";
+    QTest::newRow("850") << "850";
+}
+
+void TestBatchText::codePageRoundTripsEveryByte()
+{
+    QFETCH(QString, name);
+    QByteArray all;
+    for (int i = 0; i < 256; ++i)
+        all.append(char(i));
+    const editor::CodePage cp(name);
+    const QString text = cp.decode(all);
+    QCOMPARE(text.size(), 256);
+    // Through the widget's form and back, every character survives too.
+    const QString viaWidget = editortext::fromWidget(editortext::toWidget(text).replace(u'\n', QChar(0x2029)));
+    QByteArray back;
+    QVERIFY(cp.encode(viaWidget, back));
+    QCOMPARE(back, all);
+}
+
+void TestBatchText::codePageRefusesWhatItCannotStore()
+{
+    const editor::CodePage cp;
+    QByteArray bytes;
+    QChar bad;
+    QVERIFY(!cp.encode(QStringLiteral("ok \u4e2d"), bytes, &bad));
+    QCOMPARE(bad, QChar(0x4e2d));
+    QVERIFY(cp.encode(QStringLiteral("caf\u00e9 \u20ac"), bytes));
+    QCOMPARE(bytes, QByteArray("caf\xe9 \x80"));
+}
+
+void TestBatchText::codePageNames_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("used");
+    QTest::newRow("unset") << "" << "windows-1252";
+    QTest::newRow("number 1252") << "1252" << "windows-1252";
+    QTest::newRow("number 437") << "437" << "IBM437";
+    QTest::newRow("name") << "IBM850" << "IBM850";
+    QTest::newRow("unknown") << "no-such-page" << "windows-1252";
+}
+
+void TestBatchText::codePageNames()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, used);
+    QCOMPARE(editor::CodePage(given).name(), used);
+}
+
+void TestBatchText::widgetRoundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("lines") << "A\r\nB\r\n";
+    QTest::newRow("lone LF inside a line") << "A\nB\r\nC";
+    QTest::newRow("NUL") << QString::fromUtf16(u"A\0B", 3);
+    QTest::newRow("line and paragraph separators") << QString::fromUtf16(u"A\u2028B\u2029C");
+    QTest::newRow("no-break space") << QString::fromUtf16(u"A\u00a0B");
+    QTest::newRow("empty") << "";
+}
+
+void TestBatchText::widgetRoundTrip()
+{
+    QFETCH(QString, text);
+    // The widget's raw text separates blocks with U+2029; it holds no LF of its own.
+    QString raw = editortext::toWidget(text);
+    QVERIFY(!raw.contains(u'\r'));
+    raw.replace(u'\n', QChar(0x2029));
+    QCOMPARE(editortext::fromWidget(raw), text);
+}
+
+void TestBatchText::pastedTextKeepsTheLineRules_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("widget");
+    QTest::newRow("LF") << "A\nB" << "A\nB";
+    QTest::newRow("CR LF") << "A\r\nB" << "A\nB";
+    QTest::newRow("lone CR") << "A\rB" << "A\nB";
+    QTest::newRow("mixed") << "A\r\n\nB\r" << "A\n\nB\n";
+}
+
+void TestBatchText::pastedTextKeepsTheLineRules()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, widget);
+    QCOMPARE(editortext::pastedToWidget(pasted), widget);
+}
+
+void TestBatchText::fnDir_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QChar>("sep");
+    QTest::addColumn<QString>("dir");
+    QTest::newRow("windows folder") << "C:\\BAT\\GO.BAT" << QChar(u'\\') << "C:\\BAT";
+    QTest::newRow("windows root") << "C:\\GO.BAT" << QChar(u'\\') << "C:";
+    QTest::newRow("bare name") << "GO.BAT" << QChar(u'\\') << "";
+    QTest::newRow("blanks around") << "  C:\\BAT\\GO.BAT  " << QChar(u'\\') << "C:\\BAT";
+    QTest::newRow("linux folder") << "/home/me/go.bat" << QChar(u'/') << "/home/me";
+    QTest::newRow("linux root") << "/go.bat" << QChar(u'/') << "";
+    QTest::newRow("tab is not a blank") << "\t/a/b" << QChar(u'/') << "\t/a";
+}
+
+void TestBatchText::fnDir()
+{
+    QFETCH(QString, path);
+    QFETCH(QChar, sep);
+    QFETCH(QString, dir);
+    QCOMPARE(paths::fnDir(path, sep), dir);
+}
+
+void TestBatchText::fnDrive_data()
+{
+    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("drive");
+    QTest::newRow("path") << "C:\\BAT" << "C:";
+    QTest::newRow("network path") << "\\\\server\\share\\x.bat" << "";
+    QTest::newRow("drive alone") << "D:" << "D:";
+    QTest::newRow("blank in front") << " E:\\X.BAT" << "E:";
+    QTest::newRow("linux path") << "/home/me" << "";
+}
+
+void TestBatchText::fnDrive()
+{
+    QFETCH(QString, spec);
+    QFETCH(QString, drive);
+    QCOMPARE(paths::fnDrive(spec), drive);
+}
+
+QTEST_APPLESS_MAIN(TestBatchText)
+#include "tst_batchtext.moc"
