@@ -1,0 +1,121 @@
+#include "win32filesystem.h"
+
+#include "win32text.h"
+
+#include <windows.h>
+
+namespace platform {
+
+using win32::describe;
+using win32::narrow;
+using win32::widen;
+
+std::string Win32FileSystem::currentDir() const
+{
+    const DWORD n = GetCurrentDirectoryW(0, nullptr);
+    std::wstring buf(n, L'\0');
+    const DWORD got = GetCurrentDirectoryW(n, buf.data());
+    buf.resize(got < n ? got : 0);
+    return narrow(buf);
+}
+
+bool Win32FileSystem::setCurrentDir(const std::string& dir)
+{
+    return !dir.empty() && SetCurrentDirectoryW(widen(dir).c_str());
+}
+
+bool Win32FileSystem::setCurrentDrive(const std::string& drive)
+{
+    // "C:" alone names the current folder of that drive.
+    return drive.empty() || SetCurrentDirectoryW(widen(drive).c_str());
+}
+
+std::string Win32FileSystem::programDir() const
+{
+    std::wstring buf(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, buf.data(), DWORD(buf.size()));
+        if (n == 0)
+            return std::string();
+        if (n < buf.size()) {
+            buf.resize(n);
+            break;
+        }
+        buf.resize(buf.size() * 2);
+    }
+    const std::size_t slash = buf.find_last_of(L"\\/");
+    return narrow(slash == std::wstring::npos ? std::wstring() : buf.substr(0, slash));
+}
+
+bool Win32FileSystem::exists(const std::string& path) const
+{
+    return !path.empty() && GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool Win32FileSystem::isDir(const std::string& path) const
+{
+    const DWORD a = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(widen(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Win32FileSystem::remove(const std::string& path)
+{
+    return !path.empty() && DeleteFileW(widen(path).c_str());
+}
+
+bool Win32FileSystem::readFile(const std::string& path, std::string& bytes, std::string& error)
+{
+    bytes.clear();
+    HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        error = describe(GetLastError());
+        return false;
+    }
+    char buf[65536];
+    DWORD got = 0;
+    bool ok = true;
+    while ((ok = ReadFile(h, buf, sizeof buf, &got, nullptr)) && got > 0)
+        bytes.append(buf, got);
+    if (!ok)
+        error = describe(GetLastError());
+    CloseHandle(h);
+    return ok;
+}
+
+bool Win32FileSystem::writeFile(const std::string& path, const std::string& bytes, std::string& error)
+{
+    if (path.empty() || isDir(path)) {
+        error = describe(path.empty() ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
+        return false;
+    }
+    // Written beside the target and moved over it: a failure part-way leaves the old file.
+    const std::wstring target = widen(path);
+    const std::wstring temp = target + L".quillan-new";
+    HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        error = describe(GetLastError());
+        return false;
+    }
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        DWORD put = 0;
+        const DWORD chunk = DWORD(bytes.size() - done > (1u << 30) ? (1u << 30) : bytes.size() - done);
+        ok = WriteFile(h, bytes.data() + done, chunk, &put, nullptr) && put > 0;
+        done += put;
+    }
+    ok = ok && FlushFileBuffers(h);
+    DWORD failure = ok ? 0 : GetLastError();
+    CloseHandle(h);
+    if (ok && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ok = false;
+        failure = GetLastError();
+    }
+    if (!ok) {
+        DeleteFileW(temp.c_str());
+        error = describe(failure);
+    }
+    return ok;
+}
+
+} // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+// Files and folders through the Windows API; paths are UTF-8 here and UTF-16 for the system.
+
+#include "platform/filesystem.h"
+
+namespace platform {
+
+class Win32FileSystem : public FileSystem {
+public:
+    char separator() const override { return '\\'; }
+    std::string currentDir() const override;
+    bool setCurrentDir(const std::string& dir) override;
+    bool setCurrentDrive(const std::string& drive) override;
+    std::string programDir() const override;
+    bool exists(const std::string& path) const override;
+    bool isDir(const std::string& path) const override;
+    bool remove(const std::string& path) override;
+    bool readFile(const std::string& path, std::string& bytes, std::string& error) override;
+    bool writeFile(const std::string& path, const std::string& bytes, std::string& error) override;
+};
+
+} // namespace platform

@@ -1,0 +1,83 @@
+#include "win32processes.h"
+
+#include "win32text.h"
+
+#include <windows.h>
+
+namespace platform {
+
+namespace {
+
+// Starts the command line in a normal window that gets the focus; the caller owns the handle.
+bool create(const std::string& commandLine, const std::string& workDir, HANDLE& process, std::string& error)
+{
+    if (commandLine.find_first_not_of(" \t") == std::string::npos) {
+        error = "There is no program to start: the command line is empty.";
+        return false;
+    }
+    std::wstring line = win32::widen(commandLine);   // CreateProcessW may write into it
+    const std::wstring dir = win32::widen(workDir);
+    STARTUPINFOW si;
+    ZeroMemory(&si, sizeof si);
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION pi;
+    ZeroMemory(&pi, sizeof pi);
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
+        error = "\"" + commandLine + "\" could not be started: " + win32::describe(GetLastError());
+        return false;
+    }
+    CloseHandle(pi.hThread);
+    process = pi.hProcess;
+    return true;
+}
+
+} // namespace
+
+bool Win32Processes::start(const std::string& commandLine, const std::string& workDir, std::string& error)
+{
+    HANDLE process = nullptr;
+    if (!create(commandLine, workDir, process, error))
+        return false;
+    CloseHandle(process);
+    return true;
+}
+
+bool Win32Processes::startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error)
+{
+    // The handle from CreateProcess is kept: reopening by process id fails once a short
+    // process has ended, and could reach another process that got the id since.
+    HANDLE process = nullptr;
+    if (!create(commandLine, workDir, process, error))
+        return false;
+    bool quit = false;
+    int quitCode = 0;
+    for (;;) {
+        if (quit) {
+            // The program is ending: no more messages to serve, only the process to outlive.
+            WaitForSingleObject(process, INFINITE);
+            break;
+        }
+        const DWORD r = MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT);
+        if (r != WAIT_OBJECT_0 + 1)
+            break;   // ended, or the wait itself failed: either way there is nothing left to wait for
+        MSG msg;
+        while (!quit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                quit = true;
+                quitCode = int(msg.wParam);
+                break;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    if (quit)
+        PostQuitMessage(quitCode);   // left for the program's own loop
+    CloseHandle(process);
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+// Starting programs through CreateProcess. A batch file as the first word is run by the
+// system's command interpreter, as the shell does.
+
+#include "platform/processes.h"
+
+namespace platform {
+
+class Win32Processes : public Processes {
+public:
+    bool start(const std::string& commandLine, const std::string& workDir, std::string& error) override;
+    // Sleeps on the process handle and the message queue together, and dispatches the
+    // messages that wake it, so the program's windows stay alive until the process ends.
+    bool startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error) override;
+};
+
+} // namespace platform

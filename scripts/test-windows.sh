@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Cross-compiles the Windows backend with the toolkit-free logic it serves (registry module,
+# script writer, association step, batch text writer, run command line) using mingw-w64, and
+# runs its checks under Wine in a private prefix against Wine's registry, regedit and cmd.
+# Ends with "N passed, N failed"; exits non-zero on any failure.
+# Usage: scripts/test-windows.sh   (build folder: $QUILLAN_WIN32_BUILD, default build-win32)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=${QUILLAN_WIN32_BUILD:-$root/build-win32}
+cxx=x86_64-w64-mingw32-g++
+
+for tool in "$cxx" wine wineserver; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "test-windows: $tool is missing; scripts/install-deps.sh test installs it" >&2
+        echo "0 passed, 1 failed"
+        exit 1
+    fi
+done
+
+start=$(date +%s)
+sources=(shell/*.cpp editor/batchtext.cpp run/runcommand.cpp platform/environment.cpp platform/registry.cpp
+         platform/win32/*.cpp tests/win32/wine_checks.cpp)
+mkdir -p "$out/obj" "$out/prog folder"
+pids=()
+objects=()
+for src in "${sources[@]}"; do
+    obj="$out/obj/$(echo "$src" | tr '/' '_').o"
+    objects+=("$obj")
+    "$cxx" -std=c++17 -O1 -Wall -Wextra -Werror -I"$root" -D_WIN32_WINNT=0x0601 -c "$src" -o "$obj" &
+    pids+=($!)
+done
+status=0
+for pid in "${pids[@]}"; do
+    wait "$pid" || status=1
+done
+if [ "$status" -ne 0 ]; then
+    echo "test-windows: the cross build failed" >&2
+    echo "0 passed, 1 failed"
+    exit 1
+fi
+exe="$out/prog folder/wine_checks.exe"
+"$cxx" -static -o "$exe" "${objects[@]}" -luser32 -ladvapi32
+echo "cross build: $(( $(date +%s) - start )) s"
+
+# A prefix of our own, ended and removed whatever happens.
+export WINEPREFIX
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/quillan-wine.XXXXXX")
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+cleanup() {
+    timeout 30 wineserver -k >/dev/null 2>&1 || true
+    timeout 30 wineserver -w >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+
+# Wine's services inherit the standard handles of the call that starts them: never a pipe.
+quiet() { timeout "$1" "${@:2}" </dev/null >>"$out/wine-setup.log" 2>&1; }
+: >"$out/wine-setup.log"
+quiet 60 wineserver -p
+quiet 180 wine wineboot -i
+quiet 60 wine cmd /c exit
+
+reg() { quiet 60 wine reg add "$@" /f; }
+reg 'HKCR\QuillanTest\Text' /ve /t REG_SZ /d 'C:\Q\quillan.exe %1'
+reg 'HKCR\QuillanTest\Text' /v Named /t REG_SZ /d 'named value'
+reg 'HKCR\QuillanTest\Quoted' /ve /t REG_SZ /d '"C:\Program Files\Ed\ed.exe" "%1"'
+reg 'HKCR\QuillanTest\Expand' /ve /t REG_EXPAND_SZ /d '%SystemRoot%\notepad.exe %1'
+reg 'HKCR\QuillanTest\Number' /ve /t REG_DWORD /d 31
+reg 'HKCR\QuillanTest\Empty' /ve /t REG_SZ /d ''
+# What a fresh Windows has for batch files; a fresh prefix has none of it.
+reg 'HKCR\batfile\shell\open\command' /ve /t REG_SZ /d '"%1" %*'
+reg 'HKCR\batfile\shell\edit\command' /ve /t REG_EXPAND_SZ /d '%SystemRoot%\System32\NOTEPAD.EXE %1'
+reg 'HKCR\batfile\DefaultIcon' /ve /t REG_EXPAND_SZ /d '%SystemRoot%\System32\imageres.dll,-68'
+
+log="$out/wine_checks.log"
+rc=0
+timeout 300 wine "$exe" </dev/null >"$log" 2>&1 || rc=$?
+tr -d '\r' <"$log"
+if ! tail -n 1 "$log" | tr -d '\r' | grep -Eq '^[0-9]+ passed, [0-9]+ failed$'; then
+    [ "$rc" -eq 124 ] && echo "test-windows: the checks did not finish in time" >&2
+    passed=$(grep -c '^PASS' "$log" || true)
+    failed=$(grep -c '^FAIL' "$log" || true)
+    echo "$passed passed, $((failed + 1)) failed"
+    rc=1
+fi
+echo "Wine step: $(( $(date +%s) - start )) s"
+exit "$rc"

@@ -1,0 +1,357 @@
+// Checks of the Windows backend against a real implementation of the Windows API (Wine here):
+// its registry, its registry editor and its command interpreter. No toolkit: this builds with
+// the mingw cross compiler alone. The caller prepares the registry values read below (see
+// scripts/test-windows.sh) and places this program in a folder whose name holds a blank.
+//
+//   wine_checks.exe            runs every check, ends with "N passed, N failed"
+//   wine_checks.exe --child E F   (started by a check) reports its start-up to file F, sets event E
+
+#include "editor/batchtext.h"
+#include "platform/win32/win32environment.h"
+#include "platform/win32/win32filesystem.h"
+#include "platform/win32/win32processes.h"
+#include "platform/win32/win32registry.h"
+#include "platform/win32/win32text.h"
+#include "platform/services.h"
+#include "run/runcommand.h"
+#include "shell/association.h"
+#include "shell/registrymodule.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+using platform::Registry;
+
+namespace {
+
+int passed = 0, failed = 0;
+
+void check(bool ok, const std::string& name, const std::string& detail = std::string())
+{
+    if (ok) {
+        ++passed;
+        std::printf("PASS %s\n", name.c_str());
+    } else {
+        ++failed;
+        std::printf("FAIL %s%s%s\n", name.c_str(), detail.empty() ? "" : ": ", detail.c_str());
+    }
+    std::fflush(stdout);
+}
+
+std::string show(const std::string& s)
+{
+    std::string out = "\"";
+    for (const char c : s) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", b);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+void checkEqual(const std::string& got, const std::string& want, const std::string& name)
+{
+    check(got == want, name, "got " + show(got) + ", want " + show(want));
+}
+
+double cpuSeconds()
+{
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto seconds = [](const FILETIME& t) {
+        return double((std::uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
+platform::Win32FileSystem files;
+platform::Win32Environment environment;
+platform::Win32Processes processes;
+platform::Win32Registry registry;
+
+std::string readFile(const std::string& path)
+{
+    std::string bytes, error;
+    return files.readFile(path, bytes, error) ? bytes : "<" + error + ">";
+}
+
+// ---- the registry read
+
+void registryReads()
+{
+    struct Row {
+        const char* key;
+        const char* value;
+        bool ok;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"QuillanTest\\Text", "", true, "C:\\Q\\quillan.exe %1"},
+        {"QuillanTest\\Quoted", "", true, "\"C:\\Program Files\\Ed\\ed.exe\" \"%1\""},
+        {"QuillanTest\\Text", "Named", true, "named value"},
+        {"QuillanTest\\Expand", "", true, ""},
+        {"QuillanTest\\Number", "", true, "0x0000001f"},
+        {"QuillanTest\\Empty", "", false, ""},
+        {"QuillanTest\\Text", "NoSuchValue", false, ""},
+        {"QuillanTest\\NoSuchKey", "", false, ""},
+        {"quillantest\\TEXT", "", true, "C:\\Q\\quillan.exe %1"},
+    };
+    for (const Row& r : rows) {
+        std::string out = "left over";
+        const bool ok = shell::GetRegString(registry, r.key, r.value, out);
+        const std::string name = std::string("GetRegString ") + r.key + " [" + r.value + "]";
+        check(ok == r.ok && out == r.text, name,
+              "got " + std::string(ok ? "true " : "false ") + show(out) + ", want " + (r.ok ? "true " : "false ") +
+                  show(r.text));
+    }
+    // What the 8-bit interface hands over for an empty text: its terminating zero alone.
+    Registry::Value v;
+    const Registry::Status st = registry.query("QuillanTest\\Empty", "", shell::RegistryAccess, v);
+    check(st == Registry::Status::Ok && v.type == Registry::Sz && v.data == std::string(1, '\0'),
+          "an empty text is stored as one zero byte", "size " + std::to_string(v.data.size()));
+}
+
+// ---- environment and files
+
+void environmentAndFiles()
+{
+    const auto upper = environment.get("PATH"), lower = environment.get("path");
+    check(upper && lower && *upper == *lower && !upper->empty(), "environment ignores letter case");
+    check(!environment.get("QUILLAN_NOT_SET_ANYWHERE"), "an unset variable is nothing");
+    SetEnvironmentVariableW(L"QUILLAN_EMPTY", L"");
+    const auto empty = environment.get("quillan_empty");
+    check(empty && empty->empty(), "a variable set empty is an empty text");
+
+    const std::string dir = files.programDir();
+    check(dir.size() > 12 && dir.compare(dir.size() - 12, 12, "\\prog folder") == 0, "programDir", show(dir));
+    const std::string path = dir + "\\written file.txt";
+    std::string error;
+    check(files.writeFile(path, std::string("a\r\nb\0c", 6), error) && readFile(path) == std::string("a\r\nb\0c", 6),
+          "writeFile and readFile keep every byte", error);
+    check(files.writeFile(path, "second", error) && readFile(path) == "second", "writeFile replaces a file");
+    check(!files.exists(path + ".quillan-new"), "no temporary file is left behind");
+    error.clear();
+    check(!files.writeFile(dir + "\\no such folder\\x.txt", "x", error) && !error.empty(),
+          "writeFile into a missing folder fails with a reason", error);
+    check(files.remove(path) && !files.exists(path), "remove");
+}
+
+// ---- starting a process without waiting
+
+int child(const std::string& eventName, const std::string& reportFile)
+{
+    STARTUPINFOW si;
+    GetStartupInfoW(&si);
+    const std::string report = files.currentDir() + "\n" +
+                               std::to_string((si.dwFlags & STARTF_USESHOWWINDOW) ? si.wShowWindow : -1) + "\n";
+    std::string error;
+    files.writeFile(reportFile, report, error);
+    HANDLE ev = OpenEventW(EVENT_MODIFY_STATE, FALSE, platform::win32::widen(eventName).c_str());
+    if (ev) {
+        SetEvent(ev);
+        CloseHandle(ev);
+    }
+    return 0;
+}
+
+void startWithoutWaiting()
+{
+    const std::string dir = files.programDir();
+    const std::string workDir = dir + "\\work dir";
+    CreateDirectoryW(platform::win32::widen(workDir).c_str(), nullptr);
+    const std::string report = dir + "\\child report.txt";
+    const std::string eventName = "QuillanChild" + std::to_string(GetCurrentProcessId());
+    HANDLE ev = CreateEventW(nullptr, TRUE, FALSE, platform::win32::widen(eventName).c_str());
+    std::string error;
+    const std::string self = run::commandWord(dir + "\\wine_checks.exe");
+    const bool started = processes.start(self + " --child " + eventName + " " + run::commandWord(report), workDir, error);
+    check(started, "start returns at once", error);
+    // Bounded only so that a broken start cannot hang the suite.
+    const bool signalled = started && WaitForSingleObject(ev, 60000) == WAIT_OBJECT_0;
+    CloseHandle(ev);
+    check(signalled, "the started process runs");
+    if (signalled) {
+        const std::string got = readFile(report);
+        checkEqual(got, workDir + "\n" + std::to_string(SW_SHOWNORMAL) + "\n",
+                   "started in its folder, in a normal window");
+    }
+    check(!processes.start("", workDir, error) && !error.empty(), "an empty command line is refused", error);
+    check(!processes.start("Z:\\no\\such\\program.exe", workDir, error) && !error.empty(),
+          "a missing program is reported", error);
+}
+
+// ---- running a batch file and waiting for it
+
+int appMessages = 0;
+
+LRESULT CALLBACK countingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_APP)
+        ++appMessages;
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void runAndWait(bool withPause)
+{
+    const std::string label = withPause ? " (pause trailer)" : "";
+    const std::string folder = files.programDir() + "\\run dir";
+    CreateDirectoryW(platform::win32::widen(folder).c_str(), nullptr);
+    const std::string runFile = run::runFilePath(folder, '\\', std::string());
+    const std::string out = folder + "\\out.txt";
+    files.remove(out);
+    // A loop long enough that the wait has something to sleep through.
+    const std::string text = "@echo off\r\n"
+                             "echo %1 %2> out.txt\r\n"
+                             "for /l %%i in (1,1,30000) do rem";
+    std::string error;
+    if (!files.writeFile(runFile, batchtext::fileBytes(text, withPause), error)) {
+        check(false, "write the run file" + label, error);
+        return;
+    }
+
+    WNDCLASSW wc;
+    ZeroMemory(&wc, sizeof wc);
+    wc.lpfnWndProc = countingProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"QuillanWaitProbe";
+    RegisterClassW(&wc);
+    HWND probe = CreateWindowW(L"QuillanWaitProbe", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    appMessages = 0;
+    PostMessageW(probe, WM_APP, 0, 0);   // must be delivered while the wait goes on
+
+    const DWORD t0 = GetTickCount();
+    const double cpu0 = cpuSeconds();
+    const bool ok = processes.startAndWait(run::runCommandLine(runFile, "alpha beta"), folder, error);
+    const double cpu = cpuSeconds() - cpu0;
+    const DWORD wall = GetTickCount() - t0;
+    DestroyWindow(probe);
+
+    check(ok, "startAndWait runs the run file" + label, error);
+    checkEqual(readFile(out), "alpha beta\r\n", "the run saw its parameters" + label);
+    check(appMessages == 1, "messages are dispatched during the wait" + label,
+          std::to_string(appMessages) + " delivered");
+    char info[96];
+    std::snprintf(info, sizeof info, "%.3f s CPU over %lu ms", cpu, static_cast<unsigned long>(wall));
+    std::printf("     wait%s: %s\n", label.c_str(), info);
+    check(cpu < 0.2 && (wall < 400 || cpu < 0.25 * wall / 1000.0), "the wait sleeps" + label, info);
+    files.remove(runFile);
+}
+
+// ---- the association step against Wine's registry and registry editor
+
+// Records what the step starts. The registry editor is run through the backend's wait, so that
+// the values it imports can be read back once it has ended.
+class RecordingProcesses : public platform::Processes {
+public:
+    struct Call {
+        std::string commandLine, workDir;
+    };
+    std::vector<Call> calls;
+    bool start(const std::string& commandLine, const std::string& workDir, std::string& error) override
+    {
+        calls.push_back({commandLine, workDir});
+        return processes.startAndWait(commandLine, workDir, error);
+    }
+    bool startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error) override
+    {
+        calls.push_back({commandLine, workDir});
+        return processes.startAndWait(commandLine, workDir, error);
+    }
+};
+
+void association()
+{
+    RecordingProcesses recorder;
+    platform::Services services;
+    services.files = &files;
+    services.registry = &registry;
+    services.processes = &recorder;
+    services.env = &environment;
+    const std::string dir = files.programDir();
+    const std::string associationScript = dir + "\\Register Quillan.Reg";
+    const std::string backupScript = dir + "\\Register Original BatFile.Reg";
+    files.remove(associationScript);
+    files.remove(backupScript);
+
+    shell::EnsureBatAssociation(services);
+
+    check(recorder.calls.size() == 1, "the registry editor is started once", std::to_string(recorder.calls.size()));
+    if (recorder.calls.size() != 1)
+        return;
+    checkEqual(recorder.calls[0].commandLine, "Regedit.exe /s \"Register Quillan.Reg\"", "its command line");
+    checkEqual(recorder.calls[0].workDir, dir, "its folder");
+
+    // The backup holds what a fresh system has: the open command, and "" for the two
+    // expandable texts, which read as empty.
+    checkEqual(readFile(backupScript), *shell::RegFileBytes(registry, "\"%1\" %*", "", ""), "the backup script");
+    const std::string program = "\"" + dir + "\\quillan.exe\"";
+    checkEqual(readFile(associationScript),
+               *shell::RegFileBytes(registry, program + " RUN %1 %*", program + " %1", dir + "\\quillan.exe"),
+               "the association script");
+
+    checkEqual(shell::GetRegValue(registry, shell::OpenCommandKey, ""), program + " RUN %1 %*", "imported open command");
+    checkEqual(shell::GetRegValue(registry, shell::EditCommandKey, ""), program + " %1", "imported edit command");
+    checkEqual(shell::GetRegValue(registry, shell::DefaultIconKey, ""), dir + "\\quillan.exe", "imported icon");
+    Registry::Value nullFile;
+    const Registry::Status st = registry.query(".bat\\ShellNew", "NullFile", shell::RegistryAccess, nullFile);
+    check(st == Registry::Status::Ok && nullFile.type == Registry::Sz &&
+              nullFile.data.substr(0, nullFile.data.find('\0')).empty(),
+          "imported NullFile, an empty text");
+
+    // In place now: the next start writes nothing and starts nothing.
+    files.remove(associationScript);
+    const std::string backup = readFile(backupScript);
+    shell::EnsureBatAssociation(services);
+    check(recorder.calls.size() == 1 && !files.exists(associationScript), "a second start does nothing");
+    checkEqual(readFile(backupScript), backup, "the backup stays as first written");
+}
+
+// A value with line breaks, written the way the backup writes it, imported by the real editor:
+// it must come back exact and add no key.
+void controlCharactersSurviveTheEditor()
+{
+    const std::string dir = files.programDir();
+    const std::string path = dir + "\\control.reg";
+    const std::string evil = "x\r\n[HKEY_CLASSES_ROOT\\QuillanEvil]\r\n@=\"y\"";
+    platform::Services services;
+    services.files = &files;
+    services.registry = &registry;
+    services.processes = &processes;
+    check(shell::WriteRegFile(services, path, "open", evil, "icon"), "write a script with line breaks");
+    std::string error;
+    processes.startAndWait("regedit.exe /s " + run::commandWord(path), dir, error);
+    std::string read;
+    check(shell::GetRegString(registry, shell::EditCommandKey, "", read) && read == evil,
+          "a value with line breaks is imported exactly", show(read));
+    Registry::Value v;
+    check(registry.query("QuillanEvil", "", shell::RegistryAccess, v) == Registry::Status::NoKey,
+          "and it adds no key");
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc == 4 && std::string(argv[1]) == "--child")
+        return child(argv[2], argv[3]);
+
+    registryReads();
+    environmentAndFiles();
+    startWithoutWaiting();
+    runAndWait(false);
+    runAndWait(true);
+    association();
+    controlCharactersSurviveTheEditor();
+
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed ? 1 : 0;
+}
