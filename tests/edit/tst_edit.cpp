@@ -1,0 +1,278 @@
+// The Edit menu: Copy, Cut, Paste and Select all on the selection and the clipboard; the
+// clipboard timer; Copy To and Paste From.
+#include "app/frmBatEditor.h"
+#include "tests/fakes/fakes.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+struct Fixture {
+    fakes::Platform platform;
+    platform::Services services = platform.services();
+    QTemporaryDir dir;
+    std::unique_ptr<frmBatEditor> window;
+
+    Fixture()
+    {
+        window = std::make_unique<frmBatEditor>(services, QString(), dir.path());
+        window->Load();
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QAction* action(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
+    void trigger(const char* name) { action(name)->trigger(); }
+    // The text as a document without changes (written once to a scratch file, which clears
+    // the flag), with [start, start + length) selected.
+    void start(const QString& text, int selStart, int selLength)
+    {
+        window->setText(text);
+        window->WriteBatchFile(path(QStringLiteral("scratch.bat")), false);
+        QTextCursor c = window->editor()->textCursor();
+        c.setPosition(selStart);
+        c.setPosition(selStart + selLength, QTextCursor::KeepAnchor);
+        window->editor()->setTextCursor(c);
+    }
+};
+
+} // namespace
+
+class TestEdit : public QObject {
+    Q_OBJECT
+private slots:
+    void clipboardCommands_data();
+    void clipboardCommands();
+    void pastedLineEndsBecomeCrLf_data();
+    void pastedLineEndsBecomeCrLf();
+    void lockedClipboardChangesNothing();
+    void selectAllOnEmptyEditor();
+    void keysGoThroughTheCommands();
+    void timerFollowsTheClipboard();
+    void copyTo_data();
+    void copyTo();
+    void copyToTitlesAreRestored();
+    void pasteFrom_data();
+    void pasteFrom();
+};
+
+// Positions count widget characters: a line break is one.
+void TestEdit::clipboardCommands_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("clipboardBefore");
+    QTest::addColumn<QString>("textAfter");
+    QTest::addColumn<QString>("clipboardAfter");
+    QTest::addColumn<bool>("dirty");
+    QTest::newRow("copy") << "AB\r\nCD" << 1 << 3 << "mnuEditCopy" << "" << "AB\r\nCD" << "B\r\nC" << false;
+    QTest::newRow("copy nothing selected") << "AB" << 1 << 0 << "mnuEditCopy" << "old" << "AB" << "" << false;
+    QTest::newRow("cut") << "AB\r\nCD" << 1 << 3 << "mnuEditCut" << "" << "AD" << "B\r\nC" << true;
+    QTest::newRow("cut nothing selected") << "AB" << 1 << 0 << "mnuEditCut" << "old" << "AB" << "" << false;
+    QTest::newRow("paste over a selection") << "AB\r\nCD" << 1 << 3 << "mnuEditPaste" << "xy" << "AxyD" << "xy" << true;
+    QTest::newRow("paste at the caret") << "AB" << 1 << 0 << "mnuEditPaste" << "x\r\ny" << "Ax\r\nyB" << "x\r\ny" << true;
+}
+
+void TestEdit::clipboardCommands()
+{
+    QFETCH(QString, text);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(QString, command);
+    QFETCH(QString, clipboardBefore);
+    QFETCH(QString, textAfter);
+    QFETCH(QString, clipboardAfter);
+    QFETCH(bool, dirty);
+    Fixture f;
+    f.start(text, selStart, selLength);
+    f.platform.clipboard.content = clipboardBefore;
+    f.trigger(command.toLatin1().constData());
+    QCOMPARE(f.window->text(), textAfter);
+    QCOMPARE(f.platform.clipboard.content.value_or(QStringLiteral("<none>")), clipboardAfter);
+    QCOMPARE(f.window->isDirty(), dirty);
+}
+
+void TestEdit::pastedLineEndsBecomeCrLf_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::newRow("LF") << "1\n2\n";
+    QTest::newRow("CR") << "1\r2\r";
+    QTest::newRow("CR LF") << "1\r\n2\r\n";
+}
+
+void TestEdit::pastedLineEndsBecomeCrLf()
+{
+    QFETCH(QString, pasted);
+    Fixture f;
+    f.platform.clipboard.content = pasted;
+    f.trigger("mnuEditPaste");
+    QCOMPARE(f.window->text(), QStringLiteral("1\r\n2\r\n"));
+}
+
+void TestEdit::lockedClipboardChangesNothing()
+{
+    Fixture f;
+    f.start(QStringLiteral("ABC"), 0, 2);
+    f.platform.clipboard.content = QStringLiteral("x");
+    f.platform.clipboard.locked = true;
+    for (const char* c : {"mnuEditCut", "mnuEditCopy", "mnuEditPaste"})
+        f.trigger(c);
+    QCOMPARE(f.window->text(), QStringLiteral("ABC"));
+    QVERIFY(!f.window->isDirty());
+    f.platform.clipboard.locked = false;
+    QCOMPARE(f.platform.clipboard.content, std::optional<QString>(QStringLiteral("x")));
+}
+
+void TestEdit::selectAllOnEmptyEditor()
+{
+    Fixture f;
+    f.trigger("mnuEditAll");
+    QVERIFY(!f.window->editor()->textCursor().hasSelection());
+    QVERIFY(!f.window->isDirty());
+    f.window->setText(QStringLiteral("A\r\nB"));
+    f.trigger("mnuEditAll");
+    QCOMPARE(f.window->editor()->textCursor().selectedText().size(), 3);
+}
+
+void TestEdit::keysGoThroughTheCommands()
+{
+    Fixture f;
+    f.window->show();
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    f.window->editor()->setFocus();
+    f.platform.clipboard.content = QStringLiteral("a\nb");
+    QTest::keyClick(f.window->editor(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(f.window->text(), QStringLiteral("a\r\nb"));
+    QTest::keyClick(f.window->editor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(f.window->editor(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(f.platform.clipboard.content, std::optional<QString>(QStringLiteral("a\r\nb")));
+    // With Paste disabled, the key does not paste behind the command's back.
+    f.action("mnuEditPaste")->setEnabled(false);
+    QTest::keyClick(f.window->editor(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(f.window->text(), QStringLiteral("a\r\nb"));
+}
+
+void TestEdit::timerFollowsTheClipboard()
+{
+    Fixture f;
+    QAction* paste = f.action("mnuEditPaste");
+    QVERIFY(paste->isEnabled());   // until the first tick
+    QTRY_VERIFY_WITH_TIMEOUT(!paste->isEnabled(), 3000);
+    f.platform.clipboard.content = QStringLiteral("x");
+    QTRY_VERIFY_WITH_TIMEOUT(paste->isEnabled(), 3000);
+    f.platform.clipboard.content.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!paste->isEnabled(), 3000);
+    QVERIFY(f.action("mnuEditCopyTo")->isEnabled());
+}
+
+void TestEdit::copyTo_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<QString>("typedName");
+    QTest::addColumn<QString>("writtenName");
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("nothing selected") << "AB" << 1 << 0 << "sel.bat" << "sel.bat" << QByteArray("\r\n");
+    QTest::newRow("selection ending in a break") << "AB\r\nCD" << 0 << 3 << "sel.bat" << "sel.bat"
+                                                 << QByteArray("AB\r\n\r\n");
+    QTest::newRow("onto an existing file") << "AB" << 0 << 2 << "old.bat" << "old.bat" << QByteArray("AB\r\n");
+    QTest::newRow("name without extension") << "AB" << 0 << 1 << "plain" << "plain.bat" << QByteArray("A\r\n");
+}
+
+void TestEdit::copyTo()
+{
+    QFETCH(QString, text);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(QString, typedName);
+    QFETCH(QString, writtenName);
+    QFETCH(QByteArray, file);
+    Fixture f;
+    writeAll(f.path(QStringLiteral("old.bat")), "OLD CONTENT\r\n");
+    f.start(text, selStart, selLength);
+    const std::string dirBefore = f.platform.files.currentDir();
+    f.platform.dialogs.answers << f.path(typedName);
+    f.trigger("mnuEditCopyTo");
+    QCOMPARE(readAll(f.path(writtenName)), file);
+    QCOMPARE(f.platform.dialogs.asked[0].initDir, QString::fromStdString(dirBefore));
+    QCOMPARE(f.window->text(), text);
+    QVERIFY(!f.window->isDirty());
+    QCOMPARE(f.window->BatchFilename(), QString());
+    QCOMPARE(f.platform.files.currentDir(), dirBefore);
+}
+
+void TestEdit::copyToTitlesAreRestored()
+{
+    Fixture f;
+    f.platform.dialogs.answers << std::nullopt << f.path(QStringLiteral("a.bat")) << std::nullopt
+                               << std::nullopt << f.path(QStringLiteral("missing.bat")) << std::nullopt;
+    f.trigger("mnuEditCopyTo");      // cancelled
+    f.trigger("mnuEditCopyTo");      // confirmed
+    f.trigger("mnuFileSaveAs");
+    f.trigger("mnuEditPasteFrom");   // cancelled
+    f.trigger("mnuEditPasteFrom");   // confirmed, no such file
+    f.trigger("mnuFileOpen");
+    QStringList titles;
+    for (const platform::FileDialogRequest& r : f.platform.dialogs.asked)
+        titles << r.title;
+    QCOMPARE(titles, QStringList({"Save Selected Text To...", "Save Selected Text To...", "Save Batch File As...",
+                                  "Paste Text From...", "Paste Text From...", "Open Batch File"}));
+    // The save dialog offers the name it last held.
+    QCOMPARE(f.platform.dialogs.asked[2].fileName, QString());
+    QCOMPARE(f.platform.dialogs.asked[5].fileName, f.path(QStringLiteral("missing.bat")));
+    QCOMPARE(f.window->text(), QString());
+}
+
+void TestEdit::pasteFrom_data()
+{
+    QTest::addColumn<QByteArray>("file");   // "<none>": no such file
+    QTest::addColumn<QString>("textAfter");
+    QTest::addColumn<bool>("dirty");
+    QTest::newRow("empty file deletes the selection") << QByteArray() << "AD" << true;
+    QTest::newRow("two lines with a final break") << QByteArray("x\r\ny\r\n") << "Ax\r\ny\r\nD" << true;
+    QTest::newRow("two lines without") << QByteArray("x\r\ny") << "Ax\r\ny\r\nD" << true;
+    QTest::newRow("lone LF stays inside its line") << QByteArray("x\ny") << "Ax\ny\r\nD" << true;
+    QTest::newRow("no such file") << QByteArray("<none>") << "AB\r\nCD" << false;
+}
+
+void TestEdit::pasteFrom()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, textAfter);
+    QFETCH(bool, dirty);
+    Fixture f;
+    const QString source = f.path(QStringLiteral("in.bat"));
+    if (file != "<none>")
+        writeAll(source, file);
+    f.start(QStringLiteral("AB\r\nCD"), 1, 3);
+    const std::string dirBefore = f.platform.files.currentDir();
+    f.platform.dialogs.answers << source;
+    f.trigger("mnuEditPasteFrom");
+    QCOMPARE(f.window->text(), textAfter);
+    QCOMPARE(f.window->isDirty(), dirty);
+    QCOMPARE(f.platform.files.currentDir(), dirBefore);
+    QVERIFY(f.platform.messages.asked.isEmpty());
+}
+
+QTEST_MAIN(TestEdit)
+#include "tst_edit.moc"
