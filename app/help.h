@@ -3,8 +3,13 @@
 // application's help file and the command's data to the help viewer.
 
 #include <QString>
+#include <cstdint>
 
 class QWidget;
+
+namespace platform {
+class HelpViewer;
+}
 
 namespace help {
 
@@ -14,8 +19,23 @@ constexpr unsigned HELP_CONTENTS = 0x0003;
 constexpr unsigned HELP_CONTEXTPOPUP = 0x0008;
 constexpr unsigned HELP_PARTIALKEY = 0x0105;
 
+// The topic Help > Contents and F1 without a number of its own show.
+constexpr std::int32_t ContentsTopic = 1;
+
 // The application's help file path, set once at start-up (left unset in the register mode).
 void setHelpFile(const QString& path);
 QString helpFile();
+
+// The viewer every call goes to; set where the main window is built. Without one the calls
+// do nothing.
+void setViewer(platform::HelpViewer* viewer);
+platform::HelpViewer* viewer();
+
+// Each passes the window of form (the form itself when it is a window).
+void HelpSearch(QWidget* form);
+void HelpQuit(QWidget* form);
+void HelpContents(QWidget* form);
+void HelpContext(QWidget* form, std::int32_t id);
+void HelpContextPopup(QWidget* form, std::int32_t id);
 
 } // namespace help

@@ -1,11 +1,70 @@
 #pragma once
+// The help viewer on POSIX systems: our own viewer program, one instance per user, reached
+// through a local socket in a folder only the user can enter. The viewer is started, with the
+// first command on its command line, when no instance answers.
+
 #include "platform/helpviewer.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
 
 namespace platform {
 
 class PosixHelpViewer : public HelpViewer {
 public:
-    void winHelp(std::uintptr_t, const std::string&, unsigned, std::uintptr_t) override {}
+    // The viewer beside the running program, in the user's default folder.
+    PosixHelpViewer();
+    // A given viewer program and folder (tests keep theirs apart from the user's).
+    PosixHelpViewer(std::string program, std::string folder);
+
+    void winHelp(std::uintptr_t window, const std::string& helpFile, unsigned command,
+                 std::uintptr_t data) override;
+
+private:
+    std::string m_program;
+    std::string m_folder;
 };
+
+// What the program and the viewer share: where the viewer listens and what it is sent.
+namespace helpchannel {
+
+// The program file name of the viewer, beside quillan.
+constexpr const char* ProgramName = "quillan-help";
+
+// $XDG_RUNTIME_DIR/quillan-help when the session has one, else /tmp/quillan-help-<uid>.
+std::string defaultFolder();
+
+// Makes sure folder is a real directory (not a link) owned by this user and closed to everyone
+// else, creating it with mode 0700 when it is missing. Anything else is refused: the socket in
+// it would answer to whoever could reach it. On refusal returns false and sets error.
+bool preparePrivateFolder(const std::string& folder, std::string& error);
+
+std::string socketPath(const std::string& folder);
+// Written by the viewer once it listens; holds its process id.
+std::string readyPath(const std::string& folder);
+// Serialises the start-up of viewers: who holds it may decide to listen.
+std::string lockPath(const std::string& folder);
+
+// One request: the asking process and window, the help file, the command and its data.
+struct Request {
+    std::int64_t pid = 0;
+    std::uint64_t window = 0;
+    unsigned command = 0;
+    std::uint64_t data = 0;
+    QString file;
+};
+
+// One line: "help <pid> <window> <command> <data> <file, percent-encoded>\n".
+QByteArray encode(const Request& request);
+// The reverse of encode (the line may lack its final newline). Nothing on a malformed line.
+std::optional<Request> decode(const QByteArray& line);
+
+// Longest line either side accepts, so that a runaway peer cannot fill memory.
+constexpr int MaxLine = 64 * 1024;
+
+} // namespace helpchannel
 
 } // namespace platform

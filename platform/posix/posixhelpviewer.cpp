@@ -1,0 +1,145 @@
+#include "posixhelpviewer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QStringList>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace helpchannel {
+
+std::string defaultFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/')
+        return std::string(runtime) + "/quillan-help";
+    return "/tmp/quillan-help-" + std::to_string(::getuid());
+}
+
+bool preparePrivateFolder(const std::string& folder, std::string& error)
+{
+    if (folder.empty()) {
+        error = "No folder is set for the help viewer.";
+        return false;
+    }
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "Cannot create the help viewer's folder " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    // lstat: a link planted in the folder's place must not lead us elsewhere.
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) {
+        error = "Cannot examine the help viewer's folder " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error = "The help viewer's folder " + folder + " is not a folder.";
+        return false;
+    }
+    if (st.st_uid != ::getuid()) {
+        error = "The help viewer's folder " + folder + " belongs to another user.";
+        return false;
+    }
+    if ((st.st_mode & 077) != 0) {
+        error = "The help viewer's folder " + folder + " is open to other users.";
+        return false;
+    }
+    return true;
+}
+
+std::string socketPath(const std::string& folder) { return folder + "/socket"; }
+std::string readyPath(const std::string& folder) { return folder + "/viewer.pid"; }
+std::string lockPath(const std::string& folder) { return folder + "/lock"; }
+
+QByteArray encode(const Request& r)
+{
+    QByteArray line = "help ";
+    line += QByteArray::number(qint64(r.pid)) + ' ' + QByteArray::number(quint64(r.window)) + ' '
+        + QByteArray::number(r.command) + ' ' + QByteArray::number(quint64(r.data)) + ' ';
+    line += QUrl::toPercentEncoding(r.file);
+    line += '\n';
+    return line;
+}
+
+std::optional<Request> decode(const QByteArray& raw)
+{
+    QByteArray line = raw;
+    if (line.endsWith('\n'))
+        line.chop(1);
+    const QList<QByteArray> parts = line.split(' ');
+    if (parts.size() != 6 || parts[0] != "help")
+        return std::nullopt;
+    bool ok[4] = {};
+    Request r;
+    r.pid = parts[1].toLongLong(&ok[0]);
+    r.window = parts[2].toULongLong(&ok[1]);
+    r.command = parts[3].toUInt(&ok[2]);
+    r.data = parts[4].toULongLong(&ok[3]);
+    if (!(ok[0] && ok[1] && ok[2] && ok[3]))
+        return std::nullopt;
+    r.file = QUrl::fromPercentEncoding(parts[5]);
+    return r;
+}
+
+} // namespace helpchannel
+
+namespace {
+constexpr unsigned HelpQuit = 2;
+}
+
+PosixHelpViewer::PosixHelpViewer()
+    : PosixHelpViewer((QCoreApplication::applicationDirPath() + u'/' + QLatin1String(helpchannel::ProgramName))
+                          .toStdString(),
+                      helpchannel::defaultFolder())
+{
+}
+
+PosixHelpViewer::PosixHelpViewer(std::string program, std::string folder)
+    : m_program(std::move(program)), m_folder(std::move(folder))
+{
+}
+
+void PosixHelpViewer::winHelp(std::uintptr_t window, const std::string& helpFile, unsigned command,
+                              std::uintptr_t data)
+{
+    helpchannel::Request r;
+    r.pid = ::getpid();
+    r.window = window;
+    r.command = command;
+    r.data = data;
+    r.file = QString::fromStdString(helpFile);
+    const QByteArray line = helpchannel::encode(r);
+
+    std::string error;
+    if (helpchannel::preparePrivateFolder(m_folder, error)) {
+        QLocalSocket socket;
+        socket.connectToServer(QString::fromStdString(helpchannel::socketPath(m_folder)));
+        // A local connection is made or refused at once; the wait only covers a full backlog.
+        if (socket.waitForConnected(2000)) {
+            socket.write(line);
+            socket.waitForBytesWritten(2000);
+            socket.disconnectFromServer();
+            return;
+        }
+    }
+    // No viewer runs: there is nothing to release, and nothing to start for that.
+    if (command == HelpQuit)
+        return;
+    // The new viewer carries out the request itself, or hands it to an instance that won the
+    // race to start. An unsafe folder is reported by the viewer, in a window the user sees.
+    QProcess::startDetached(QString::fromStdString(m_program),
+                            {QStringLiteral("--folder"), QString::fromStdString(m_folder),
+                             QStringLiteral("--request"), QString::fromLatin1(line.trimmed())},
+                            QStringLiteral("/"));
+}
+
+} // namespace platform

@@ -1,0 +1,158 @@
+#pragma once
+// The viewer's windows and what it does with each help command. The program around it
+// (main.cpp) owns the socket; tests drive this directly as well.
+
+#include "helpfile.h"
+#include "platform/posix/posixhelpviewer.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QFrame>
+#include <QJsonObject>
+#include <QSet>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTextBrowser;
+
+namespace helpviewer {
+
+constexpr unsigned HELP_CONTEXT = 0x0001;
+constexpr unsigned HELP_QUIT = 0x0002;
+constexpr unsigned HELP_CONTENTS = 0x0003;
+constexpr unsigned HELP_CONTEXTPOPUP = 0x0008;
+constexpr unsigned HELP_PARTIALKEY = 0x0105;
+
+// The main viewer window: one topic at a time, with Contents, Index and Back.
+class TopicWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit TopicWindow(QWidget* parent = nullptr);
+    void showTopic(const helpfile::HelpFile& book, const helpfile::Topic& topic, bool remember = true);
+    void showMessage(const QString& title, const QString& text);
+    bool goBack();
+
+    int topicId() const { return m_topic; }
+    QString topicTitle() const { return m_title; }
+    QString message() const { return m_message; }
+    QTextBrowser* text() const { return m_text; }
+
+signals:
+    void topicWanted(int id);
+    void contentsWanted();
+    void indexWanted();
+    void backWanted();
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QTextBrowser* m_text;
+    QPushButton* m_back;
+    int m_topic = 0;
+    QString m_title;
+    QString m_message;
+    QList<int> m_history;
+};
+
+// The keyword index: typing in the box moves to the first keyword that begins with it.
+class IndexDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit IndexDialog(QWidget* parent = nullptr);
+    void setBook(const helpfile::HelpFile& book);
+    QString currentKeyword() const;
+    int keywordCount() const;
+    QLineEdit* search() const { return m_search; }
+    QListWidget* topics() const { return m_topics; }
+    // Shows the topic chosen in the list of topics for the current keyword.
+    void display();
+
+signals:
+    void topicWanted(int id);
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void searchEdited(const QString& text);
+    void keywordChanged(int row);
+
+    const helpfile::HelpFile* m_book = nullptr;
+    QLineEdit* m_search;
+    QListWidget* m_keywords;
+    QListWidget* m_topics;
+    QPushButton* m_display;
+};
+
+// A small frameless window at the pointer, gone at the next click or key.
+class Popup : public QFrame {
+    Q_OBJECT
+public:
+    explicit Popup(QWidget* parent = nullptr);
+    void showText(const QString& html, int topic);
+    int topicId() const { return m_topic; }
+    QString text() const;
+
+signals:
+    void topicWanted(int id);
+    void closed();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QLabel* m_label;
+    int m_topic = 0;
+};
+
+class Viewer : public QObject {
+    Q_OBJECT
+public:
+    explicit Viewer(QObject* parent = nullptr);
+    ~Viewer() override;
+
+    void handle(const platform::helpchannel::Request& request);
+    // What is on the screen, for the program's own checks and for tests.
+    QJsonObject state() const;
+
+    TopicWindow* topicWindow() const { return m_window; }
+    IndexDialog* indexDialog() const { return m_index; }
+    Popup* popup() const { return m_popup; }
+
+signals:
+    // No program needs the viewer any more and none of its windows is open.
+    void finished();
+
+private:
+    bool open(const QString& path, QString& error);
+    void showTopic(int id);
+    void showContents();
+    void showIndex();
+    void showPopup(int id);
+    void showProblem(const QString& text);
+    void windowClosed();
+    void release(std::int64_t pid);
+    void pruneGoneClients();
+    void finish();
+
+    TopicWindow* m_window;
+    IndexDialog* m_index;
+    Popup* m_popup;
+
+    QString m_path;
+    QDateTime m_stamp;
+    helpfile::HelpFile m_book;
+    bool m_loaded = false;
+    bool m_finished = false;
+    QSet<std::int64_t> m_clients;
+};
+
+} // namespace helpviewer
