@@ -57,6 +57,8 @@ private slots:
     void malformedScriptChangesNothing_data();
     void malformedScriptChangesNothing();
     void keepsEveryTypeItReads();
+    void codePageFromTheEnvironment_data();
+    void codePageFromTheEnvironment();
 
 private:
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -219,6 +221,43 @@ void TestRegistryStore::keepsEveryTypeItReads()
     QCOMPARE(registry.query("Types", "", 0, expand), Registry::Status::NoValue);   // created above it
     QCOMPARE(registry.query(shell::EditCommandKey, "", 0, expand), Registry::Status::NoKey);
     QCOMPARE(registry.query(shell::DefaultIconKey, "", 0, expand), Registry::Status::Ok);
+}
+
+void TestRegistryStore::codePageFromTheEnvironment_data()
+{
+    QTest::addColumn<QByteArray>("codePage");   // empty: unset
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("fits");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("default 1252") << QByteArray() << QByteArray("\xe2\x82\xac \xc3\xa9") << true << QByteArray("\x80 \xe9");
+    QTest::newRow("437") << QByteArray("437") << QByteArray("\xc3\xa9") << true << QByteArray("\x82");
+    QTest::newRow("437 has no euro") << QByteArray("437") << QByteArray("\xe2\x82\xac") << false << QByteArray();
+    QTest::newRow("unknown name falls back") << QByteArray("nonsense") << QByteArray("\xc3\xa9") << true
+                                             << QByteArray("\xe9");
+}
+
+void TestRegistryStore::codePageFromTheEnvironment()
+{
+    QFETCH(QByteArray, codePage);
+    QFETCH(QByteArray, text);
+    QFETCH(bool, fits);
+    QFETCH(QByteArray, bytes);
+    if (codePage.isEmpty())
+        qunsetenv("QUILLAN_CODEPAGE");
+    else
+        qputenv("QUILLAN_CODEPAGE", codePage);
+    platform::PosixRegistry registry(m_store.toStdString());
+    std::string out;
+    const bool ok = registry.toCodePage(text.toStdString(), out);
+    qunsetenv("QUILLAN_CODEPAGE");
+    QCOMPARE(ok, fits);
+    if (fits) {
+        QCOMPARE(q(out), bytes);
+        if (!codePage.isEmpty())
+            qputenv("QUILLAN_CODEPAGE", codePage);
+        QCOMPARE(q(registry.fromCodePage(out)), text);
+        qunsetenv("QUILLAN_CODEPAGE");
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRegistryStore)
