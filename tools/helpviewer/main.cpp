@@ -161,5 +161,7 @@ int main(int argc, char* argv[])
 
     if (const auto request = channel::decode(first))
         viewer.handle(*request);
+    else
+        viewer.explain();   // started by hand: say what it is for; closing the window ends it
     return app.exec();
 }

@@ -218,7 +218,7 @@ Popup::Popup(QWidget* parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHi
 {
     setObjectName(QStringLiteral("popup"));
     setFrameStyle(QFrame::Box | QFrame::Plain);
-    setStyleSheet(QStringLiteral("Popup { background: #ffffe1; }"));
+    setStyleSheet(QStringLiteral("#popup { background: #ffffe1; }"));
     m_label = new QLabel(this);
     m_label->setWordWrap(true);
     m_label->setTextFormat(Qt::RichText);
@@ -350,6 +350,12 @@ void Viewer::handle(const platform::helpchannel::Request& request)
     default:
         break;
     }
+}
+
+void Viewer::explain()
+{
+    showProblem(QStringLiteral("This is the help viewer of Quillan. It shows Quillan's help when you press F1 "
+                               "or choose a command of the Help menu there."));
 }
 
 void Viewer::showTopic(int id)

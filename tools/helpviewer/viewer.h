@@ -120,6 +120,8 @@ public:
     ~Viewer() override;
 
     void handle(const platform::helpchannel::Request& request);
+    // Shows what the viewer is, for when it was started without a request.
+    void explain();
     // What is on the screen, for the program's own checks and for tests.
     QJsonObject state() const;
 
