@@ -19,7 +19,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace channel = platform::helpchannel;
@@ -50,8 +52,14 @@ struct RunningViewer {
     ~RunningViewer()
     {
         // Ours, by its id, should a test have failed before it quit.
-        if (pid > 0 && ::kill(pid_t(pid), 0) == 0)
+        if (pid <= 0)
+            return;
+        const pid_t ours = ::waitpid(pid_t(pid), nullptr, WNOHANG);
+        if (ours == 0 || (ours < 0 && errno == ECHILD && ::kill(pid_t(pid), 0) == 0)) {
             ::kill(pid_t(pid), SIGTERM);
+            if (ours == 0)
+                ::waitpid(pid_t(pid), nullptr, 0);
+        }
     }
     QString path(const std::string& p) const { return QString::fromStdString(p); }
 
@@ -121,6 +129,9 @@ bool waitForEnd(qint64 pid)
     pollfd p{fd, POLLIN, 0};
     const bool ended = ::poll(&p, 1, 20000) == 1;
     ::close(fd);
+    // As the subreaper of this test, the viewer is ours to reap once it has ended.
+    if (ended)
+        ::waitpid(pid_t(pid), nullptr, WNOHANG);
     return ended;
 #else
     Q_UNUSED(pid);
@@ -133,6 +144,9 @@ bool waitForEnd(qint64 pid)
 class TestHelpViewer : public QObject {
     Q_OBJECT
 private slots:
+    // The viewer is started detached; as subreaper the test gets it back as its child, so that
+    // an ended viewer does not linger as a zombie where nobody reaps orphans.
+    void initTestCase() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
     void requestLines_data();
     void requestLines();
     void privateFolder_data();
