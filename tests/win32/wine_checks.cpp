@@ -306,6 +306,7 @@ void association()
     check(st == Registry::Status::Ok && nullFile.type == Registry::Sz &&
               nullFile.data.substr(0, nullFile.data.find('\0')).empty(),
           "imported NullFile, an empty text");
+    std::printf("     NullFile as read: type %u, %u bytes\n", unsigned(nullFile.type), unsigned(nullFile.data.size()));
 
     // In place now: the next start writes nothing and starts nothing.
     files.remove(associationScript);
