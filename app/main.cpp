@@ -1,34 +1,7 @@
 // Start-up: sets the help file, builds the platform bundle and shows the main window.
 #include "app/frmBatEditor.h"
 #include "app/help.h"
-#ifdef _WIN32
-#include "platform/win32/win32environment.h"
-#include "platform/win32/win32filesystem.h"
-#include "platform/win32/win32helpviewer.h"
-#include "platform/win32/win32processes.h"
-#include "platform/win32/win32registry.h"
-namespace backend {
-using FileSystem = platform::Win32FileSystem;
-using Environment = platform::Win32Environment;
-using Processes = platform::Win32Processes;
-using Registry = platform::Win32Registry;
-using HelpViewer = platform::Win32HelpViewer;
-} // namespace backend
-#else
-#include "platform/posix/posixenvironment.h"
-#include "platform/posix/posixfilesystem.h"
-#include "platform/posix/posixhelpviewer.h"
-#include "platform/posix/posixprocesses.h"
-#include "platform/posix/posixregistry.h"
-namespace backend {
-using FileSystem = platform::PosixFileSystem;
-using Environment = platform::PosixEnvironment;
-using Processes = platform::PosixProcesses;
-using Registry = platform::PosixRegistry;
-using HelpViewer = platform::PosixHelpViewer;
-} // namespace backend
-#endif
-#include "platform/qt/qtui.h"
+#include "app/backends.h"
 #include "platform/termination.h"
 
 #include <QApplication>
@@ -55,25 +28,8 @@ int main(int argc, char* argv[])
     const QString startDir = QDir::currentPath();
     const QString commandLine = commandLineTail(QApplication::arguments());
 
-    backend::FileSystem files;
-    backend::Environment env;
-    backend::Processes processes;
-    backend::Registry registry;
-    backend::HelpViewer helpViewer;
-    platform::QtMessageBoxes messages;
-    platform::QtFileDialogs dialogs;
-    platform::QtSettings settings;
-    platform::QtClipboard clipboard;
-    platform::Services services;
-    services.files = &files;
-    services.env = &env;
-    services.processes = &processes;
-    services.registry = &registry;
-    services.help = &helpViewer;
-    services.messages = &messages;
-    services.dialogs = &dialogs;
-    services.settings = &settings;
-    services.clipboard = &clipboard;
+    backend::Platform backends;
+    const platform::Services services = backends.services();
 
     if (commandLine.toUpper() != QLatin1String("REGISTER"))
         help::setHelpFile(QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/Quillan.Hlp")));

@@ -2,9 +2,17 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+
+int startupChild(int argc, char** argv, const char* kind);
+
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    constexpr const char* Child = "--startup-child=";
+    if (argc > 1 && std::strncmp(argv[1], Child, std::strlen(Child)) == 0)
+        return startupChild(argc, argv, argv[1] + std::strlen(Child));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
