@@ -17,8 +17,8 @@ namespace helpkeys {
 // Installs the filter on the application once; later calls do nothing.
 void install();
 
-// The topic F1 shows for a widget with the focus (0 when none has a number), and the window
-// the call is made for.
+// The number F1 finds for a widget with the focus: its own, else the nearest parent's up to
+// its window; 0 when none has one.
 std::int32_t contextFor(const QWidget* widget);
 // The topic for a highlighted menu item: its own number, else its menu's (0 when neither has one).
 std::int32_t contextForMenuItem(const QAction* item, const QAction* menu);

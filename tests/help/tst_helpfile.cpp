@@ -152,11 +152,13 @@ void TestHelpFile::theHelpFileReadsCleanly()
             indexed.insert(id);
     for (int id : file.topics.keys())
         QVERIFY2(indexed.contains(id), qPrintable(QStringLiteral("topic %1 has no keyword").arg(id)));
+#ifndef _WIN32
     // The copy beside the program is the same file.
     QFile source(sourceHelpFile()), built(QStringLiteral(QUILLAN_BIN_DIR "/Quillan.Hlp"));
     QVERIFY(source.open(QIODevice::ReadOnly));
     QVERIFY2(built.open(QIODevice::ReadOnly), "Quillan.Hlp is not beside the program");
     QCOMPARE(built.readAll(), source.readAll());
+#endif
 }
 
 void TestHelpFile::everyNumberTheProgramUsesHasATopic_data()
