@@ -46,10 +46,23 @@ public:
     void setValue(const QString& text);
 
 private:
+    // An item is a span of characters: of the last text split (so that the lines of a large
+    // text are never copied one by one) or of a text given to Add, Insert or setItem, which the
+    // list keeps in m_owned. Texts replaced or removed stay held until the next Value write;
+    // a list lives for one rewrite.
+    struct Piece {
+        const QChar* data;
+        qsizetype length;
+    };
+    static QStringView view(const Piece& piece) { return QStringView(piece.data, piece.length); }
+    Piece own(const QString& text);
+    qsizetype find(qsizetype from) const;
     void checkIndex(qsizetype Index) const;
 
     QString m_delimiter = QStringLiteral("|");
-    QList<QString> m_items;
+    QString m_source;
+    QList<QString> m_owned;
+    QList<Piece> m_items;
 };
 
 } // namespace directives

@@ -15,6 +15,10 @@ namespace directives {
 inline char32_t upperAt(QStringView s, qsizetype i, qsizetype& len)
 {
     const char16_t c = s[i].unicode();
+    if (c < 128) {   // the common case, without the table look-up
+        len = 1;
+        return c >= u'a' && c <= u'z' ? char32_t(c - 32) : char32_t(c);
+    }
     if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
         len = 2;
         const char32_t cp = QChar::surrogateToUcs4(c, s[i + 1].unicode());

@@ -61,6 +61,11 @@ private slots:
     void readLeavesFoundAloneWhenMissing();
     void flags_data();
     void flags();
+
+    void write_data();
+    void write();
+    void writeLargeTextsChangeOnlyDirectiveLines();
+    void writeThenReadUsageWithBreak();
 };
 
 // ---------------------------------------------------------------- StringList
@@ -386,6 +391,85 @@ void TestDirectives::flags()
     QFETCH(QString, value);
     QFETCH(bool, on);
     QCOMPARE(directives::isOn(value), on);
+}
+
+// ---------------------------------------------------------------- the writer
+
+void TestDirectives::write_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("usage");
+    QTest::addColumn<bool>("pause");
+    QTest::addColumn<bool>("uppercase");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("empty, nothing set") << "" << "" << "" << false << false << "";
+    QTest::newRow("empty, all set") << "" << "Demo" << "demo file" << true << true
+                                    << "REM Uppercase Yes\r\nREM Title Demo\r\nREM Usage demo file\r\nREM Pause Yes";
+    QTest::newRow("new lines go second") << "@ECHO OFF\r\necho hi\r\n" << "Demo" << "" << true << false
+                                         << "@ECHO OFF\r\nREM Title Demo\r\nREM Pause Yes\r\necho hi\r\n";
+    QTest::newRow("replaced at its place, any case") << "a\r\nb\r\nrem TITLE old\r\nc" << "new" << "" << false
+                                                     << false << "a\r\nb\r\nREM Title new\r\nc";
+    QTest::newRow("emptied title removes the first line only")
+        << "a\r\nRem Title one\r\nx\r\nREM TITLE two" << "" << "" << false << false << "a\r\nx\r\nREM TITLE two";
+    QTest::newRow("cleared flags become No") << "a\r\nrem pause yes\r\nREM UPPERCASE YES" << "" << "" << false
+                                             << false << "a\r\nREM Pause No\r\nREM Uppercase No";
+    QTest::newRow("nothing changed still rewrites case") << "rem pause yes" << "" << "" << true << false
+                                                         << "REM Pause Yes";
+    QTest::newRow("tag without its blank is not a directive")
+        << "a\r\nREM TITLE" << "T" << "" << false << false << "a\r\nREM Title T\r\nREM TITLE";
+    QTest::newRow("not at line start is not seen") << "@REM TITLE Old\r\nb" << "New" << "" << false << false
+                                                   << "@REM TITLE Old\r\nREM Title New\r\nb";
+    QTest::newRow("blank before REM is not seen") << " REM Pause Yes" << "" << "" << true << false
+                                                  << " REM Pause Yes\r\nREM Pause Yes";
+    QTest::newRow("usage with a break") << "a" << "" << "one\r\ntwo" << false << false
+                                        << "a\r\nREM Usage one\r\ntwo";
+    QTest::newRow("final break kept") << "a\r\n" << "T" << "" << false << false << "a\r\nREM Title T\r\n";
+    QTest::newRow("only a break") << "\r\n" << "T" << "" << false << false << "\r\nREM Title T\r\n";
+    QTest::newRow("lone CR and LF stay inside lines") << "a\rb\nc\r\nREM Usage u" << "" << "v" << false << false
+                                                      << "a\rb\nc\r\nREM Usage v";
+    QTest::newRow("removing the only line") << "REM Title x" << "" << "" << false << false << "";
+}
+
+void TestDirectives::write()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    QFETCH(QString, usage);
+    QFETCH(bool, pause);
+    QFETCH(bool, uppercase);
+    QFETCH(QString, result);
+    QCOMPARE(directives::WriteBatchOptions(text, title, usage, pause, uppercase), result);
+}
+
+void TestDirectives::writeLargeTextsChangeOnlyDirectiveLines()
+{
+    QStringList lines;
+    for (int i = 0; i < 100000; ++i)
+        lines << QStringLiteral("echo %1").arg(i);
+    lines[70000] = QStringLiteral("rem usage old");
+    lines << QString();
+    const QString text = lines.join(CRLF);
+
+    QStringList expected = lines;
+    expected[70000] = QStringLiteral("REM Usage new");
+    expected.insert(1, QStringLiteral("REM Title T"));
+    QCOMPARE(directives::WriteBatchOptions(text, QStringLiteral("T"), QStringLiteral("new"), false, false),
+             expected.join(CRLF));
+
+    // One line of 100,000 characters, with the directive after it.
+    const QString longLine(100000, QLatin1Char('x'));
+    QCOMPARE(directives::WriteBatchOptions(longLine + QStringLiteral("\r\nRem Pause no"), QString(), QString(), true,
+                                           false),
+             longLine + QStringLiteral("\r\nREM Pause Yes"));
+}
+
+void TestDirectives::writeThenReadUsageWithBreak()
+{
+    const QString written = directives::WriteBatchOptions(QStringLiteral("a"), QString(), QStringLiteral("one\r\ntwo"),
+                                                          false, false);
+    bool found = false;
+    QCOMPARE(directives::ReadBatchOption(written, directives::UsageTag, found), QStringLiteral("one"));
 }
 
 QTEST_APPLESS_MAIN(TestDirectives)
