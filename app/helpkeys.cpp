@@ -52,9 +52,7 @@ void showContext(QWidget* window, std::int32_t id)
 // F1 while a menu item is highlighted.
 void helpOnMenu(QMenu* menu)
 {
-    QAction* item = menu->activeAction();
-    const std::int32_t id = contextForMenuItem(item && item->menu() ? item->menu()->menuAction() : item,
-                                               menu->menuAction());
+    const std::int32_t id = contextForMenuItem(menu->activeAction(), menu->menuAction());
     QWidget* window = ownerWindow(menu);
     closeMenus();
     showContext(window, id);

@@ -242,7 +242,7 @@ void TestHelpModule::endingAtOnceDoesNotQuit()
     file.close();
     f.window = std::make_unique<frmBatEditor>(f.services, QStringLiteral("RUN ") + bat, f.dir.path());
     QTimer::singleShot(0, f.window.get(), [&] {
-        if (auto* params = f.window->findChild<frmParams*>())
+        if (auto* params = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
             params->reject();
     });
     QVERIFY(!f.window->Load());
