@@ -241,11 +241,15 @@ void TestHelpModule::endingAtOnceDoesNotQuit()
     file.write("echo %1\r\n");
     file.close();
     f.window = std::make_unique<frmBatEditor>(f.services, QStringLiteral("RUN ") + bat, f.dir.path());
+    bool prompted = false;
     QTimer::singleShot(0, f.window.get(), [&] {
-        if (auto* params = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        if (auto* params = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            prompted = true;
             params->reject();
+        }
     });
     QVERIFY(!f.window->Load());
+    QVERIFY(prompted);
     f.window.reset();
     for (const fakes::HelpCall& c : f.calls())
         QVERIFY(c.command != help::HELP_QUIT);
