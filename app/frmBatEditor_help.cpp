@@ -9,12 +9,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QTimer>
 
 void frmBatEditor::wireHelpMenu()
 {
-    // The program's icon, for this window and every dialog that does not set its own.
-    QApplication::setWindowIcon(resources::quillanIcon());
-    setWindowIcon(resources::quillanIcon());
+    // The program's icon, for this window and every dialog that does not set its own; set
+    // once the event loop runs, so that it does not hold up the first showing of the window.
+    QTimer::singleShot(0, this, [this] {
+        QApplication::setWindowIcon(resources::quillanIcon());
+        setWindowIcon(resources::quillanIcon());
+    });
 
     // One viewer for the program, the one the main window was given; it is let go with the
     // window, so that no help call reaches a viewer that has gone.

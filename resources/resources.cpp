@@ -1,5 +1,7 @@
 #include "resources.h"
 
+#include <QIconEngine>
+#include <QMap>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -69,13 +71,37 @@ QPixmap draw(int size)
     return pixmap;
 }
 
+// Draws each size when it is first asked for, so that making the icon costs nothing at
+// start-up.
+class QuillEngine : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::max(1, std::min(size.width(), size.height()));
+        auto it = m_cache.find(side);
+        if (it == m_cache.end())
+            it = m_cache.insert(side, draw(side));
+        return *it;
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64), QSize(128, 128)};
+    }
+    QIconEngine* clone() const override { return new QuillEngine(*this); }
+
+private:
+    QMap<int, QPixmap> m_cache;
+};
+
 } // namespace
 
 QIcon quillanIcon()
 {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128})
-        icon.addPixmap(draw(size));
+    static const QIcon icon(new QuillEngine);
     return icon;
 }
 
