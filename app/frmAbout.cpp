@@ -1,15 +1,13 @@
 #include "frmAbout.h"
 
 #include "app/help.h"
-#include "app/placement.h"
 #include "platform/filesystem.h"
+#include "platform/qt/forms.h"
 #include "resources/resources.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -35,13 +33,9 @@ frmAbout::frmAbout(const platform::Services& services, QWidget* parent)
     setWindowTitle(QStringLiteral("About!"));
     setWindowIcon(resources::quillanIcon());
 
-    const double dpi = logicalDpiX();
-    auto px = [dpi](int twips) { return placement::twipsToPixels(twips, dpi); };
-    auto place = [&](QWidget* w, int left, int top, int width, int height) {
-        w->setGeometry(px(left), px(top), px(width), px(height));
-    };
+    using forms::place;
     // The controls are laid out on the client area, which is the design size.
-    setFixedSize(px(AboutWidthTwips), px(AboutHeightTwips));
+    forms::setClientSize(this, AboutWidthTwips, AboutHeightTwips);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -79,8 +73,7 @@ frmAbout::frmAbout(const platform::Services& services, QWidget* parent)
 
     Command1 = new QPushButton(QStringLiteral("OK"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setProperty("HelpContextID", 600);
-    Command1->setProperty("WhatsThisHelpID", 5010);
+    forms::setHelpNumbers(Command1, 600, 5010);
     Command1->setDefault(false);
     place(Command1, 4320, 2115, 1215, 375);
     connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
@@ -88,10 +81,8 @@ frmAbout::frmAbout(const platform::Services& services, QWidget* parent)
     // --- the load step ---
     mintClickCount = 0;
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->geometry();
-        move(s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 2);
-    }
+    forms::fitCaptions(this);
+    forms::centre(this);
 
     const std::string dir = services.files ? services.files->currentDir() : std::string();
     lblDir->setText(QStringLiteral(" Current Path: ") + QString::fromStdString(dir) + u' ');

@@ -9,6 +9,7 @@
 #include "editor/paths.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
+#include "platform/qt/forms.h"
 #include "platform/ui.h"
 #include "shell/association.h"
 
@@ -118,8 +119,8 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const QString& co
     tmrClipboard->start();
 
     const double dpi = logicalDpiX();
-    resize(placement::twipsToPixels(placement::DesignWidthTwips, dpi),
-           placement::twipsToPixels(placement::DesignHeightTwips, dpi));
+    resize(forms::toPixels(placement::DesignWidthTwips, dpi),
+           forms::toPixels(placement::DesignHeightTwips, dpi));
 }
 
 frmBatEditor::~frmBatEditor() = default;
@@ -216,17 +217,17 @@ void frmBatEditor::restorePlacement()
     const double dpi = logicalDpiX();
 
     // Centred at the design size first; each stored value then applies in turn.
-    QRect r(0, 0, placement::twipsToPixels(placement::DesignWidthTwips, dpi),
-            placement::twipsToPixels(placement::DesignHeightTwips, dpi));
+    QRect r(0, 0, forms::toPixels(placement::DesignWidthTwips, dpi),
+            forms::toPixels(placement::DesignHeightTwips, dpi));
     r.moveLeft(avail.left() + (avail.width() - r.width()) / 2);
     r.moveTop(avail.top() + (avail.height() - r.height()) / 2);
 
     platform::Settings& settings = *m_services.settings;
     auto stored = [&](const char* key, int currentPx) {
-        const QString def = placement::formatStored(float(placement::pixelsToTwips(currentPx, dpi)));
+        const QString def = placement::formatStored(float(forms::toTwips(currentPx, dpi)));
         const QString text = settings.get(AppTitle, QStringLiteral("Window"), QString::fromLatin1(key), def);
         const std::optional<float> v = placement::parseStored(text);
-        return v ? placement::twipsToPixels(*v, dpi) : currentPx;
+        return v ? forms::toPixels(*v, dpi) : currentPx;
     };
     r.moveTop(stored("Top", r.top()));
     r.moveLeft(stored("Left", r.left()));
@@ -253,7 +254,7 @@ void frmBatEditor::savePlacement()
     const QString section = QStringLiteral("Window");
     auto put = [&](const char* key, int px) {
         settings.set(AppTitle, section, QString::fromLatin1(key),
-                     placement::formatStored(float(placement::pixelsToTwips(px, dpi))));
+                     placement::formatStored(float(forms::toTwips(px, dpi))));
     };
     put("Top", outer.top());
     put("Left", outer.left());

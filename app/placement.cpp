@@ -5,10 +5,6 @@
 
 namespace placement {
 
-double pixelsToTwips(double pixels, double dpi) { return pixels * 1440.0 / (dpi > 0 ? dpi : 96.0); }
-
-int twipsToPixels(double twips, double dpi) { return int(std::lround(twips * (dpi > 0 ? dpi : 96.0) / 1440.0)); }
-
 std::optional<float> parseStored(const QString& text)
 {
     bool ok = false;

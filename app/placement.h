@@ -1,5 +1,5 @@
 #pragma once
-// The main window's stored placement: twips in the settings store, pixels on the screen.
+// The main window's stored placement, in twips in the settings store.
 
 #include <QRect>
 #include <QString>
@@ -9,9 +9,6 @@ namespace placement {
 
 constexpr int DesignWidthTwips = 7170;
 constexpr int DesignHeightTwips = 4635;
-
-double pixelsToTwips(double pixels, double dpi);
-int twipsToPixels(double twips, double dpi);
 
 // A stored value as a number, or nothing when the text is not one.
 std::optional<float> parseStored(const QString& text);

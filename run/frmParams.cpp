@@ -1,27 +1,17 @@
 #include "frmParams.h"
 
+#include "platform/qt/forms.h"
 #include "resources/resources.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <cmath>
 
 namespace {
 
 const int ClientWidthTwips = 7170;
 const int ClientHeightTwips = 1515;
-
-void setHelp(QWidget* w, int helpContext, int whatsThis)
-{
-    if (helpContext)
-        w->setProperty("HelpContextID", helpContext);
-    if (whatsThis)
-        w->setProperty("WhatsThisHelpID", whatsThis);
-}
 
 } // namespace
 
@@ -38,52 +28,52 @@ frmParams::frmParams(QWidget* parent)
     lblUsage->setObjectName(QStringLiteral("lblUsage"));
     lblUsage->setWordWrap(true);
     lblUsage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    place(lblUsage, 720, 240, 6375, 255);
-    setHelp(lblUsage, 0, 2040);
+    forms::place(lblUsage, 720, 240, 6375, 255);
+    forms::setHelpNumbers(lblUsage, 0, 2040);
 
     lblParams = new QLabel(QStringLiteral("Enter parameters:"), this);
     lblParams->setObjectName(QStringLiteral("lblParams"));
-    place(lblParams, 120, 720, 1335, 255);
+    forms::place(lblParams, 120, 720, 1335, 255);
 
     txtParams = new QLineEdit(this);
     txtParams->setObjectName(QStringLiteral("txtParams"));
-    place(txtParams, 1440, 720, 5655, 285);
-    setHelp(txtParams, 2000, 2015);
+    forms::place(txtParams, 1440, 720, 5655, 285);
+    forms::setHelpNumbers(txtParams, 2000, 2015);
 
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    place(cmdCancel, 6000, 1080, 1095, 375);
-    setHelp(cmdCancel, 2000, 5000);
+    forms::place(cmdCancel, 6000, 1080, 1095, 375);
+    forms::setHelpNumbers(cmdCancel, 2000, 5000);
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
-    place(cmdOK, 4800, 1080, 1095, 375);
-    setHelp(cmdOK, 2000, 5010);
+    forms::place(cmdOK, 4800, 1080, 1095, 375);
+    forms::setHelpNumbers(cmdOK, 2000, 5010);
 
     cmdEdit = new QPushButton(QStringLiteral("Edit Bat File"), this);
     cmdEdit->setObjectName(QStringLiteral("cmdEdit"));
-    place(cmdEdit, 3600, 1080, 1095, 375);
-    setHelp(cmdEdit, 2000, 2010);
+    forms::place(cmdEdit, 3600, 1080, 1095, 375);
+    forms::setHelpNumbers(cmdEdit, 2000, 2010);
     cmdEdit->hide();
 
     chkUpper = new QCheckBox(QStringLiteral("Uppercase"), this);
     chkUpper->setObjectName(QStringLiteral("chkUpper"));
     chkUpper->setChecked(true);
-    place(chkUpper, 120, 1200, 1215, 255);
-    setHelp(chkUpper, 2000, 2030);
+    forms::place(chkUpper, 120, 1200, 1215, 255);
+    forms::setHelpNumbers(chkUpper, 2000, 2030);
 
     chkPause = new QCheckBox(QStringLiteral("Pause"), this);
     chkPause->setObjectName(QStringLiteral("chkPause"));
     chkPause->setChecked(true);
-    place(chkPause, 1380, 1200, 855, 255);
-    setHelp(chkPause, 2000, 2020);
+    forms::place(chkPause, 1380, 1200, 855, 255);
+    forms::setHelpNumbers(chkPause, 2000, 2020);
 
     imgQuillan = new QLabel(this);
     imgQuillan->setObjectName(QStringLiteral("imgQuillan"));
     imgQuillan->setPixmap(resources::quillanPicture());
     imgQuillan->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    place(imgQuillan, 120, 120, 480, 480);
+    forms::place(imgQuillan, 120, 120, 480, 480);
 
     setTabOrder(txtParams, cmdCancel);
     setTabOrder(cmdCancel, cmdOK);
@@ -95,28 +85,15 @@ frmParams::frmParams(QWidget* parent)
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdEdit, &QPushButton::clicked, this, &frmParams::cmdEdit_Click);
 
-    setFixedSize(px(ClientWidthTwips, false), px(ClientHeightTwips, true));
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-    }
+    forms::setClientSize(this, ClientWidthTwips, ClientHeightTwips);
+    forms::fitCaptions(this);
+    forms::centre(this);
     m_ok = false;
-}
-
-int frmParams::px(int twips, bool vertical) const
-{
-    const double dpi = vertical ? logicalDpiY() : logicalDpiX();
-    return int(std::lround(twips * dpi / 1440.0));
-}
-
-void frmParams::place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(px(left, false), px(top, true), px(width, false), px(height, true));
 }
 
 void frmParams::moveTop(QWidget* w, int top)
 {
-    w->move(w->x(), px(top, true));
+    w->move(w->x(), forms::toPixels(top, logicalDpiY()));
 }
 
 QString frmParams::Text() const { return txtParams->text(); }

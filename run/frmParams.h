@@ -36,9 +36,7 @@ protected:
 private:
     void cmdOK_Click();
     void cmdEdit_Click();
-    void place(QWidget* w, int left, int top, int width, int height);
     void moveTop(QWidget* w, int top);
-    int px(int twips, bool vertical) const;
 
     bool m_ok = false;
     QLabel* lblUsage = nullptr;

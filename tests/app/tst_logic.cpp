@@ -1,6 +1,7 @@
 // The command-line modes and the placement arithmetic.
 #include "app/commandline.h"
 #include "app/placement.h"
+#include "platform/qt/forms.h"
 
 #include <QtTest>
 
@@ -93,9 +94,9 @@ void TestLogic::stored()
 
 void TestLogic::twips()
 {
-    QCOMPARE(placement::twipsToPixels(7170, 96), 478);
-    QCOMPARE(placement::twipsToPixels(4635, 96), 309);
-    QCOMPARE(placement::pixelsToTwips(478, 96), 7170.0);
+    QCOMPARE(forms::toPixels(7170, 96), 478);
+    QCOMPARE(forms::toPixels(4635, 96), 309);
+    QCOMPARE(forms::toTwips(478, 96), 7170.0);
     QCOMPARE(placement::formatStored(7170.f), QStringLiteral("7170"));
 }
 

@@ -1,0 +1,87 @@
+#include "forms.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
+
+namespace forms {
+
+int toPixels(double twips, double dpi) { return int(std::lround(twips * (dpi > 0 ? dpi : 96.0) / 1440.0)); }
+
+double toTwips(double pixels, double dpi) { return pixels * 1440.0 / (dpi > 0 ? dpi : 96.0); }
+
+void place(QWidget* control, int left, int top, int width, int height)
+{
+    const double dx = control->logicalDpiX(), dy = control->logicalDpiY();
+    control->setGeometry(toPixels(left, dx), toPixels(top, dy), toPixels(width, dx), toPixels(height, dy));
+}
+
+void setClientSize(QWidget* form, int width, int height)
+{
+    form->setFixedSize(toPixels(width, form->logicalDpiX()), toPixels(height, form->logicalDpiY()));
+}
+
+void centre(QWidget* form)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize outer = form->frameGeometry().size();
+    form->move(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2);
+}
+
+void setHelpNumbers(QWidget* control, int helpContext, int whatsThis)
+{
+    if (helpContext)
+        control->setProperty("HelpContextID", helpContext);
+    if (whatsThis)
+        control->setProperty("WhatsThisHelpID", whatsThis);
+}
+
+namespace {
+
+// How much of its caption a control can show: its width over the width the caption needs.
+double worstFit(QWidget* form)
+{
+    double worst = 1.0;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (w->testAttribute(Qt::WA_SetFont) || w->isWindow())
+            continue;
+        bool caption = false;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            caption = !label->wordWrap() && !label->text().isEmpty() && label->pixmap().isNull();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            caption = !button->text().isEmpty();
+        if (!caption)
+            continue;
+        const int needed = w->sizeHint().width();
+        if (needed > w->width() && needed > 0)
+            worst = std::min(worst, double(w->width()) / needed);
+    }
+    return worst;
+}
+
+} // namespace
+
+void fitCaptions(QWidget* form)
+{
+    constexpr double Smallest = 6.0;
+    for (int round = 0; round < 4; ++round) {
+        const double fit = worstFit(form);
+        if (fit >= 1.0)
+            return;
+        QFont font = form->font();
+        const double size = font.pointSizeF();
+        if (size <= Smallest)
+            return;
+        // Rounded down to a quarter point, and at least a quarter point smaller each round.
+        font.setPointSizeF(std::max(Smallest, std::min(size - 0.25, std::floor(size * fit * 4) / 4)));
+        form->setFont(font);
+    }
+}
+
+} // namespace forms
