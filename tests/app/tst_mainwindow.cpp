@@ -12,20 +12,10 @@
 #include <memory>
 #include <unistd.h>
 
+using fakes::readAll;
+using fakes::writeAll;
+
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // One window over a fake platform, with a temporary folder for its files.
 struct Fixture {

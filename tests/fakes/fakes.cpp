@@ -1,6 +1,20 @@
 #include "fakes.h"
 
+#include <QFile>
+
 namespace fakes {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+}
 
 int MessageBoxes::show(QWidget*, const QString& text, int style, const QString& title)
 {

@@ -22,6 +22,11 @@
 
 namespace fakes {
 
+// Test files: the bytes of a file, or "<missing>" when it cannot be read; and a file written
+// whole (false when it could not be).
+QByteArray readAll(const QString& path);
+bool writeAll(const QString& path, const QByteArray& bytes);
+
 struct AskedMessage {
     QString text;
     int style;

@@ -1,5 +1,7 @@
 // "quillan RUN FILE" with the built program: the file runs through the interpreter that
 // COMSPEC names, and the program ends without a window and without writing its placement.
+#include "tests/fakes/fakes.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -8,13 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+using fakes::readAll;
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+namespace {
 
 } // namespace
 

@@ -17,15 +17,11 @@
 
 using platform::Registry;
 
+using fakes::readAll;
+
 namespace {
 
 QByteArray q(const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); }
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 struct Imported {
     int exitCode;
