@@ -3,7 +3,32 @@
 #include "stringlist.h"
 #include "textcase.h"
 
+#include <algorithm>
+#include <array>
+
 namespace directives {
+
+namespace {
+
+// Whether a character other than ASCII upper-cases to the ASCII character c (as the dotless i
+// does to I); found once from the character tables.
+bool hasNonAsciiLowerForm(char16_t c)
+{
+    static const std::array<bool, 128> table = [] {
+        std::array<bool, 128> t{};
+        for (char32_t u = 128; u < 0x10000; ++u) {
+            if (QChar::isSurrogate(u))
+                continue;
+            const char32_t up = QChar::toUpper(u);
+            if (up < 128)
+                t[up] = true;
+        }
+        return t;
+    }();
+    return c < 128 && table[c];
+}
+
+} // namespace
 
 QString ReadBatchOption(const QString& text, const QString& tag, bool& found)
 {
@@ -15,33 +40,42 @@ QString ReadBatchOption(const QString& text, const QString& tag, bool& found)
             ++end;
         return text.left(end);
     }
-    // Walk the text itself rather than an upper-cased copy of it: no copy of a large text per
+    // Search the text itself rather than an upper-cased copy of it: no copy of a large text per
     // read, and the case mapping keeps lengths, so the value is cut from the same positions.
     const QStringView t(text);
-    const char16_t* const p = reinterpret_cast<const char16_t*>(text.constData());
-    const char16_t first = upperTag[0].unicode();
-    const char16_t firstLower = first >= u'A' && first <= u'Z' ? char16_t(first + 32) : first;
     const qsizetype last = t.size() - upperTag.size();
-    for (qsizetype i = 0; i <= last; ++i) {
-        const char16_t c = p[i];
-        if (c < 128) {
-            if (c != first && c != firstLower)
-                continue;
-        } else {
-            qsizetype len;
-            const char32_t up = upperAt(t, i, len);
-            if (len == 1 && up != first)
-                continue;
-        }
-        if (!upperMatchesAt(t, i, upperTag))
-            continue;
+    const auto valueAt = [&](qsizetype i) {
         const qsizetype start = i + upperTag.size();
         qsizetype end = start;
-        while (end < t.size() && p[end] >= 32)
+        while (end < t.size() && t[end].unicode() >= 32)
             ++end;
         found = true;
         return text.mid(start, end - start);
+    };
+    const char16_t first = upperTag[0].unicode();
+    if (first < 128 && !hasNonAsciiLowerForm(first)) {
+        // The tag can only begin at its first letter in one of its two ASCII forms: let the
+        // library's fast single-character search find the candidates.
+        const char16_t lower = first >= u'A' && first <= u'Z' ? char16_t(first + 32) : first;
+        qsizetype nextUpper = t.indexOf(QChar(first), 0);
+        qsizetype nextLower = lower == first ? -1 : t.indexOf(QChar(lower), 0);
+        for (;;) {
+            const qsizetype i = nextUpper < 0 ? nextLower
+                                : nextLower < 0 ? nextUpper
+                                                : std::min(nextUpper, nextLower);
+            if (i < 0 || i > last)
+                return QString();
+            if (upperMatchesAt(t, i, upperTag))
+                return valueAt(i);
+            if (i == nextUpper)
+                nextUpper = t.indexOf(QChar(first), i + 1);
+            else
+                nextLower = t.indexOf(QChar(lower), i + 1);
+        }
     }
+    for (qsizetype i = 0; i <= last; ++i)
+        if (upperMatchesAt(t, i, upperTag))
+            return valueAt(i);
     return QString();
 }
 

@@ -45,12 +45,12 @@ QString held(const QString& text)
 StringList::Piece StringList::own(const QString& text)
 {
     m_owned.append(held(text));
-    return Piece{m_owned.constLast().constData(), text.size()};
+    return Piece{m_owned.constLast().constData(), text.size(), text.isEmpty() ? u'\0' : text[0].unicode()};
 }
 
 void StringList::checkIndex(qsizetype Index) const
 {
-    if (Index < 1 || Index > m_items.size())
+    if (Index < 1 || Index > Count())
         throw StringListError();
 }
 
@@ -78,7 +78,7 @@ void StringList::setValue(const QString& text)
         return;
     const qsizetype dlen = m_delimiter.size();
     if (dlen == 0) {
-        m_items.append(Piece{base, text.size()});
+        m_items.push_back(Piece{base, text.size(), base[0].unicode()});
         return;
     }
     qsizetype start = 0;
@@ -86,17 +86,17 @@ void StringList::setValue(const QString& text)
         const qsizetype p = find(start);
         if (p < 0)
             break;
-        m_items.append(Piece{base + start, p - start});
+        m_items.push_back(Piece{base + start, p - start, p > start ? base[start].unicode() : u'\0'});
         start = p + dlen;
     }
-    m_items.append(Piece{base + start, text.size() - start});
+    m_items.push_back(Piece{base + start, text.size() - start, start < text.size() ? base[start].unicode() : u'\0'});
 }
 
 QString StringList::Value() const
 {
-    if (m_items.isEmpty())
+    if (m_items.empty())
         return QString();
-    qsizetype total = m_delimiter.size() * (m_items.size() - 1);
+    qsizetype total = m_delimiter.size() * (Count() - 1);
     for (const Piece& item : m_items)
         total += view(item).size();
     QString out(total, Qt::Uninitialized);
@@ -105,7 +105,7 @@ QString StringList::Value() const
         std::copy(v.begin(), v.end(), o);
         o += v.size();
     };
-    for (qsizetype k = 0; k < m_items.size(); ++k) {
+    for (qsizetype k = 0; k < Count(); ++k) {
         if (k > 0)
             put(m_delimiter);
         put(view(m_items[k]));
@@ -115,18 +115,19 @@ QString StringList::Value() const
 
 void StringList::Add(const QString& strNewString, std::optional<qsizetype> vntPos, std::optional<bool> vntBefore)
 {
-    if (m_items.isEmpty()) {
+    if (m_items.empty()) {
         setValue(strNewString);
         return;
     }
-    qsizetype pos = m_items.size() + 1;
+    qsizetype pos = Count() + 1;
     if (vntPos) {
         const bool before = vntBefore.value_or(false);
         pos = before ? *vntPos : *vntPos + 1;
     }
     // A position outside the list goes to the nearer end rather than out of it.
-    pos = std::clamp<qsizetype>(pos, 1, m_items.size() + 1);
-    m_items.insert(pos - 1, own(strNewString));
+    pos = std::clamp<qsizetype>(pos, 1, Count() + 1);
+    const Piece piece = own(strNewString);
+    m_items.insert(m_items.begin() + (pos - 1), piece);
 }
 
 void StringList::Insert(qsizetype& Index, const QString& strItem, std::optional<bool> vntBefore)
@@ -134,7 +135,8 @@ void StringList::Insert(qsizetype& Index, const QString& strItem, std::optional<
     checkIndex(Index);
     if (!vntBefore.value_or(true))
         ++Index;
-    m_items.insert(Index - 1, own(strItem));
+    const Piece piece = own(strItem);
+    m_items.insert(m_items.begin() + (Index - 1), piece);
 }
 
 void StringList::setItem(qsizetype Index, const QString& text)
@@ -152,16 +154,30 @@ QString StringList::Item(qsizetype Index) const
 qsizetype StringList::FindLeft(const QString& Target) const
 {
     const QString upper = upperSameLength(Target);
-    for (qsizetype k = 0; k < m_items.size(); ++k)
-        if (upperMatchesAt(view(m_items[k]), 0, upper))
+    const qsizetype L = upper.size();
+    if (L == 0)
+        return m_items.empty() ? 0 : 1;
+    // Most items differ in their first character: a cheap test on it comes first.
+    const char16_t first = upper[0].unicode();
+    const char16_t firstLower = first >= u'A' && first <= u'Z' ? char16_t(first + 32) : first;
+    const Piece* const items = m_items.data();
+    for (qsizetype k = 0, n = Count(); k < n; ++k) {
+        const Piece& item = items[k];
+        if (item.length < L)
+            continue;
+        const char16_t c = item.first;
+        if (c < 128 && c != first && c != firstLower)
+            continue;
+        if (upperMatchesAt(view(item), 0, upper))
             return k + 1;
+    }
     return 0;
 }
 
 void StringList::Remove(qsizetype Index)
 {
     checkIndex(Index);
-    m_items.removeAt(Index - 1);
+    m_items.erase(m_items.begin() + (Index - 1));
 }
 
 } // namespace directives

@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace directives {
 
@@ -38,7 +39,7 @@ public:
     // The position of the first item that begins with Target, letter case ignored; 0 if none.
     qsizetype FindLeft(const QString& Target) const;
     void Remove(qsizetype Index);
-    qsizetype Count() const { return m_items.size(); }
+    qsizetype Count() const { return qsizetype(m_items.size()); }
 
     // The items joined by the delimiter.
     QString Value() const;
@@ -53,6 +54,7 @@ private:
     struct Piece {
         const QChar* data;
         qsizetype length;
+        char16_t first;   // data[0], or 0 for an empty item: kept here so a search stays in this array
     };
     static QStringView view(const Piece& piece) { return QStringView(piece.data, piece.length); }
     Piece own(const QString& text);
@@ -62,7 +64,7 @@ private:
     QString m_delimiter = QStringLiteral("|");
     QString m_source;
     QList<QString> m_owned;
-    QList<Piece> m_items;
+    std::vector<Piece> m_items;
 };
 
 } // namespace directives

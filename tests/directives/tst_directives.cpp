@@ -55,6 +55,7 @@ private slots:
     void selfOverlappingDelimiter_data();
     void selfOverlappingDelimiter();
     void beyondSixteenBits();
+    void keepsItsOwnCopies();
 
     void read_data();
     void read();
@@ -319,6 +320,34 @@ void TestDirectives::beyondSixteenBits()
     QCOMPARE(l.Item(2), QStringLiteral("tail"));
 }
 
+void TestDirectives::keepsItsOwnCopies()
+{
+    // Texts that only refer to someone else's characters, changed after they were given.
+    QChar buffer[] = {u'a', u'|', u'b'};
+    StringList l;
+    l.setValue(QString::fromRawData(buffer, 3));
+    QChar other[] = {u'x', u'y'};
+    l.Add(QString::fromRawData(other, 2), 1);
+    buffer[0] = u'!';
+    other[0] = u'!';
+    QCOMPARE(l.Value(), QStringLiteral("a|xy|b"));
+
+    // Many texts of its own, and a caller's text changed after the split.
+    QString text = QStringLiteral("first|last");
+    l.setValue(text);
+    text[0] = u'F';
+    for (int i = 0; i < 2000; ++i) {
+        qsizetype at = 2;
+        l.Insert(at, QString::number(i));
+        l.setItem(1, QStringLiteral("first%1").arg(i));
+    }
+    QCOMPARE(l.Count(), qsizetype(2002));
+    QCOMPARE(l.Item(1), QStringLiteral("first1999"));
+    QCOMPARE(l.Item(2), QStringLiteral("1999"));
+    QCOMPARE(l.Item(2001), QStringLiteral("0"));
+    QCOMPARE(l.Item(2002), QStringLiteral("last"));
+}
+
 // ---------------------------------------------------------------- the reader
 
 void TestDirectives::read_data()
@@ -341,6 +370,10 @@ void TestDirectives::read_data()
     // A sharp s before the tag must not shift where the value is cut.
     QTest::newRow("sharp s before tag") << "ßß REM TITLE Demo" << title << "Demo";
     QTest::newRow("tag in any case") << "REM TITLE x" << "rem Title " << "x";
+    QTest::newRow("tag starts with a non-letter") << "x @rem y" << "@REM " << "y";
+    QTest::newRow("a long s upper-cases to S") << "a ſet v" << "SET " << "v";
+    QTest::newRow("a dotless i upper-cases to I") << "ıf 1" << "IF " << "1";
+    QTest::newRow("candidates of both cases") << "r R rEM; Rem x" << "REM " << "x";
 }
 
 void TestDirectives::read()
