@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -68,6 +70,56 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(false);
     } catch (const directives::StringListError& e) {
         check(e.Number() == 1);
+    }
+
+    // A run of list operations taken from the text, checked against a plain vector.
+    {
+        std::vector<QString> model;
+        for (qsizetype k = 1; k <= l.Count(); ++k)
+            model.push_back(l.Item(k));
+        for (qsizetype i = 0; i < std::min<qsizetype>(text.size(), 24); ++i) {
+            const unsigned u = text[i].unicode();
+            const qsizetype n = qsizetype(model.size());
+            const qsizetype index = qsizetype(u >> 4) % (n + 3) - 1;   // -1 to n + 1: some out of range
+            const bool valid = index >= 1 && index <= n;
+            const QString item = QString::number(u);
+            try {
+                switch (u % 5) {
+                case 0:
+                    if (n == 0)
+                        break;   // an empty list splits what it is given; covered above
+                    l.Add(item, index, bool(u & 8));
+                    model.insert(model.begin() + std::clamp<qsizetype>((u & 8) ? index : index + 1, 1, n + 1) - 1,
+                                 item);
+                    break;
+                case 1: {
+                    qsizetype at = index;
+                    l.Insert(at, item, bool(u & 8));
+                    check(valid && at == ((u & 8) ? index : index + 1));
+                    model.insert(model.begin() + (at - 1), item);
+                    break;
+                }
+                case 2:
+                    l.setItem(index, item);
+                    check(valid);
+                    model[std::size_t(index - 1)] = item;
+                    break;
+                case 3:
+                    l.Remove(index);
+                    check(valid);
+                    model.erase(model.begin() + (index - 1));
+                    break;
+                default:
+                    check(l.Item(index) == model[std::size_t(index - 1)]);
+                    break;
+                }
+            } catch (const directives::StringListError&) {
+                check(!valid);
+            }
+            check(l.Count() == qsizetype(model.size()));
+        }
+        for (qsizetype k = 1; k <= l.Count(); ++k)
+            check(l.Item(k) == model[std::size_t(k - 1)]);
     }
 
     const bool pause = head & 8, uppercase = head & 16;
