@@ -297,7 +297,8 @@ void TestFrmOptions::ok()
     // The next use starts afresh, from the text as it now is.
     QVERIFY(f.options([&](frmOptions* d) {
         QVERIFY(!d->OK);
-        QCOMPARE(shownIn(d).pause, pause || text.contains(QLatin1String("pause"), Qt::CaseInsensitive) ? pause : false);
+        QCOMPARE(shownIn(d).pause, pause);
+        QCOMPARE(shownIn(d).ucase, ucase);
         d->close();
     }));
 }
