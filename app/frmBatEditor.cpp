@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextCursor>
 #include <QTimer>
 
 namespace {
@@ -329,7 +330,23 @@ QString frmBatEditor::DefaultPathName() const
 
 QString frmBatEditor::text() const { return editortext::fromWidget(txtEditor->document()->toRawText()); }
 
-void frmBatEditor::setText(const QString& text) { txtEditor->setPlainText(editortext::toWidget(text)); }
+void frmBatEditor::setText(const QString& text)
+{
+    // Emptying an empty editor is no change of the text.
+    if (text.isEmpty() && txtEditor->document()->isEmpty())
+        return;
+    txtEditor->setPlainText(editortext::toWidget(text));
+}
+
+void frmBatEditor::replaceText(const QString& text)
+{
+    const int caret = txtEditor->textCursor().position();
+    QTextCursor cursor(txtEditor->document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(editortext::toWidget(text));
+    cursor.setPosition(std::min(caret, txtEditor->document()->characterCount() - 1));
+    txtEditor->setTextCursor(cursor);
+}
 
 void frmBatEditor::onTextChanged() { mblnDirty = true; }
 

@@ -44,6 +44,8 @@ public:
     // The editor text: lines joined by CR LF.
     QString text() const;
     void setText(const QString& text);
+    // The same, as an edit of the user's: it can be undone and the caret stays where it was.
+    void replaceText(const QString& text);
     bool isDirty() const { return mblnDirty; }
     QPlainTextEdit* editor() const { return txtEditor; }
 

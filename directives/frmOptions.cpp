@@ -1,17 +1,16 @@
 #include "frmOptions.h"
 
 #include "editor/editortext.h"
+#include "platform/qt/forms.h"
 #include "resources/resources.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -23,24 +22,6 @@ namespace {
 
 constexpr int UsageMaxLength = 78;
 constexpr int HelpContext = 3000;
-
-int twipsToPixels(int twips, int dpi) { return qRound(twips * double(dpi) / 1440.0); }
-
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    // The parent's resolution, so that places and sizes scale together.
-    const QWidget* ref = w->parentWidget() ? w->parentWidget() : w;
-    const int dx = ref->logicalDpiX();
-    const int dy = ref->logicalDpiY();
-    w->setGeometry(twipsToPixels(left, dx), twipsToPixels(top, dy), twipsToPixels(width, dx),
-                   twipsToPixels(height, dy));
-}
-
-void setHelp(QWidget* w, int whatsThis)
-{
-    w->setProperty("HelpContextID", HelpContext);
-    w->setProperty("WhatsThisHelpID", whatsThis);
-}
 
 // The length of a widget-form text when its line breaks are written as CR LF.
 qsizetype editorLength(const QString& widgetText)
@@ -128,56 +109,56 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent)
     setWindowIcon(resources::quillanIcon());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(twipsToPixels(5745, logicalDpiX()), twipsToPixels(2715, logicalDpiY()));
+    forms::setClientSize(this, 5745, 2715);
 
     Label1 = new QLabel(QStringLiteral("Batch &Title:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    place(Label1, 120, 120, 1095, 255);
+    forms::place(Label1, 120, 120, 1095, 255);
 
     txtTitle = new QLineEdit(this);
     txtTitle->setObjectName(QStringLiteral("txtTitle"));
     // No limit of its own: a long title read from the text must survive OK whole.
     txtTitle->setMaxLength(std::numeric_limits<int>::max());
-    place(txtTitle, 1200, 120, 4455, 285);
-    setHelp(txtTitle, 5030);
+    forms::place(txtTitle, 1200, 120, 4455, 285);
+    forms::setHelpNumbers(txtTitle, HelpContext, 5030);
     Label1->setBuddy(txtTitle);
 
     Label2 = new QLabel(QStringLiteral("Batch &Usage:"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    place(Label2, 120, 480, 1095, 255);
+    forms::place(Label2, 120, 480, 1095, 255);
 
     txtUsage = new LimitedTextBox(UsageMaxLength, this);
     txtUsage->setObjectName(QStringLiteral("txtUsage"));
     txtUsage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtUsage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtUsage->setTabChangesFocus(true);
-    place(txtUsage, 1200, 480, 4455, 495);
-    setHelp(txtUsage, 5040);
+    forms::place(txtUsage, 1200, 480, 4455, 495);
+    forms::setHelpNumbers(txtUsage, HelpContext, 5040);
     Label2->setBuddy(txtUsage);
 
     Frame1 = new QGroupBox(QStringLiteral("Flags"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    place(Frame1, 75, 1080, 5535, 1095);
+    forms::place(Frame1, 75, 1080, 5535, 1095);
 
     chkUcase = new QCheckBox(QStringLiteral("&Make command line parameters uppercase."), Frame1);
     chkUcase->setObjectName(QStringLiteral("chkUcase"));
-    place(chkUcase, 240, 270, 3975, 255);
-    setHelp(chkUcase, 5050);
+    forms::place(chkUcase, 240, 270, 3975, 255);
+    forms::setHelpNumbers(chkUcase, HelpContext, 5050);
 
     chkPause = new QCheckBox(QStringLiteral("&Pause for key after executing."), Frame1);
     chkPause->setObjectName(QStringLiteral("chkPause"));
-    place(chkPause, 240, 600, 2415, 255);
-    setHelp(chkPause, 5020);
+    forms::place(chkPause, 240, 600, 2415, 255);
+    forms::setHelpNumbers(chkPause, HelpContext, 5020);
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    place(cmdOK, 3120, 2280, 1200, 345);
-    setHelp(cmdOK, 5010);
+    forms::place(cmdOK, 3120, 2280, 1200, 345);
+    forms::setHelpNumbers(cmdOK, HelpContext, 5010);
 
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    place(cmdCancel, 4440, 2280, 1200, 345);
-    setHelp(cmdCancel, 5000);
+    forms::place(cmdCancel, 4440, 2280, 1200, 345);
+    forms::setHelpNumbers(cmdCancel, HelpContext, 5000);
 
     // Neither button is the default: Enter never presses OK.
     for (QPushButton* b : {cmdOK, cmdCancel}) {
@@ -199,11 +180,8 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent)
     connect(cmdCancel, &QPushButton::clicked, this, [this] { hide(); });
 
     OK = false;
-    QScreen* sc = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    if (sc) {
-        const QRect r = sc->geometry();
-        move(r.left() + (r.width() - width()) / 2, r.top() + (r.height() - height()) / 2);
-    }
+    forms::fitCaptions(this);
+    forms::centre(this);
 }
 
 void frmOptions::keyPressEvent(QKeyEvent* event)

@@ -26,7 +26,8 @@ void setClientSize(QWidget* form, int width, int height)
 
 void centre(QWidget* form)
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
+    QWidget* owner = form->parentWidget();
+    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->geometry();

@@ -14,7 +14,8 @@ double toTwips(double pixels, double dpi);
 void place(QWidget* control, int left, int top, int width, int height);
 // Fixes a form's client area at width x height twips.
 void setClientSize(QWidget* form, int width, int height);
-// Moves a form to the centre of the primary screen: (screen - form) / 2 on both axes.
+// Moves a form to the centre of its owner's screen (else the primary one):
+// (screen - form) / 2 on both axes.
 void centre(QWidget* form);
 // The help context and What's-This numbers that F1 and What's This look up; 0 for none.
 void setHelpNumbers(QWidget* control, int helpContext, int whatsThis);

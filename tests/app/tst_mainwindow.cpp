@@ -54,6 +54,7 @@ private slots:
     void openReadsTheFileAndItsFolderBecomesCurrent();
     void openOfUnreadableFileLeavesTheNameAndAnEmptyEditor_data();
     void openOfUnreadableFileLeavesTheNameAndAnEmptyEditor();
+    void openOfMissingFileIntoEmptyEditorKeepsTheFlag();
     void everyByteSurvivesOpenAndSave();
     void failedWriteKeepsTheOldFileAndTheFlag();
     void unstorableCharacterIsRefused();
@@ -279,6 +280,16 @@ void TestMainWindow::openOfUnreadableFileLeavesTheNameAndAnEmptyEditor()
     QCOMPARE(f.window->text(), QString());
     QVERIFY(f.window->windowTitle().startsWith(f.path(name)));
     QVERIFY(f.platform.messages.asked.size() == 1);   // only the question, no error
+}
+
+// Emptying an editor that is already empty is no change: a failed open leaves the flag alone.
+void TestMainWindow::openOfMissingFileIntoEmptyEditorKeepsTheFlag()
+{
+    Fixture f;
+    f.platform.dialogs.answers << f.path(QStringLiteral("missing.bat"));
+    f.trigger("mnuFileOpen");
+    QVERIFY(!f.window->isDirty());
+    QVERIFY(f.platform.messages.asked.isEmpty());
 }
 
 void TestMainWindow::everyByteSurvivesOpenAndSave()

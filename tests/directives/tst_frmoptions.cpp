@@ -102,6 +102,7 @@ private slots:
     void longUsageFromTheTextSurvives();
     void largeTexts_data();
     void largeTexts();
+    void rewriteCanBeUndone();
 };
 
 void TestFrmOptions::layout()
@@ -419,6 +420,19 @@ void TestFrmOptions::largeTexts()
     QCOMPARE(result.size(), expected.join(CRLF).size());
     QVERIFY(result == expected.join(CRLF));
     QVERIFY(f.window->isDirty());
+}
+
+void TestFrmOptions::rewriteCanBeUndone()
+{
+    Fixture f;
+    f.load(QStringLiteral("@echo off\r\necho x\r\n"));
+    QVERIFY(f.options([&](frmOptions* d) {
+        find<QCheckBox>(d, "chkPause")->setChecked(true);
+        find<QPushButton>(d, "cmdOK")->click();
+    }));
+    QCOMPARE(f.window->text(), QStringLiteral("@echo off\r\nREM Pause Yes\r\necho x\r\n"));
+    f.window->editor()->undo();
+    QCOMPARE(f.window->text(), QStringLiteral("@echo off\r\necho x\r\n"));
 }
 
 QTEST_MAIN(TestFrmOptions)
