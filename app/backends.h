@@ -44,20 +44,7 @@ struct Platform {
     platform::QtSettings settings;
     platform::QtClipboard clipboard;
 
-    platform::Services services()
-    {
-        platform::Services s;
-        s.files = &files;
-        s.env = &env;
-        s.processes = &processes;
-        s.registry = &registry;
-        s.help = &help;
-        s.messages = &messages;
-        s.dialogs = &dialogs;
-        s.settings = &settings;
-        s.clipboard = &clipboard;
-        return s;
-    }
+    platform::Services services() { return platform::servicesOf(*this); }
 };
 
 } // namespace backend

@@ -1,13 +1,8 @@
 // The wait for a run: how much processor time the main window's ShellWait takes while a child
 // sleeps for two seconds, as a share of the wall time, and whether a one-second timer goes on
 // ticking meanwhile.
+#include "app/backends.h"
 #include "app/frmBatEditor.h"
-#include "platform/posix/posixenvironment.h"
-#include "platform/posix/posixfilesystem.h"
-#include "platform/posix/posixhelpviewer.h"
-#include "platform/posix/posixprocesses.h"
-#include "platform/posix/posixregistry.h"
-#include "platform/qt/qtui.h"
 
 #include <QDir>
 #include <QTimer>
@@ -28,25 +23,8 @@ double cpuSeconds()
 
 void BM_ShellWaitSleepingChild(benchmark::State& state)
 {
-    platform::PosixFileSystem files;
-    platform::PosixEnvironment env;
-    platform::PosixProcesses processes;
-    platform::PosixRegistry registry;
-    platform::PosixHelpViewer help;
-    platform::QtMessageBoxes messages;
-    platform::QtFileDialogs dialogs;
-    platform::QtSettings settings;
-    platform::QtClipboard clipboard;
-    platform::Services services;
-    services.files = &files;
-    services.env = &env;
-    services.processes = &processes;
-    services.registry = &registry;
-    services.help = &help;
-    services.messages = &messages;
-    services.dialogs = &dialogs;
-    services.settings = &settings;
-    services.clipboard = &clipboard;
+    backend::Platform backends;
+    const platform::Services services = backends.services();
     frmBatEditor window(services, QString(), QDir::currentPath());
 
     int ticks = 0;

@@ -26,4 +26,21 @@ struct Services {
     Clipboard* clipboard = nullptr;
 };
 
+// The bundle of a struct that holds one of each, under these names.
+template <typename Holder>
+Services servicesOf(Holder& h)
+{
+    Services s;
+    s.files = &h.files;
+    s.env = &h.env;
+    s.processes = &h.processes;
+    s.registry = &h.registry;
+    s.help = &h.help;
+    s.messages = &h.messages;
+    s.dialogs = &h.dialogs;
+    s.settings = &h.settings;
+    s.clipboard = &h.clipboard;
+    return s;
+}
+
 } // namespace platform

@@ -1,41 +1,16 @@
 // The main window: the document, the File commands, the unsaved-changes question, the byte
 // rules of reading and writing, the load step's modes and the stored placement.
-#include "app/frmBatEditor.h"
 #include "platform/filesystem.h"
-#include "tests/fakes/fakes.h"
+#include "tests/fakes/windowfixture.h"
 
-#include <QAction>
-#include <QPlainTextEdit>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QtTest>
-#include <memory>
 #include <unistd.h>
 
 using fakes::readAll;
 using fakes::writeAll;
 
-namespace {
-
-// One window over a fake platform, with a temporary folder for its files.
-struct Fixture {
-    fakes::Platform platform;
-    platform::Services services = platform.services();
-    QTemporaryDir dir;
-    std::unique_ptr<frmBatEditor> window;
-
-    explicit Fixture(const QString& commandLine = QString(), bool load = true)
-    {
-        window = std::make_unique<frmBatEditor>(services, commandLine, dir.path());
-        if (load)
-            window->Load();
-    }
-    QString path(const QString& name) const { return dir.filePath(name); }
-    void trigger(const char* action) { window->findChild<QAction*>(QString::fromLatin1(action))->trigger(); }
-    void type(const QString& text) { window->editor()->insertPlainText(text); }
-};
-
-} // namespace
+using Fixture = fakes::WindowFixture;
 
 class TestMainWindow : public QObject {
     Q_OBJECT

@@ -1,34 +1,16 @@
 // The Edit menu: Copy, Cut, Paste and Select all on the selection and the clipboard; the
 // clipboard timer; Copy To and Paste From.
-#include "app/frmBatEditor.h"
-#include "tests/fakes/fakes.h"
+#include "tests/fakes/windowfixture.h"
 
-#include <QAction>
-#include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QtTest>
-#include <memory>
 
 using fakes::readAll;
 using fakes::writeAll;
 
 namespace {
 
-struct Fixture {
-    fakes::Platform platform;
-    platform::Services services = platform.services();
-    QTemporaryDir dir;
-    std::unique_ptr<frmBatEditor> window;
-
-    Fixture()
-    {
-        window = std::make_unique<frmBatEditor>(services, QString(), dir.path());
-        window->Load();
-    }
-    QString path(const QString& name) const { return dir.filePath(name); }
-    QAction* action(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
-    void trigger(const char* name) { action(name)->trigger(); }
+struct Fixture : fakes::WindowFixture {
     // The text as a document without changes (written once to a scratch file, which clears
     // the flag), with [start, start + length) selected.
     void start(const QString& text, int selStart, int selLength)

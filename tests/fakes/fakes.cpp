@@ -102,19 +102,6 @@ platform::Registry::Status Registry::query(const std::string& subKey, const std:
     return Status::Ok;
 }
 
-platform::Services Platform::services()
-{
-    platform::Services s;
-    s.files = &files;
-    s.env = &env;
-    s.processes = &processes;
-    s.registry = &registry;
-    s.help = &help;
-    s.messages = &messages;
-    s.dialogs = &dialogs;
-    s.settings = &settings;
-    s.clipboard = &clipboard;
-    return s;
-}
+platform::Services Platform::services() { return platform::servicesOf(*this); }
 
 } // namespace fakes
