@@ -2,22 +2,19 @@
 // The help module: one call per help command, each passing the asking window, the
 // application's help file and the command's data to the help viewer.
 
+#include "platform/helpviewer.h"
 #include <QString>
 #include <cstdint>
 
 class QWidget;
 
-namespace platform {
-class HelpViewer;
-}
-
 namespace help {
 
-constexpr unsigned HELP_CONTEXT = 0x0001;
-constexpr unsigned HELP_QUIT = 0x0002;
-constexpr unsigned HELP_CONTENTS = 0x0003;
-constexpr unsigned HELP_CONTEXTPOPUP = 0x0008;
-constexpr unsigned HELP_PARTIALKEY = 0x0105;
+using platform::HELP_CONTENTS;
+using platform::HELP_CONTEXT;
+using platform::HELP_CONTEXTPOPUP;
+using platform::HELP_PARTIALKEY;
+using platform::HELP_QUIT;
 
 // The topic Help > Contents and F1 without a number of its own show.
 constexpr std::int32_t ContentsTopic = 1;

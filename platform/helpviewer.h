@@ -6,6 +6,13 @@
 
 namespace platform {
 
+// The viewer's commands.
+constexpr unsigned HELP_CONTEXT = 0x0001;
+constexpr unsigned HELP_QUIT = 0x0002;
+constexpr unsigned HELP_CONTENTS = 0x0003;
+constexpr unsigned HELP_CONTEXTPOPUP = 0x0008;
+constexpr unsigned HELP_PARTIALKEY = 0x0105;
+
 class HelpViewer {
 public:
     virtual ~HelpViewer() = default;

@@ -3,6 +3,7 @@
 // (main.cpp) owns the socket; tests drive this directly as well.
 
 #include "helpfile.h"
+#include "platform/helpviewer.h"
 #include "platform/posix/posixhelpviewer.h"
 
 #include <QDateTime>
@@ -20,11 +21,11 @@ class QTextBrowser;
 
 namespace helpviewer {
 
-constexpr unsigned HELP_CONTEXT = 0x0001;
-constexpr unsigned HELP_QUIT = 0x0002;
-constexpr unsigned HELP_CONTENTS = 0x0003;
-constexpr unsigned HELP_CONTEXTPOPUP = 0x0008;
-constexpr unsigned HELP_PARTIALKEY = 0x0105;
+using platform::HELP_CONTENTS;
+using platform::HELP_CONTEXT;
+using platform::HELP_CONTEXTPOPUP;
+using platform::HELP_PARTIALKEY;
+using platform::HELP_QUIT;
 
 // The main viewer window: one topic at a time, with Contents, Index and Back.
 class TopicWindow : public QWidget {
