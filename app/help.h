@@ -3,6 +3,7 @@
 // application's help file and the command's data to the help viewer.
 
 #include "platform/helpviewer.h"
+
 #include <QString>
 #include <cstdint>
 
