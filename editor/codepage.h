@@ -1,9 +1,11 @@
 #pragma once
 // The 8-bit code page that batch text is stored in. Every byte value decodes to one character
-// and encodes back to the same byte.
+// and encodes back to the same byte; a character the page has no byte for cannot be stored.
 
 #include <QByteArray>
 #include <QString>
+
+#include <memory>
 
 namespace editor {
 
@@ -14,18 +16,20 @@ public:
     explicit CodePage(const QString& name = QString());
 
     // The converter name in use, such as "windows-1252".
-    QString name() const { return m_name; }
+    QString name() const;
 
     QString decode(const QByteArray& bytes) const;
     // Returns false, leaving bytes unspecified, when the text holds a character this code page
     // cannot store; *firstBad then receives it.
     bool encode(const QString& text, QByteArray& bytes, QChar* firstBad = nullptr) const;
 
-    // The code page named by the environment variable QUILLAN_CODEPAGE, if set.
+    // The converter name for a code page number or name.
     static QString converterName(const QString& name);
 
+    struct Tables;
+
 private:
-    QString m_name;
+    std::shared_ptr<const Tables> m_tables;
 };
 
 } // namespace editor

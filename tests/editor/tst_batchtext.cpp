@@ -110,6 +110,8 @@ void TestBatchText::codePageRoundTripsEveryByte_data()
     QTest::newRow("1252") << "1252";
     QTest::newRow("437") << "437";
     QTest::newRow("850") << "850";
+    // A page with bytes that have no character of their own.
+    QTest::newRow("1253") << "1253";
 }
 
 void TestBatchText::codePageRoundTripsEveryByte()
@@ -135,6 +137,8 @@ void TestBatchText::codePageRefusesWhatItCannotStore()
     QChar bad;
     QVERIFY(!cp.encode(QStringLiteral("ok \u4e2d"), bytes, &bad));
     QCOMPARE(bad, QChar(0x4e2d));
+    // A look-alike is no substitute: it is refused, not written as the letter it resembles.
+    QVERIFY(!cp.encode(QStringLiteral("\uff21"), bytes, &bad));
     QVERIFY(cp.encode(QStringLiteral("caf\u00e9 \u20ac"), bytes));
     QCOMPARE(bytes, QByteArray("caf\xe9 \x80"));
 }
