@@ -4,7 +4,7 @@
 #include "app/help.h"
 #include "app/placement.h"
 #include "editor/batchtext.h"
-#include "editor/codepage.h"
+#include "platform/codepage.h"
 #include "editor/editortext.h"
 #include "editor/paths.h"
 #include "platform/environment.h"
@@ -350,10 +350,10 @@ void frmBatEditor::replaceText(const QString& text)
 
 void frmBatEditor::onTextChanged() { mblnDirty = true; }
 
-editor::CodePage frmBatEditor::codePage() const
+platform::CodePage frmBatEditor::codePage() const
 {
     const std::optional<std::string> name = m_services.env ? m_services.env->get("QUILLAN_CODEPAGE") : std::nullopt;
-    return editor::CodePage(name ? s(*name) : QString());
+    return platform::CodePage(name ? s(*name) : QString());
 }
 
 void frmBatEditor::NewBatchFile()
@@ -425,7 +425,7 @@ void frmBatEditor::ReadBatchFileIntoEditor(const QString& strFilename)
 
 bool frmBatEditor::encodeForFile(const QString& text, const QString& fileName, QByteArray& bytes)
 {
-    const editor::CodePage cp = codePage();
+    const platform::CodePage cp = codePage();
     QChar bad;
     if (cp.encode(text, bytes, &bad))
         return true;

@@ -7,7 +7,7 @@
 //   frmBatEditor_dos.cpp         DOS menu: running, recording, the DOS shell
 //   frmBatEditor_help.cpp        Help menu, F1 and What's This
 
-#include "editor/codepage.h"
+#include "platform/codepage.h"
 #include "platform/commondialog.h"
 #include "platform/services.h"
 
@@ -90,7 +90,7 @@ private:
     bool encodeForFile(const QString& text, const QString& fileName, QByteArray& bytes);
     // Writes the text and CR LF (and the pause trailer), all or nothing; a failure is explained.
     bool writeFileOrExplain(const QString& fileName, const QByteArray& encodedText, bool withPause);
-    editor::CodePage codePage() const;
+    platform::CodePage codePage() const;
     void HelpQuitOnClose();
     void restorePlacement();
     void correctFrame();

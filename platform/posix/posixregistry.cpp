@@ -1,9 +1,9 @@
 #include "posixregistry.h"
 
+#include "platform/codepage.h"
+
 #include <QCoreApplication>
 #include <QString>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <cctype>
 #include <cerrno>
@@ -262,20 +262,10 @@ bool parseScript(const std::string& script, std::vector<Op>& ops, std::string& e
     return true;
 }
 
-QByteArray converterName()
+platform::CodePage codePage()
 {
     const char* env = std::getenv("QUILLAN_CODEPAGE");
-    const QString n = QString::fromLocal8Bit(env ? env : "").trimmed();
-    QString candidate = QStringLiteral("windows-1252");
-    if (!n.isEmpty()) {
-        bool isNumber = false;
-        const int number = n.toInt(&isNumber);
-        candidate = !isNumber ? n
-                    : (number >= 1250 && number <= 1258) ? QStringLiteral("windows-%1").arg(number)
-                                                          : QStringLiteral("IBM%1").arg(number);
-    }
-    QStringDecoder probe(candidate.toLatin1().constData());
-    return probe.isValid() ? candidate.toLatin1() : QByteArrayLiteral("windows-1252");
+    return platform::CodePage(QString::fromLocal8Bit(env ? env : ""));
 }
 
 bool makeDirs(const std::string& dir)
@@ -523,9 +513,8 @@ bool PosixRegistry::toCodePage(const std::string& utf8, std::string& bytes) cons
     const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
     if (text.toUtf8() != QByteArray::fromRawData(utf8.data(), qsizetype(utf8.size())))
         return false;   // not UTF-8: nothing to convert faithfully
-    QStringEncoder encoder(converterName().constData());
-    const QByteArray out = encoder.encode(text);
-    if (encoder.hasError())
+    QByteArray out;
+    if (!codePage().encode(text, out))
         return false;
     bytes.assign(out.constData(), std::size_t(out.size()));
     return true;
@@ -533,8 +522,7 @@ bool PosixRegistry::toCodePage(const std::string& utf8, std::string& bytes) cons
 
 std::string PosixRegistry::fromCodePage(const std::string& bytes) const
 {
-    QStringDecoder decoder(converterName().constData());
-    const QString text = decoder.decode(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
+    const QString text = codePage().decode(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
     return text.toStdString();
 }
 

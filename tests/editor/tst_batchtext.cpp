@@ -1,7 +1,7 @@
 // The rules of batch text: reading lines, writing files, the trailer, the code page, the
 // widget's stand-ins, and the small path functions.
 #include "editor/batchtext.h"
-#include "editor/codepage.h"
+#include "platform/codepage.h"
 #include "editor/editortext.h"
 #include "editor/paths.h"
 
@@ -120,7 +120,7 @@ void TestBatchText::codePageRoundTripsEveryByte()
     QByteArray all;
     for (int i = 0; i < 256; ++i)
         all.append(char(i));
-    const editor::CodePage cp(name);
+    const platform::CodePage cp(name);
     const QString text = cp.decode(all);
     QCOMPARE(text.size(), 256);
     // Through the widget's form and back, every character survives too.
@@ -132,7 +132,7 @@ void TestBatchText::codePageRoundTripsEveryByte()
 
 void TestBatchText::codePageRefusesWhatItCannotStore()
 {
-    const editor::CodePage cp;
+    const platform::CodePage cp;
     QByteArray bytes;
     QChar bad;
     QVERIFY(!cp.encode(QStringLiteral("ok \u4e2d"), bytes, &bad));
@@ -158,7 +158,7 @@ void TestBatchText::codePageNames()
 {
     QFETCH(QString, given);
     QFETCH(QString, used);
-    QCOMPARE(editor::CodePage(given).name(), used);
+    QCOMPARE(platform::CodePage(given).name(), used);
 }
 
 void TestBatchText::widgetRoundTrip_data()

@@ -1,5 +1,5 @@
 #pragma once
-// The 8-bit code page that batch text is stored in. Every byte value decodes to one character
+// The system's 8-bit code page, that batch text and registry scripts are stored in. Every byte value decodes to one character
 // and encodes back to the same byte; a character the page has no byte for cannot be stored.
 
 #include <QByteArray>
@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace editor {
+namespace platform {
 
 class CodePage {
 public:
@@ -32,4 +32,4 @@ private:
     std::shared_ptr<const Tables> m_tables;
 };
 
-} // namespace editor
+} // namespace platform

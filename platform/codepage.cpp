@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace editor {
+namespace platform {
 
 // A byte-for-character table each way, made once per code page from the system's converter.
 // Lookups keep reading and writing a large file cheap, and they are exact: a character the
@@ -101,4 +101,4 @@ bool CodePage::encode(const QString& text, QByteArray& bytes, QChar* firstBad) c
     return true;
 }
 
-} // namespace editor
+} // namespace platform
