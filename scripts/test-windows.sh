@@ -74,13 +74,19 @@ reg 'HKCR\batfile\DefaultIcon' /ve /t REG_EXPAND_SZ /d '%SystemRoot%\System32\im
 log="$out/wine_checks.log"
 rc=0
 timeout 300 wine "$exe" </dev/null >"$log" 2>&1 || rc=$?
-tr -d '\r' <"$log"
-if ! tail -n 1 "$log" | tr -d '\r' | grep -Eq '^[0-9]+ passed, [0-9]+ failed$'; then
+tr -d '\r' <"$log" >"$log.txt"
+if tail -n 1 "$log.txt" | grep -Eq '^[0-9]+ passed, [0-9]+ failed$'; then
+    summary=$(tail -n 1 "$log.txt")
+    head -n -1 "$log.txt"
+else
+    cat "$log.txt"
     [ "$rc" -eq 124 ] && echo "test-windows: the checks did not finish in time" >&2
-    passed=$(grep -c '^PASS' "$log" || true)
-    failed=$(grep -c '^FAIL' "$log" || true)
-    echo "$passed passed, $((failed + 1)) failed"
+    passed=$(grep -c '^PASS' "$log.txt" || true)
+    failed=$(grep -c '^FAIL' "$log.txt" || true)
+    summary="$passed passed, $((failed + 1)) failed"
     rc=1
 fi
 echo "Wine step: $(( $(date +%s) - start )) s"
+# The closing line, for whoever reads the outcome.
+echo "$summary"
 exit "$rc"
