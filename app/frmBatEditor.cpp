@@ -97,7 +97,6 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const QString& co
     font.setPointSizeF(8.25);
     font.setStyleHint(QFont::TypeWriter);
     txtEditor->setFont(font);
-    txtEditor->setUndoRedoEnabled(true);
     setCentralWidget(txtEditor);
     connect(txtEditor, &QPlainTextEdit::textChanged, this, &frmBatEditor::onTextChanged);
 
