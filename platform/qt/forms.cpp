@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
@@ -45,6 +46,20 @@ void setHelpNumbers(QWidget* control, int helpContext, int whatsThis)
 
 namespace {
 
+constexpr int ButtonFrame = 12;
+
+// The width a caption needs. A push button's own size hint has a minimum width whatever its
+// text, so for it the text itself is measured, with the room its frame takes.
+int neededWidth(QWidget* w)
+{
+    if (auto* button = qobject_cast<QPushButton*>(w)) {
+        QString text = button->text();
+        text.remove(u'&');
+        return button->fontMetrics().horizontalAdvance(text) + ButtonFrame;
+    }
+    return w->sizeHint().width();
+}
+
 // How much of its caption a control can show: its width over the width the caption needs.
 double worstFit(QWidget* form)
 {
@@ -59,7 +74,7 @@ double worstFit(QWidget* form)
             caption = !button->text().isEmpty();
         if (!caption)
             continue;
-        const int needed = w->sizeHint().width();
+        const int needed = neededWidth(w);
         if (needed > w->width() && needed > 0)
             worst = std::min(worst, double(w->width()) / needed);
     }
