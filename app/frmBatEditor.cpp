@@ -407,13 +407,21 @@ void frmBatEditor::enterFileFolder(const QString& fileName)
         fs.setCurrentDir(s(dir));
 }
 
-void frmBatEditor::ReadBatchFileIntoEditor(const QString& strFilename)
+bool frmBatEditor::readFileLines(const QString& fileName, QString& collected)
 {
     std::string bytes, error;
-    if (strFilename.isEmpty() || !m_services.files->readFile(s(strFilename), bytes, error))
-        return;
+    if (fileName.isEmpty() || !m_services.files->readFile(s(fileName), bytes, error))
+        return false;
     const std::string lines = batchtext::collectLines(bytes);
-    const QString collected = codePage().decode(QByteArray::fromRawData(lines.data(), qsizetype(lines.size())));
+    collected = codePage().decode(QByteArray::fromRawData(lines.data(), qsizetype(lines.size())));
+    return true;
+}
+
+void frmBatEditor::ReadBatchFileIntoEditor(const QString& strFilename)
+{
+    QString collected;
+    if (!readFileLines(strFilename, collected))
+        return;
     enterFileFolder(strFilename);
     if (txtEditor->document()->isEmpty())
         setText(collected);

@@ -86,6 +86,8 @@ protected:
 private:
     void buildMenus();
     void enterFileFolder(const QString& fileName);
+    // A file's lines by the batch text rules, each followed by CR LF; false when it cannot be read.
+    bool readFileLines(const QString& fileName, QString& collected);
     // The text in the file's code page; a character it cannot store is explained to the user.
     bool encodeForFile(const QString& text, const QString& fileName, QByteArray& bytes);
     // Writes the text and CR LF (and the pause trailer), all or nothing; a failure is explained.

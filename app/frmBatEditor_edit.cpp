@@ -1,9 +1,7 @@
 // The Edit menu: the clipboard, Select all, Copy To and Paste From.
 #include "frmBatEditor.h"
 
-#include "editor/batchtext.h"
 #include "editor/editortext.h"
-#include "platform/filesystem.h"
 #include "platform/ui.h"
 
 #include <QAction>
@@ -128,10 +126,9 @@ void frmBatEditor::ReadSelection()
     dlgOpen.DialogTitle = title;
     if (!chosen)
         return;
-    std::string bytes, error;
-    if (!m_services.files->readFile(dlgOpen.FileName.toStdString(), bytes, error))
+    QString collected;
+    if (!readFileLines(dlgOpen.FileName, collected))
         return;
-    const std::string lines = batchtext::collectLines(bytes);
-    replaceSelection(editortext::toWidget(codePage().decode(QByteArray::fromRawData(lines.data(), qsizetype(lines.size())))));
+    replaceSelection(editortext::toWidget(collected));
     mblnDirty = true;
 }

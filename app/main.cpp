@@ -1,7 +1,7 @@
 // Start-up: sets the help file, builds the platform bundle and shows the main window.
 #include "app/frmBatEditor.h"
-#include "app/help.h"
 #include "app/backends.h"
+#include "app/startup.h"
 #include "platform/termination.h"
 
 #include <QApplication>
@@ -21,18 +21,12 @@ QString commandLineTail(const QStringList& args)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillan"));
-    QApplication::setOrganizationName(QStringLiteral("Quillan"));
-    QApplication::setApplicationVersion(QStringLiteral(QUILLAN_VERSION));
-
     const QString startDir = QDir::currentPath();
     const QString commandLine = commandLineTail(QApplication::arguments());
+    startup::prepareApplication(commandLine);
 
     backend::Platform backends;
     const platform::Services services = backends.services();
-
-    if (commandLine.toUpper() != QLatin1String("REGISTER"))
-        help::setHelpFile(QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/Quillan.Hlp")));
 
     frmBatEditor window(services, commandLine, startDir);
     // A request from the system to end is a close request like any other; before the window

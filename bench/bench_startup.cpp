@@ -3,7 +3,7 @@
 // window is the yardstick.
 #include "app/backends.h"
 #include "app/frmBatEditor.h"
-#include "app/help.h"
+#include "app/startup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -92,11 +92,9 @@ int startupChild(int argc, char** argv, const char* kind)
         window.setCentralWidget(new QPlainTextEdit(&window));
         return showAndReport(window);
     }
-    QApplication::setApplicationName(QStringLiteral("Quillan"));
-    QApplication::setOrganizationName(QStringLiteral("Quillan"));
+    startup::prepareApplication(QString());
     backend::Platform backends;
     const platform::Services services = backends.services();
-    help::setHelpFile(QCoreApplication::applicationDirPath() + QStringLiteral("/Quillan.Hlp"));
     frmBatEditor window(services, QString(), QDir::currentPath());
     if (!window.Load())
         return 1;
