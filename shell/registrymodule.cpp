@@ -13,11 +13,6 @@ namespace {
 
 constexpr const char* CrLf = "\r\n";
 
-bool isTextType(std::uint32_t type)
-{
-    return type == platform::Registry::Sz || type == platform::Registry::ExpandSz;
-}
-
 bool hasControlCharacter(const std::string& text)
 {
     for (const char c : text) {
@@ -28,22 +23,33 @@ bool hasControlCharacter(const std::string& text)
     return false;
 }
 
-// "@=" and the value, in the script's bytes.
-bool appendValueLine(std::string& script, const platform::Registry& codePage, const std::string& value)
+// "@=hex(type):" and the bytes, comma-separated, on one line.
+void appendStoredLine(std::string& script, std::uint32_t type, const std::string& bytes)
 {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "@=hex(%x):", static_cast<unsigned>(type));
+    script += hex;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        std::snprintf(hex, sizeof hex, i ? ",%02x" : "%02x", static_cast<unsigned char>(bytes[i]));
+        script += hex;
+    }
+    script += CrLf;
+}
+
+// "@=" and the value, in the script's bytes.
+bool appendValueLine(std::string& script, const platform::Registry& codePage, const shell::RegScriptValue& v)
+{
+    if (v.stored) {
+        appendStoredLine(script, v.stored->type, v.stored->data);
+        return true;
+    }
+    const std::string& value = v.text;
     std::string bytes;
     if (hasControlCharacter(value)) {
         // A quoted string would carry the break into the script and end the line there.
         if (!codePage.toCodePage(value, bytes))
             return false;
-        script += "@=hex(1):";
-        char hex[4];
-        for (const char c : bytes) {
-            std::snprintf(hex, sizeof hex, "%02x,", static_cast<unsigned char>(c));
-            script += hex;
-        }
-        script += "00";
-        script += CrLf;
+        appendStoredLine(script, platform::Registry::Sz, bytes + '\0');
         return true;
     }
     // Escaped before encoding: in a double-byte code page a backslash byte can be half of a
@@ -55,6 +61,20 @@ bool appendValueLine(std::string& script, const platform::Registry& codePage, co
     script += "\"";
     script += CrLf;
     return true;
+}
+
+// A default value as the backup keeps it: a text as GetRegValue reads it, any other type
+// (read as "" there) with its stored bytes, so that the backup restores it.
+RegScriptValue originalValue(platform::Registry& registry, const char* key)
+{
+    platform::Registry::Value stored;
+    if (registry.query(key, "", RegistryAccess, stored) == platform::Registry::Status::Ok
+        && stored.type != platform::Registry::Sz) {
+        RegScriptValue v;
+        v.stored = stored;
+        return v;
+    }
+    return RegScriptValue(GetRegValue(registry, key, ""));
 }
 
 std::string scriptPath(const platform::FileSystem& files, const char* name)
@@ -72,14 +92,12 @@ bool GetRegString(platform::Registry& registry, const std::string& keyPath, cons
     if (registry.query(keyPath, valueName, RegistryAccess, value) != platform::Registry::Status::Ok)
         return false;
 
-    if (isTextType(value.type)) {
-        // An empty text, stored as its terminating zero alone (or not even that), counts as
-        // missing.
-        std::string text = value.data.substr(0, value.data.find('\0'));
-        if (value.data.size() <= 1 || text.empty())
+    if (value.type == platform::Registry::Sz) {
+        // Only an empty text stored as its terminating zero alone counts as missing. A text
+        // ends at its first zero, as the system's own readers take it.
+        if (value.data.size() == 1)
             return false;
-        if (value.type == platform::Registry::Sz)
-            out = registry.fromCodePage(text);
+        out = registry.fromCodePage(value.data.substr(0, value.data.find('\0')));
         return true;
     }
     if (value.type == platform::Registry::Dword) {
@@ -117,6 +135,12 @@ std::string RegEscape(const std::string& text)
 std::optional<std::string> RegFileBytes(const platform::Registry& codePage, const std::string& openCommand,
                                         const std::string& editCommand, const std::string& icon)
 {
+    return RegFileBytes(codePage, RegScriptValue(openCommand), RegScriptValue(editCommand), RegScriptValue(icon));
+}
+
+std::optional<std::string> RegFileBytes(const platform::Registry& codePage, const RegScriptValue& openCommand,
+                                        const RegScriptValue& editCommand, const RegScriptValue& icon)
+{
     std::string s;
     s.append("REGEDIT4").append(CrLf).append(CrLf);
     s.append("[HKEY_CLASSES_ROOT\\batfile\\shell\\open\\command]").append(CrLf);
@@ -140,6 +164,13 @@ std::optional<std::string> RegFileBytes(const platform::Registry& codePage, cons
 bool WriteRegFile(const platform::Services& services, const std::string& path, const std::string& openCommand,
                   const std::string& editCommand, const std::string& icon)
 {
+    return WriteRegFile(services, path, RegScriptValue(openCommand), RegScriptValue(editCommand),
+                        RegScriptValue(icon));
+}
+
+bool WriteRegFile(const platform::Services& services, const std::string& path, const RegScriptValue& openCommand,
+                  const RegScriptValue& editCommand, const RegScriptValue& icon)
+{
     const std::optional<std::string> bytes = RegFileBytes(*services.registry, openCommand, editCommand, icon);
     std::string error;
     return bytes && services.files->writeFile(path, *bytes, error);
@@ -157,9 +188,9 @@ bool SaveOriginalAssociation(const platform::Services& services)
     if (services.files->exists(path))
         return true;
     platform::Registry& registry = *services.registry;
-    const std::string open = GetRegValue(registry, OpenCommandKey, "");
-    const std::string edit = GetRegValue(registry, EditCommandKey, "");
-    const std::string icon = GetRegValue(registry, DefaultIconKey, "");
+    const RegScriptValue open = originalValue(registry, OpenCommandKey);
+    const RegScriptValue edit = originalValue(registry, EditCommandKey);
+    const RegScriptValue icon = originalValue(registry, DefaultIconKey);
     return WriteRegFile(services, path, open, edit, icon);
 }
 

@@ -3,13 +3,14 @@
 // scripts that the registry editor imports. The program never writes the registry itself.
 // Texts are UTF-8; the registry and the scripts are in the registry's 8-bit code page.
 
+#include "platform/registry.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace platform {
 class FileSystem;
-class Registry;
 struct Services;
 } // namespace platform
 
@@ -26,8 +27,9 @@ inline const char* const AssociationScriptName = "Register Quillan.Reg";
 inline const char* const BackupScriptName = "Register Original BatFile.Reg";
 
 // Reads a value under HKEY_CLASSES_ROOT ("" names the default value). A text gives its
-// characters, a 32-bit number "0x" and eight hexadecimal digits, any other type "". A missing
-// key or value, or an empty text, is a failure: false and "".
+// characters (up to its first zero byte), a 32-bit number "0x" and eight
+// hexadecimal digits, any other type "". A missing key or value, or a text stored as its
+// terminating zero alone, is a failure: false and "".
 bool GetRegString(platform::Registry& registry, const std::string& keyPath, const std::string& valueName,
                   std::string& out);
 // The value's text, or "" when it cannot be read.
@@ -43,15 +45,30 @@ std::string RegEscape(const std::string& text);
 std::optional<std::string> RegFileBytes(const platform::Registry& codePage, const std::string& openCommand,
                                         const std::string& editCommand, const std::string& icon);
 
+// One value of a script: a text, or a value of another type (an expandable text, a number)
+// kept as its type and stored bytes, so that importing the script gives it back exactly.
+struct RegScriptValue {
+    std::string text;
+    std::optional<platform::Registry::Value> stored;
+    RegScriptValue(std::string t = std::string()) : text(std::move(t)) {}
+};
+
+// The same script from values of any type; a stored value is written as hex(type):bytes.
+std::optional<std::string> RegFileBytes(const platform::Registry& codePage, const RegScriptValue& openCommand,
+                                        const RegScriptValue& editCommand, const RegScriptValue& icon);
+
 // Writes that script, replacing any file of the name; false when it could not be written.
 bool WriteRegFile(const platform::Services& services, const std::string& path, const std::string& openCommand,
                   const std::string& editCommand, const std::string& icon);
+bool WriteRegFile(const platform::Services& services, const std::string& path, const RegScriptValue& openCommand,
+                  const RegScriptValue& editCommand, const RegScriptValue& icon);
 
 // The program folder, the separator and the platform's name of the program ("quillan.exe").
 std::string ProgramExecutablePath(const platform::Services& services);
 
 // Backs up the association in force into the backup script, unless that script exists.
-// True when a backup is in place afterwards.
+// A value that is not a plain text is backed up with its type and bytes. True when a backup
+// is in place afterwards.
 bool SaveOriginalAssociation(const platform::Services& services);
 
 // Writes the association script that points batch files at this program.

@@ -71,6 +71,8 @@ private slots:
     void associationScript_data();
     void associationScript();
     void backupKeepsQuotedValues();
+    void backupRestoresOtherTypes_data();
+    void backupRestoresOtherTypes();
     void ensure_data();
     void ensure();
     void controlCharactersCannotAddLines_data();
@@ -91,11 +93,12 @@ void TestRegistryModule::getRegString_data()
                           << QByteArray("C:\\Q\\quillan.exe %1");
     QTest::newRow("text stored without its zero") << 1 << QByteArray("abc") << true << QByteArray("abc");
     QTest::newRow("empty text: its zero alone") << 1 << QByteArray(1, '\0') << false << QByteArray();
-    QTest::newRow("empty text: nothing stored") << 1 << QByteArray() << false << QByteArray();
+    QTest::newRow("empty text: nothing stored") << 1 << QByteArray() << true << QByteArray();
+    QTest::newRow("text beginning with a zero byte") << 1 << QByteArray("\0abc\0", 5) << true << QByteArray();
     QTest::newRow("text in the code page") << 1 << QByteArray("Caf\xe9\0", 5) << true << QByteArray("Caf\xc3\xa9");
     QTest::newRow("expandable text reads empty") << 2 << QByteArray("%SystemRoot%\\notepad.exe %1\0", 28) << true
                                                  << QByteArray();
-    QTest::newRow("empty expandable text") << 2 << QByteArray(1, '\0') << false << QByteArray();
+    QTest::newRow("empty expandable text") << 2 << QByteArray(1, '\0') << true << QByteArray();
     QTest::newRow("number") << 4 << QByteArray("\x1f\0\0\0", 4) << true << QByteArray("0x0000001f");
     QTest::newRow("number, high bits") << 4 << QByteArray("\xef\xbe\xad\xde", 4) << true << QByteArray("0xdeadbeef");
     QTest::newRow("number of the wrong size") << 4 << QByteArray("\x1f\0", 2) << false << QByteArray();
@@ -178,6 +181,46 @@ void TestRegistryModule::backupKeepsQuotedValues()
     QCOMPARE(q(w.files.files.at(w.backup())), q(fixture("backup-quoted.reg")));
 }
 
+void TestRegistryModule::backupRestoresOtherTypes_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("line");   // the value line in the backup
+    QTest::newRow("expandable text") << 2 << QByteArray("%SystemRoot%\\n.exe %1\0", 22)
+                                     << QByteArray("@=hex(2):25,53,79,73,74,65,6d,52,6f,6f,74,25,5c,6e,2e,65,78,65,"
+                                                   "20,25,31,00");
+    QTest::newRow("empty expandable text") << 2 << QByteArray(1, '\0') << QByteArray("@=hex(2):00");
+    QTest::newRow("number") << 4 << QByteArray("\x1f\0\0\0", 4) << QByteArray("@=hex(4):1f,00,00,00");
+    QTest::newRow("binary") << 3 << QByteArray("\x01\xff", 2) << QByteArray("@=hex(3):01,ff");
+}
+
+void TestRegistryModule::backupRestoresOtherTypes()
+{
+    QFETCH(int, type);
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, line);
+    World w;
+    w.registry.set(OpenKey, Registry::Sz, std::string("\"%1\" %*\0", 8));
+    w.registry.set(EditKey, std::uint32_t(type), data.toStdString());
+    w.registry.set(IconKey, std::uint32_t(type), data.toStdString());
+    QVERIFY(shell::SaveOriginalAssociation(w.services()));
+    const std::string script = w.files.files.at(w.backup());
+    QVERIFY2(script.find(line.toStdString() + "\r\n") != std::string::npos, script.c_str());
+    QCOMPARE(int(std::count(script.begin(), script.end(), '\n')), 14);
+
+    // Imported, the backup gives back each value with its type and bytes.
+    platform::RegistryStore store;
+    std::string error;
+    QVERIFY2(store.import(script, error), error.c_str());
+    for (const std::string& key : {EditKey, IconKey}) {
+        const platform::RegistryStore::Key* k = store.find(key);
+        QVERIFY(k);
+        QCOMPARE(k->values.at("").value.type, std::uint32_t(type));
+        QCOMPARE(q(k->values.at("").value.data), data);
+    }
+    QCOMPARE(q(store.find(OpenKey)->values.at("").value.data), QByteArray("\"%1\" %*\0", 8));
+}
+
 void TestRegistryModule::ensure_data()
 {
     QTest::addColumn<QByteArray>("dir");
@@ -199,6 +242,8 @@ void TestRegistryModule::ensure_data()
     QTest::newRow("expandable text, even pointing here")
         << q << 2 << QByteArray("C:\\Q\\quillan.exe %1").append('\0') << false << true;
     QTest::newRow("a number") << q << 4 << QByteArray("\1\0\0\0", 4) << false << true;
+    QTest::newRow("empty expandable text") << q << 2 << QByteArray(1, '\0') << false << true;
+    QTest::newRow("text beginning with a zero byte") << q << 1 << QByteArray("\0C:\\Q\0", 6) << false << true;
     QTest::newRow("backup already there") << q << 1 << QByteArray("notepad.exe %1") << true << true;
     QTest::newRow("ours, quoted because of a blank")
         << QByteArray("C:\\Program Files\\Q") << 1 << QByteArray("\"C:\\Program Files\\Q\\quillan.exe\" %1")
