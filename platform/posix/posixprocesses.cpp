@@ -352,8 +352,14 @@ bool PosixProcesses::startShell(const Environment& env, std::string& error)
     if (!findTerminal(env, terminal, error))
         return false;
     if (terminal.empty()) {
-        error = std::string("MS-DOS Shell opens the command interpreter in a terminal window, but no terminal "
-                            "program was found.") + advice;
+        const std::optional<std::string> named = env.get("QUILLAN_TERMINAL");
+        if (named && named->empty())
+            error = "MS-DOS Shell opens the command interpreter in a terminal window, but QUILLAN_TERMINAL is "
+                    "set and empty, which asks for no terminal window. Unset QUILLAN_TERMINAL, or set it to a "
+                    "terminal program.";
+        else
+            error = std::string("MS-DOS Shell opens the command interpreter in a terminal window, but no "
+                                "terminal program was found.") + advice;
         return false;
     }
     launch.arguments.insert(launch.arguments.begin(), {"-e", launch.program});

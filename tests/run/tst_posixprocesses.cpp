@@ -289,7 +289,9 @@ void tst_PosixProcesses::shellNeedsTerminal()
     m_env.vars["DISPLAY"] = ":5";
     m_env.vars["QUILLAN_TERMINAL"] = "";
     QVERIFY(!processes.startShell(m_env, error));
-    QVERIFY2(QString::fromStdString(error).contains("QUILLAN_TERMINAL"), error.c_str());
+    // What is in the way is the empty setting, whatever terminal programs are installed.
+    QVERIFY2(QString::fromStdString(error).contains("QUILLAN_TERMINAL is set and empty"), error.c_str());
+    QVERIFY2(!QString::fromStdString(error).contains("Install"), error.c_str());
     m_env.vars.erase("DISPLAY");
     QVERIFY(!processes.startShell(m_env, error));
     QVERIFY2(QString::fromStdString(error).contains("display"), error.c_str());
