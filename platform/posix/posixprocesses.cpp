@@ -5,10 +5,13 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStringList>
 
 #include <cerrno>
+#include <cstdio>
+#include <random>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,6 +61,24 @@ std::string winePath(const std::string& path)
     return !path.empty() && path.front() == '/' ? "Z:" + p : p;
 }
 
+// A path as the first word of a command line for cmd: quoted when cmd would end it early or
+// act on a character of it.
+std::string cmdWord(const std::string& path)
+{
+    if (path.find_first_of(" \t&()[]{}^=;!'+,`~|<>") == std::string::npos)
+        return path;
+    return '"' + path + '"';
+}
+
+// A variable name that no parameters text can know in advance.
+std::string uniqueVariableName()
+{
+    std::random_device random;
+    char name[40];
+    std::snprintf(name, sizeof name, "QUILLAN_RUN_%08X%08X", unsigned(random()), unsigned(random()));
+    return name;
+}
+
 QStringList toList(const std::vector<std::string>& words)
 {
     QStringList list;
@@ -70,6 +91,12 @@ void configure(QProcess& p, const PosixProcesses::Launch& launch, const std::str
 {
     p.setProgram(q(launch.program));
     p.setArguments(toList(launch.arguments));
+    if (!launch.environment.empty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : launch.environment)
+            env.insert(q(name), q(value));
+        p.setProcessEnvironment(env);
+    }
     if (!workDir.empty())
         p.setWorkingDirectory(q(workDir));
     // Output goes where ours goes; nothing reads it here, and a full pipe would stall the child.
@@ -188,10 +215,14 @@ bool PosixProcesses::findInterpreter(const std::string& commandLine, Launch& lau
     if (!wine.empty()) {
         std::string rest;
         const std::string batch = firstWord(commandLine, rest);
+        // Wine quotes every argument that holds a blank and puts a backslash before each
+        // quote in it, which cmd does not read back: the parameters would be split and their
+        // quotes lost. cmd gets the command line verbatim as the value of a variable that it
+        // expands itself, and then reads it as Windows' cmd reads a typed line.
+        const std::string variable = uniqueVariableName();
         launch.program = wine;
-        launch.arguments = {"cmd", "/c", winePath(batch)};
-        for (const std::string& w : splitWords(rest))
-            launch.arguments.push_back(w);
+        launch.arguments = {"cmd", "/c", "%" + variable + "%"};
+        launch.environment.emplace_back(variable, cmdWord(winePath(batch)) + " " + rest);
         return true;
     }
     error = "No command interpreter was found to run batch files. Install Wine (its cmd runs batch "

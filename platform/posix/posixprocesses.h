@@ -6,6 +6,7 @@
 #include "platform/processes.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -29,6 +30,8 @@ public:
         std::string program;
         std::vector<std::string> arguments;
         bool noInput = false;
+        // Variables set for the program on top of ours, name and value.
+        std::vector<std::pair<std::string, std::string>> environment;
     };
     bool plan(const std::string& commandLine, Launch& launch, std::string& error) const;
 

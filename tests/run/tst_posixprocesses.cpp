@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +54,9 @@ private slots:
     void splitWords();
     void plan_data();
     void plan();
+    void wineGetsTheLineVerbatim();
+    void wineRunsParametersAsTyped_data();
+    void wineRunsParametersAsTyped();
     void waitRunsTheInterpreter();
     void waitKeepsTimersRunning();
     void failedStartIsReported();
@@ -61,8 +65,12 @@ private slots:
     void shellOpensInTerminalWithoutWaiting();
     void shellNeedsTerminal();
 
+    void cleanupTestCase();
+
 private:
     QTemporaryDir m_dir;
+    QTemporaryDir m_winePrefix;
+    bool m_wineStarted = false;
     fakes::Environment m_env;
     QString m_record;
 };
@@ -160,6 +168,96 @@ void tst_PosixProcesses::plan()
         for (const QString& word : launch)
             QVERIFY2(QString::fromStdString(error).contains(word), error.c_str());
     }
+}
+
+void tst_PosixProcesses::cleanupTestCase()
+{
+    if (m_wineStarted)
+        QProcess::execute(QStringLiteral("wineserver"), {"-k"});   // this test's own prefix only
+}
+
+void tst_PosixProcesses::wineGetsTheLineVerbatim()
+{
+    // A "wine" of ours first on PATH: only how it would be called is looked at.
+    const QString bin = m_dir.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    const QString wine = bin + QStringLiteral("/wine");
+    QVERIFY(fakes::writeAll(wine, "#!/bin/sh\nexit 0\n"));
+    QVERIFY(QFile::setPermissions(wine, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + oldPath);
+    PosixProcesses processes(&m_env);
+    PosixProcesses::Launch l;
+    std::string error;
+    const std::string params = "abc  \"d e\" f\"g h\"i \"a&echo x>f.txt\"";
+    const bool ok = processes.plan("\"/my d/quillan.bat\" " + params, l, error);
+    qputenv("PATH", oldPath);
+    QVERIFY2(ok, error.c_str());
+    QCOMPARE(QString::fromStdString(l.program), wine);
+    QCOMPARE(l.environment.size(), std::size_t(1));
+    const QString name = QString::fromStdString(l.environment[0].first);
+    QVERIFY2(name.startsWith(QLatin1String("QUILLAN_RUN_")), qPrintable(name));
+    QCOMPARE(l.arguments, (std::vector<std::string>{"cmd", "/c", "%" + name.toStdString() + "%"}));
+    QCOMPARE(l.environment[0].second, "\"Z:\\my d\\quillan.bat\" " + params);
+    // Another run gets another name.
+    PosixProcesses::Launch again;
+    qputenv("PATH", QFile::encodeName(bin) + ':' + oldPath);
+    QVERIFY(processes.plan("/d/quillan.bat x", again, error));
+    qputenv("PATH", oldPath);
+    QVERIFY(again.environment.at(0).first != l.environment[0].first);
+    QCOMPARE(again.environment.at(0).second, std::string("Z:\\d\\quillan.bat x"));
+}
+
+void tst_PosixProcesses::wineRunsParametersAsTyped_data()
+{
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QStringList>("seen");   // %1 to %4 as the batch sees them
+    QTest::newRow("blanks and quotes kept") << "abc  \"d e\" f\"g h\"i"
+                                            << QStringList{"abc", "\"d e\"", "f\"g h\"i", ""};
+    QTest::newRow("& inside quotes is text") << "\"a&echo x>f.txt\" b"
+                                             << QStringList{"\"a&echo x>f.txt\"", "b", "", ""};
+    QTest::newRow("no parameters") << "" << QStringList{"", "", "", ""};
+}
+
+void tst_PosixProcesses::wineRunsParametersAsTyped()
+{
+    QFETCH(QString, params);
+    QFETCH(QStringList, seen);
+    const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
+    if (wine.isEmpty())
+        QSKIP("Wine is not installed");
+    // A private prefix, started once with nothing of ours attached to its services' output.
+    qputenv("WINEPREFIX", QFile::encodeName(m_winePrefix.path()));
+    qputenv("WINEDEBUG", "-all");
+    qputenv("WINEDLLOVERRIDES", "mscoree,mshtml=");
+    if (!m_wineStarted) {
+        QProcess boot;
+        boot.setStandardInputFile(QProcess::nullDevice());
+        boot.setStandardOutputFile(QProcess::nullDevice());
+        boot.setStandardErrorFile(QProcess::nullDevice());
+        boot.start(wine, {"cmd", "/c", "exit"});
+        QVERIFY(boot.waitForFinished(240000));
+        m_wineStarted = true;
+    }
+
+    const QString folder = m_dir.filePath(QStringLiteral("my runs"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString bat = folder + QStringLiteral("/quillan.bat");
+    QVERIFY(fakes::writeAll(bat, "@echo off\r\n>seen.txt echo [%1]\r\n>>seen.txt echo [%2]\r\n"
+                                 ">>seen.txt echo [%3]\r\n>>seen.txt echo [%4]\r\n"));
+    QFile::remove(folder + QStringLiteral("/seen.txt"));
+    m_env.vars["QUILLAN_TERMINAL"] = "";
+    PosixProcesses processes(&m_env);
+    std::string error;
+    QVERIFY2(processes.startAndWait("\"" + bat.toStdString() + "\" " + params.toStdString(), folder.toStdString(),
+                                    error),
+             error.c_str());
+    QStringList got;
+    for (const QString& line : QString::fromLatin1(fakes::readAll(folder + QStringLiteral("/seen.txt"))).split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            got.append(line.trimmed().mid(1).chopped(1));
+    QCOMPARE(got, seen);
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/f.txt")));
 }
 
 void tst_PosixProcesses::waitRunsTheInterpreter()
