@@ -6,6 +6,8 @@ namespace platform {
 
 // Windows asks a program to end by closing its windows, which goes through the close step
 // already; there is nothing to install.
+bool terminationPending() { return false; }
+
 struct TerminationRequests::Impl {};
 TerminationRequests::TerminationRequests(QObject* parent) : QObject(parent), d(nullptr) {}
 TerminationRequests::~TerminationRequests() = default;
@@ -25,14 +27,18 @@ namespace platform {
 
 namespace {
 int g_fds[2] = {-1, -1};
+volatile std::sig_atomic_t g_pending = 0;
 
 extern "C" void onSignal(int)
 {
+    g_pending = 1;
     const char c = 1;
     // Only async-signal-safe work here: one byte down the pipe; the event loop does the rest.
     [[maybe_unused]] ssize_t n = ::write(g_fds[0], &c, 1);
 }
 } // namespace
+
+bool terminationPending() { return g_pending != 0; }
 
 struct TerminationRequests::Impl {
     QSocketNotifier* notifier = nullptr;
@@ -49,6 +55,7 @@ TerminationRequests::TerminationRequests(QObject* parent) : QObject(parent), d(n
         char buf[16];
         while (::read(g_fds[1], buf, sizeof buf) > 0) {
         }
+        g_pending = 0;
         emit requested();
     });
     struct sigaction sa = {};

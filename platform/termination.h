@@ -7,6 +7,10 @@
 
 namespace platform {
 
+// True from a request's arrival until it has been delivered as requested(). Long work done
+// before the event loop runs (the start-up's loading) looks at it to give up early.
+bool terminationPending();
+
 class TerminationRequests : public QObject {
     Q_OBJECT
 public:

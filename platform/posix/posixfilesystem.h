@@ -3,7 +3,9 @@
 
 namespace platform {
 
-// Files and folders on a POSIX system. There are no drives.
+// Files and folders on a POSIX system. There are no drives. A write replaces the file in one
+// step, keeping its owner, group and mode where allowed; a file with several names (hard
+// links) is written where it is, after a copy of its old text. Errors are told in plain words.
 class PosixFileSystem : public FileSystem {
 public:
     char separator() const override { return '/'; }
@@ -17,5 +19,8 @@ public:
     bool readFile(const std::string& path, std::string& bytes, std::string& error) override;
     bool writeFile(const std::string& path, const std::string& bytes, std::string& error) override;
 };
+
+// What an errno value means for a file being written, in words a user understands.
+std::string describeFileError(int err);
 
 } // namespace platform

@@ -1,6 +1,8 @@
 #include "posixregistry.h"
 
 #include "platform/codepage.h"
+#include "platform/posix/filesizesignal.h"
+#include "platform/termination.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -9,8 +11,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <random>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -140,6 +145,29 @@ std::string dataText(const Registry::Value& v)
     return out;
 }
 
+// What Windows refuses: a key name part of more than 255 characters, a key more than 512
+// levels deep, a value name of more than 16383 characters. The depth bound also keeps a short
+// script from growing the store without end, as each key is stored under its full path.
+constexpr std::size_t MaxKeyPart = 255;
+constexpr std::size_t MaxDepth = 512;
+constexpr std::size_t MaxValueName = 16383;
+
+const char* beyondLimits(const std::string& key)
+{
+    if (key.empty())
+        return nullptr;
+    std::size_t depth = 0;
+    for (std::size_t start = 0; start <= key.size(); ++depth) {
+        std::size_t end = key.find('\\', start);
+        if (end == std::string::npos)
+            end = key.size();
+        if (end - start > MaxKeyPart)
+            return "a key name part is longer than 255 characters";
+        start = end + 1;
+    }
+    return depth > MaxDepth ? "a key lies more than 512 levels deep" : nullptr;
+}
+
 struct Op {
     enum Kind { CreateKey, DeleteKey, SetValue, DeleteValue } kind;
     std::string key;
@@ -177,6 +205,10 @@ bool parseScript(const std::string& script, std::vector<Op>& ops, std::string& e
     std::string key;
     for (++i; i < lines.size(); ++i) {
         const std::size_t lineNo = i;
+        if ((i & 0xFFF) == 0 && terminationPending()) {
+            error = "interrupted by a request to end";
+            return false;
+        }
         std::string line = trimRight(lines[i]);
         if (trimLeft(line).empty() || line[0] == ';')
             continue;
@@ -194,6 +226,8 @@ bool parseScript(const std::string& script, std::vector<Op>& ops, std::string& e
             key = inner.size() > root.size() ? inner.substr(root.size() + 1) : std::string();
             if (!key.empty() && (key.front() == '\\' || key.back() == '\\' || key.find("\\\\") != std::string::npos))
                 return fail(lineNo, "a key name has an empty part");
+            if (const char* why = beyondLimits(key))
+                return fail(lineNo, why);
             ops.push_back({remove ? Op::DeleteKey : Op::CreateKey, key, {}, {}});
             inKey = !remove;
             continue;
@@ -201,8 +235,12 @@ bool parseScript(const std::string& script, std::vector<Op>& ops, std::string& e
         if (!inKey)
             return fail(lineNo, "a value stands outside a key");
         // A line ending in a backslash goes on on the next one (long hex data).
-        while (line.back() == '\\' && line.find("=hex") != std::string::npos && i + 1 < lines.size())
-            line = line.substr(0, line.size() - 1) + trimLeft(trimRight(lines[++i]));
+        if (line.back() == '\\' && line.find("=hex") != std::string::npos) {
+            while (line.back() == '\\' && i + 1 < lines.size()) {
+                line.pop_back();
+                line += trimLeft(trimRight(lines[++i]));
+            }
+        }
 
         std::size_t p = 0;
         std::string name;
@@ -213,6 +251,8 @@ bool parseScript(const std::string& script, std::vector<Op>& ops, std::string& e
                 return fail(lineNo, "a value name is not closed");
             if (name.empty())
                 return fail(lineNo, "a value name is empty");
+            if (name.size() > MaxValueName)
+                return fail(lineNo, "a value name is longer than " + std::to_string(MaxValueName) + " characters");
         } else {
             return fail(lineNo, "a value line must begin with @ or a quoted name");
         }
@@ -281,6 +321,16 @@ bool makeDirs(const std::string& dir)
     return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+std::string randomSuffix()
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string out;
+    for (int i = 0; i < 6; ++i)
+        out += letters[random() % (sizeof letters - 1)];
+    return out;
+}
+
 std::string folderOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
@@ -332,8 +382,10 @@ void RegistryStore::seed()
            error);
 }
 
-bool RegistryStore::load(const std::string& path, std::string& error)
+bool RegistryStore::load(const std::string& path, std::string& error, bool* damaged)
 {
+    if (damaged)
+        *damaged = false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) {
@@ -356,6 +408,8 @@ bool RegistryStore::load(const std::string& path, std::string& error)
     }
     m_keys.clear();
     if (!import(bytes, error)) {
+        if (damaged)
+            *damaged = !terminationPending();
         error = path + ": " + error;
         return false;
     }
@@ -368,25 +422,35 @@ bool RegistryStore::import(const std::string& script, std::string& error)
     if (!parseScript(script, ops, error))
         return false;
     std::map<std::string, Key> keys = m_keys;
+    std::size_t done = 0;
     for (const Op& op : ops) {
+        if ((++done & 0xFFF) == 0 && terminationPending()) {
+            error = "interrupted by a request to end";
+            return false;
+        }
         const std::string id = upper(op.key);
         switch (op.kind) {
         case Op::CreateKey:
-            // Windows creates the keys above it too.
-            for (std::size_t p = 0; p != std::string::npos;) {
-                p = op.key.find('\\', p + 1);
-                const std::string part = op.key.substr(0, p);
-                if (!part.empty() && !keys.count(upper(part)))
-                    keys[upper(part)] = Key{part, {}};
+            // Windows creates the keys above it too. Those above a key that exists exist
+            // already, so the walk up stops at the first one found.
+            for (std::size_t end = op.key.size(); end > 0;) {
+                const std::string part = id.substr(0, end);
+                if (keys.count(part))
+                    break;
+                keys.emplace(part, Key{op.key.substr(0, end), {}});
+                const std::size_t slash = op.key.rfind('\\', end - 1);
+                end = slash == std::string::npos ? 0 : slash;
             }
             break;
         case Op::DeleteKey:
-            for (auto it = keys.begin(); it != keys.end();) {
-                if (id.empty() || it->first == id || it->first.compare(0, id.size() + 1, id + "\\") == 0)
-                    it = keys.erase(it);
-                else
-                    ++it;
+            if (id.empty()) {
+                keys.clear();
+                break;
             }
+            // The key and those below it: "ID" itself, then all that begin with "ID\",
+            // which sort together, before "ID]" (']' follows '\').
+            keys.erase(id);
+            keys.erase(keys.lower_bound(id + "\\"), keys.lower_bound(id + "]"));
             break;
         case Op::SetValue:
             keys[id].path = keys[id].path.empty() ? op.key : keys[id].path;
@@ -425,45 +489,156 @@ const RegistryStore::Key* RegistryStore::find(const std::string& keyPath) const
     return it == m_keys.end() ? nullptr : &it->second;
 }
 
+namespace {
+
+// A save's temporary file: "<store>.XXXXXX", as mkstemp names it.
+bool isTemporaryOf(const std::string& entry, const std::string& storeName)
+{
+    if (entry.size() != storeName.size() + 7 || entry.compare(0, storeName.size() + 1, storeName + ".") != 0)
+        return false;
+    for (std::size_t i = storeName.size() + 1; i < entry.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(entry[i])))
+            return false;
+    return true;
+}
+
+// Temporary files of saves that were killed before they could rename theirs. Saves happen
+// under the store's lock, so any such file now is left over.
+void removeLeftoverTemporaries(const std::string& dir, const std::string& storeName)
+{
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d)
+        return;
+    const int dirFd = ::dirfd(d);
+    while (const dirent* e = ::readdir(d)) {
+        if (isTemporaryOf(e->d_name, storeName))
+            ::unlinkat(dirFd, e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+// Holds back the requests to end (SIGTERM, SIGINT, SIGHUP) for a short step that must not be
+// cut in two; they are delivered when it is over.
+class HoldTermination {
+public:
+    HoldTermination()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : {SIGTERM, SIGINT, SIGHUP})
+            sigaddset(&set, sig);
+        ::pthread_sigmask(SIG_BLOCK, &set, &m_old);
+    }
+    ~HoldTermination() { ::pthread_sigmask(SIG_SETMASK, &m_old, nullptr); }
+
+private:
+    sigset_t m_old;
+};
+
+} // namespace
+
 bool RegistryStore::save(const std::string& path, std::string& error) const
 {
+    ignoreFileSizeSignal();
     const std::string dir = folderOf(path);
     if (!makeDirs(dir)) {
         error = dir + ": " + std::strerror(errno);
         return false;
     }
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    removeLeftoverTemporaries(dir, name);
+
+    const std::string bytes = text();
+    // Written first into a file without a name, so that a save killed while writing leaves
+    // nothing behind; it gets a name only for the moment before it replaces the store.
+    std::string tmp;
+    int fd = -1;
+#ifdef O_TMPFILE
+    fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+#endif
+    const bool anonymous = fd >= 0;
+    if (!anonymous) {
+        tmp = path + ".XXXXXX";
+        fd = ::mkstemp(tmp.data());
+        if (fd < 0) {
+            error = path + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    int saved = errno;
+    if (ok && anonymous) {
+        HoldTermination hold;
+        // linkat cannot pick a free name itself: try a few.
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            tmp = path + "." + randomSuffix();
+            const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+            if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, tmp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                ok = ::rename(tmp.c_str(), path.c_str()) == 0;
+                saved = errno;
+                if (!ok)
+                    ::unlink(tmp.c_str());
+                ::close(fd);
+                if (ok)
+                    return true;
+                error = path + ": " + std::strerror(saved);
+                return false;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        saved = errno;
+        ::close(fd);
+        error = path + ": " + std::strerror(saved);
         return false;
     }
-    const std::string bytes = text();
-    bool ok = ::fchmod(fd, 0600) == 0;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += n > 0 ? std::size_t(n) : 0;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    const int saved = errno;
     ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmp.c_str(), path.c_str()) == 0)
-        return true;
-    error = path + ": " + std::strerror(ok ? errno : saved);
-    ::unlink(tmp.c_str());
+    if (ok) {
+        HoldTermination hold;
+        if (::rename(tmp.c_str(), path.c_str()) == 0)
+            return true;
+        saved = errno;
+    }
+    error = path + ": " + std::strerror(saved);
+    if (!anonymous)
+        ::unlink(tmp.c_str());
     return false;
 }
 
 RegistryStoreLock::RegistryStoreLock(const std::string& storePath)
 {
     makeDirs(folderOf(storePath));
-    m_fd = ::open((storePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_fd >= 0)
-        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
+    const std::string lockPath = storePath + ".lock";
+    // Not through a link: in a folder that others can write into, one could point it anywhere.
+    m_fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (m_fd < 0) {
+        m_error = lockPath + ": " + (errno == ELOOP ? std::string("it is a link, which is not used as a lock")
+                                                    : std::string(std::strerror(errno)));
+        return;
+    }
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        m_error = lockPath + ": it is not a file of yours, so it is not used as a lock";
+        ::close(m_fd);
+        m_fd = -1;
+        return;
+    }
+    while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
 }
 
 RegistryStoreLock::~RegistryStoreLock()
@@ -490,7 +665,7 @@ Registry::Status PosixRegistry::query(const std::string& subKey, const std::stri
         RegistryStoreLock lock(m_path);
         if (!store.load(m_path, error))
             return Status::Error;
-        if (::stat(m_path.c_str(), &st) != 0)
+        if (lock.held() && ::stat(m_path.c_str(), &st) != 0)
             store.save(m_path, error);
     } else if (!store.load(m_path, error)) {
         return Status::Error;

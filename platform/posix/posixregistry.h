@@ -26,11 +26,16 @@ public:
     static std::string defaultPath();
 
     // Loads the store at path, or the stock values when there is no file yet.
-    // False, with a description, when the file exists but cannot be read or parsed.
-    bool load(const std::string& path, std::string& error);
-    // Applies a REGEDIT4 script. All or nothing: a malformed script changes nothing.
+    // False, with a description, when the file exists but cannot be read or parsed; damaged
+    // tells the second (what it holds is not a store) from the first (no right to read it...).
+    // A request to end the program cuts a long load short.
+    bool load(const std::string& path, std::string& error, bool* damaged = nullptr);
+    // Applies a REGEDIT4 script. All or nothing: a malformed script, or one that Windows
+    // would refuse (a key name part over 255 characters, a key over 512 levels deep, a value
+    // name over 16383 characters), changes nothing.
     bool import(const std::string& script, std::string& error);
-    // Replaces the file atomically, readable by its owner only.
+    // Replaces the file atomically, readable by its owner only. A save cut short leaves no
+    // temporary file behind for longer than the next save.
     bool save(const std::string& path, std::string& error) const;
 
     // The REGEDIT4 text of the whole store.
@@ -59,16 +64,20 @@ private:
     std::string m_path;
 };
 
-// Holds an exclusive lock beside the store for one read-modify-write.
+// Holds an exclusive lock beside the store for one read-modify-write. The lock file is
+// never a link nor another user's file; then no lock is held.
 class RegistryStoreLock {
 public:
     explicit RegistryStoreLock(const std::string& storePath);
     ~RegistryStoreLock();
+    bool held() const { return m_fd >= 0; }
+    const std::string& error() const { return m_error; }
     RegistryStoreLock(const RegistryStoreLock&) = delete;
     RegistryStoreLock& operator=(const RegistryStoreLock&) = delete;
 
 private:
     int m_fd = -1;
+    std::string m_error;
 };
 
 } // namespace platform

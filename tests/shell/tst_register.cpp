@@ -110,12 +110,13 @@ void TestRegister::registerInstallsAndEnds()
     QCOMPARE(shell::GetRegValue(registry, shell::OpenCommandKey, ""), quoted + " RUN %1 %*");
     QCOMPARE(shell::GetRegValue(registry, shell::DefaultIconKey, ""), program);
 
-    // The backup holds the stock association: the open command as it was, the expandable ones as "".
+    // The backup holds the stock association: the open command as it was, the expandable ones
+    // with their bytes.
     QFile b(backup);
     QVERIFY(b.open(QIODevice::ReadOnly));
     const QByteArray saved = b.readAll();
     QVERIFY(saved.contains("[HKEY_CLASSES_ROOT\\batfile\\shell\\open\\command]\r\n@=\"\\\"%1\\\" %*\"\r\n"));
-    QVERIFY(saved.contains("[HKEY_CLASSES_ROOT\\batfile\\shell\\edit\\command]\r\n@=\"\"\r\n"));
+    QVERIFY(saved.contains("[HKEY_CLASSES_ROOT\\batfile\\shell\\edit\\command]\r\n@=hex(2):25,53,79,73,"));
 
     // Installed: a second start writes nothing and starts nothing.
     QVERIFY(QFile::remove(association));
@@ -124,6 +125,26 @@ void TestRegister::registerInstallsAndEnds()
     QFile again(backup);
     QVERIFY(again.open(QIODevice::ReadOnly));
     QCOMPARE(again.readAll(), saved);
+
+    // Imported, the backup gives back the association of before exactly, types included.
+    QProcess regedit;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUILLAN_REGISTRY"), m_store);
+    regedit.setProcessEnvironment(env);
+    regedit.start(m_prog + QStringLiteral("/Regedit"), {QStringLiteral("/s"), backup});
+    QVERIFY(regedit.waitForFinished(60000));
+    QCOMPARE(regedit.exitCode(), 0);
+    platform::RegistryStore stock;
+    stock.seed();
+    platform::RegistryStore restored;
+    std::string error;
+    QVERIFY2(restored.load(m_store.toStdString(), error), error.c_str());
+    for (const char* key : {shell::OpenCommandKey, shell::EditCommandKey, shell::DefaultIconKey}) {
+        const platform::Registry::Value& want = stock.find(key)->values.at("").value;
+        const platform::Registry::Value& got = restored.find(key)->values.at("").value;
+        QCOMPARE(got.type, want.type);
+        QCOMPARE(QByteArray::fromStdString(got.data), QByteArray::fromStdString(want.data));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRegister)

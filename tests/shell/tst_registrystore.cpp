@@ -5,15 +5,19 @@
 
 #include "tests/fakes/fakes.h"
 #include "platform/posix/posixregistry.h"
+#include "platform/termination.h"
 #include "shell/association.h"
 #include "shell/registrymodule.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using platform::Registry;
 
@@ -55,6 +59,13 @@ private slots:
     void keepsEveryTypeItReads();
     void codePageFromTheEnvironment_data();
     void codePageFromTheEnvironment();
+    void refusesWhatWindowsRefuses_data();
+    void refusesWhatWindowsRefuses();
+    void lockIsNeverALink();
+    void leftoverTemporaryIsRemoved();
+    void unreadableStoreIsNotDamaged_data();
+    void unreadableStoreIsNotDamaged();
+    void requestToEndCutsALoadShort();
 
 private:
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -254,6 +265,148 @@ void TestRegistryStore::codePageFromTheEnvironment()
         QCOMPARE(q(registry.fromCodePage(out)), text);
         qunsetenv("QUILLAN_CODEPAGE");
     }
+}
+
+void TestRegistryStore::refusesWhatWindowsRefuses_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<bool>("ok");
+    auto keyOf = [](int depth, int partLength) {
+        QByteArray key = "[HKEY_CLASSES_ROOT";
+        for (int i = 0; i < depth; ++i)
+            key += '\\' + QByteArray(partLength, 'k');
+        return "REGEDIT4\r\n\r\n" + key + "]\r\n@=\"x\"\r\n";
+    };
+    auto valueNamed = [](int length) {
+        return "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\k]\r\n\"" + QByteArray(length, 'v') + "\"=\"x\"\r\n";
+    };
+    QTest::newRow("key part of 255") << keyOf(2, 255) << true;
+    QTest::newRow("key part of 256") << keyOf(2, 256) << false;
+    QTest::newRow("512 levels") << keyOf(512, 1) << true;
+    QTest::newRow("513 levels") << keyOf(513, 1) << false;
+    QTest::newRow("16,000 levels") << keyOf(16000, 1) << false;
+    QTest::newRow("value name of 16383") << valueNamed(16383) << true;
+    QTest::newRow("value name of 16384") << valueNamed(16384) << false;
+}
+
+void TestRegistryStore::refusesWhatWindowsRefuses()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(bool, ok);
+    platform::RegistryStore store;
+    store.seed();
+    const std::string before = store.text();
+    std::string error;
+    QCOMPARE(store.import(script.toStdString(), error), ok);
+    if (!ok) {
+        QVERIFY(!error.empty());
+        QCOMPARE(q(store.text()), q(before));
+    }
+}
+
+void TestRegistryStore::lockIsNeverALink()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(m_store).path()));
+    const QString target = m_tmp->filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QFile::link(target, m_store + QStringLiteral(".lock")));
+    {
+        platform::RegistryStoreLock lock(m_store.toStdString());
+        QVERIFY(!lock.held());
+        QVERIFY(!lock.error().empty());
+    }
+    QVERIFY(!QFile::exists(target));
+
+    // The registry editor then imports nothing.
+    QFile f(m_tmp->filePath(QStringLiteral("ok.reg")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\x]\r\n@=\"y\"\r\n");
+    f.close();
+    const Imported r = runRegedit(m_store, {QStringLiteral("/s"), f.fileName()}, m_tmp->path());
+    QVERIFY(r.exitCode > 0);
+    QVERIFY2(r.errors.contains("lock"), r.errors.constData());
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(!QFile::exists(m_store));
+}
+
+void TestRegistryStore::leftoverTemporaryIsRemoved()
+{
+    // What a save killed between writing its file and renaming it leaves behind.
+    QVERIFY(QDir().mkpath(QFileInfo(m_store).path()));
+    const QString leftover = m_store + QStringLiteral(".Ab12Cd");
+    QVERIFY(fakes::writeAll(leftover, "REGEDIT4\r\n"));
+    const QString other = m_store + QStringLiteral(".notes");   // not a name a save gives
+    QVERIFY(fakes::writeAll(other, "mine"));
+    QFile f(m_tmp->filePath(QStringLiteral("ok.reg")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\x]\r\n@=\"y\"\r\n");
+    f.close();
+    const Imported r = runRegedit(m_store, {QStringLiteral("/s"), f.fileName()}, m_tmp->path());
+    QVERIFY2(r.exitCode == 0, r.errors.constData());
+    QVERIFY(!QFile::exists(leftover));
+    QVERIFY(QFile::exists(other));
+    const QStringList entries = QDir(QFileInfo(m_store).path()).entryList(QDir::Files);
+    QCOMPARE(entries, (QStringList{"registry.reg", "registry.reg.lock", "registry.reg.notes"}));
+}
+
+void TestRegistryStore::unreadableStoreIsNotDamaged_data()
+{
+    QTest::addColumn<bool>("folder");   // a folder in the store's place, else no right to read it
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("a folder") << true << "Is a directory";
+    QTest::newRow("no right to read") << false << "Permission denied";
+}
+
+void TestRegistryStore::unreadableStoreIsNotDamaged()
+{
+    QFETCH(bool, folder);
+    QFETCH(QString, cause);
+    if (folder) {
+        QVERIFY(QDir().mkpath(m_store));
+    } else {
+        if (::geteuid() == 0)
+            QSKIP("the superuser reads every file");
+        platform::PosixRegistry registry(m_store.toStdString());
+        std::string value;
+        QVERIFY(shell::GetRegString(registry, shell::OpenCommandKey, "", value));   // creates the store
+        QVERIFY(QFile::setPermissions(m_store, QFileDevice::WriteOwner));
+    }
+    QFile f(m_tmp->filePath(QStringLiteral("ok.reg")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\x]\r\n@=\"y\"\r\n");
+    f.close();
+    const Imported r = runRegedit(m_store, {QStringLiteral("/s"), f.fileName()}, m_tmp->path());
+    if (!folder)
+        QVERIFY(QFile::setPermissions(m_store, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QVERIFY(r.exitCode > 0);
+    QVERIFY2(r.errors.contains("cannot read") && r.errors.contains(cause.toLatin1()), r.errors.constData());
+    QVERIFY2(!r.errors.contains("damaged"), r.errors.constData());
+}
+
+void TestRegistryStore::requestToEndCutsALoadShort()
+{
+    platform::RegistryStore big;
+    std::string script = "REGEDIT4\r\n\r\n";
+    for (int i = 0; i < 20000; ++i)
+        script += "[HKEY_CLASSES_ROOT\\k" + std::to_string(i) + "]\r\n@=\"v\"\r\n\r\n";
+    std::string error;
+    QVERIFY(big.import(script, error));
+    QVERIFY(big.save(m_store.toStdString(), error));
+
+    platform::TerminationRequests requests;
+    QSignalSpy delivered(&requests, &platform::TerminationRequests::requested);
+    ::raise(SIGTERM);
+    QVERIFY(platform::terminationPending());
+    platform::RegistryStore store;
+    bool damaged = true;
+    QVERIFY(!store.load(m_store.toStdString(), error, &damaged));
+    QVERIFY(!damaged);
+    QVERIFY2(QString::fromStdString(error).contains("interrupted"), error.c_str());
+
+    // Once the request has been delivered, loading works again.
+    QTRY_COMPARE_WITH_TIMEOUT(delivered.count(), 1, 30000);
+    QVERIFY(!platform::terminationPending());
+    QVERIFY2(store.load(m_store.toStdString(), error), error.c_str());
+    QVERIFY(store.find("k19999"));
 }
 
 QTEST_GUILESS_MAIN(TestRegistryStore)

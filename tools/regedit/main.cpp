@@ -45,10 +45,20 @@ int main(int argc, char* argv[])
 
     const std::string storePath = platform::RegistryStore::defaultPath();
     platform::RegistryStoreLock lock(storePath);
+    if (!lock.held()) {
+        std::fprintf(stderr, "Regedit: cannot lock the registry store (%s); nothing was imported\n",
+                     lock.error().c_str());
+        return 1;
+    }
     platform::RegistryStore store;
     std::string error;
-    if (!store.load(storePath, error)) {
-        std::fprintf(stderr, "Regedit: the registry store is damaged: %s\n", error.c_str());
+    bool damaged = false;
+    if (!store.load(storePath, error, &damaged)) {
+        if (damaged)
+            std::fprintf(stderr, "Regedit: the registry store is damaged: %s\n", error.c_str());
+        else
+            std::fprintf(stderr, "Regedit: cannot read the registry store: %s; nothing was imported\n",
+                         error.c_str());
         return 1;
     }
     if (!store.import(script, error)) {
@@ -57,7 +67,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     if (!store.save(storePath, error)) {
-        std::fprintf(stderr, "Regedit: cannot save the registry store: %s\n", error.c_str());
+        std::fprintf(stderr, "Regedit: cannot save the registry store: %s; it is unchanged\n", error.c_str());
         return 1;
     }
     if (!silent)
