@@ -77,11 +77,17 @@ std::string s(const QString& text) { return text.toStdString(); }
 
 frmBatEditor::frmBatEditor(const platform::Services& services, const QString& commandLine, const QString& startDir,
                            QWidget* parent)
+    : frmBatEditor(services, commandline::parse(commandLine), startDir, parent)
+{
+}
+
+frmBatEditor::frmBatEditor(const platform::Services& services, const commandline::Parsed& command,
+                           const QString& startDir, QWidget* parent)
     : QMainWindow(parent),
       dlgOpen(services.dialogs),
       dlgSaveAs(services.dialogs),
       m_services(services),
-      m_commandLine(commandLine),
+      m_command(command),
       m_startDir(startDir)
 {
     setObjectName(QStringLiteral("frmBatEditor"));
@@ -175,9 +181,12 @@ QAction* frmBatEditor::findAction(const char* name) const
 
 bool frmBatEditor::Load()
 {
-    shell::EnsureBatAssociation(m_services);
+    const commandline::Parsed& cmd = m_command;
+    // The options that print and end are main()'s; a window given one has nothing to load.
+    if (cmd.mode != commandline::Mode::Register && commandline::endsWithoutWindow(cmd.mode))
+        return false;
 
-    const commandline::Parsed cmd = commandline::parse(m_commandLine);
+    shell::EnsureBatAssociation(m_services);
     if (cmd.mode == commandline::Mode::Register)
         return false;
 
@@ -203,6 +212,9 @@ bool frmBatEditor::Load()
             return false;
         break;
     case commandline::Mode::Register:
+    case commandline::Mode::Help:
+    case commandline::Mode::Version:
+    case commandline::Mode::BadOption:
         break;
     }
 
