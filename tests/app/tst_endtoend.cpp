@@ -37,8 +37,10 @@ struct Sandbox {
             QDir().mkpath(d);
         // A program folder of the test's own, so that nothing is written beside the build.
         const QDir bin(QStringLiteral(QUILLAN_BIN_DIR));
+        // Registry scripts left there by other starts are no part of the program.
         for (const QString& name : bin.entryList(QDir::Files))
-            QFile::copy(bin.filePath(name), QDir(programDir).filePath(name));
+            if (!name.endsWith(QLatin1String(".Reg")))
+                QFile::copy(bin.filePath(name), QDir(programDir).filePath(name));
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         env.insert(QStringLiteral("QUILLAN_REGISTRY"), home + QStringLiteral("/registry.reg"));
