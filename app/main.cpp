@@ -1,4 +1,4 @@
-// Start-up: sets the help file, builds the platform bundle and shows the main window.
+// Start-up: names the application, builds the platform bundle and shows the main window.
 #include "app/frmBatEditor.h"
 #include "app/backends.h"
 #include "app/startup.h"
@@ -23,7 +23,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const QString startDir = QDir::currentPath();
     const QString commandLine = commandLineTail(QApplication::arguments());
-    startup::prepareApplication(commandLine);
+    startup::prepareApplication();
 
     backend::Platform backends;
     const platform::Services services = backends.services();
