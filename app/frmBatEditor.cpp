@@ -86,9 +86,9 @@ platform::CodePage systemCodePage(const platform::Environment* env)
 }
 
 // The help file beside the program; none in the register mode, which shows no help.
-QString helpFileFor(const QString& commandLine, const platform::FileSystem& files)
+QString helpFileFor(const commandline::Parsed& command, const platform::FileSystem& files)
 {
-    if (commandline::parse(commandLine).mode == commandline::Mode::Register)
+    if (command.mode == commandline::Mode::Register)
         return QString();
     return fromUtf8(files.programDir() + files.separator() + "Quillan.Hlp");
 }
@@ -97,14 +97,20 @@ QString helpFileFor(const QString& commandLine, const platform::FileSystem& file
 
 frmBatEditor::frmBatEditor(const platform::Services& services, const QString& commandLine, const QString& startDir,
                            QWidget* parent)
+    : frmBatEditor(services, commandline::parse(commandLine), startDir, parent)
+{
+}
+
+frmBatEditor::frmBatEditor(const platform::Services& services, const commandline::Parsed& command,
+                           const QString& startDir, QWidget* parent)
     : QMainWindow(parent),
       dlgOpen(services.dialogs),
       dlgSaveAs(services.dialogs),
       m_services(services),
-      m_commandLine(commandLine),
+      m_command(command),
       m_startDir(startDir),
       m_document(*services.files, systemCodePage(services.env)),
-      m_help(services.help, helpFileFor(commandLine, *services.files))
+      m_help(services.help, helpFileFor(command, *services.files))
 {
     setObjectName(QStringLiteral("frmBatEditor"));
     setWindowTitle(AppTitle);
@@ -215,9 +221,12 @@ void frmBatEditor::fileOpen()
 
 bool frmBatEditor::Load()
 {
-    shell::EnsureBatAssociation(m_services);
+    const commandline::Parsed& cmd = m_command;
+    // The options that print and end are main()'s; a window given one has nothing to load.
+    if (cmd.mode != commandline::Mode::Register && commandline::endsWithoutWindow(cmd.mode))
+        return false;
 
-    const commandline::Parsed cmd = commandline::parse(m_commandLine);
+    shell::EnsureBatAssociation(m_services);
     if (cmd.mode == commandline::Mode::Register)
         return false;
 
@@ -243,6 +252,9 @@ bool frmBatEditor::Load()
             return false;
         break;
     case commandline::Mode::Register:
+    case commandline::Mode::Help:
+    case commandline::Mode::Version:
+    case commandline::Mode::BadOption:
         break;
     }
 

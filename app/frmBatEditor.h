@@ -7,6 +7,7 @@
 //   frmBatEditor_dos.cpp         DOS menu: running, recording, the DOS shell
 //   frmBatEditor_help.cpp        Help menu, F1 and What's This
 
+#include "app/commandline.h"
 #include "app/help.h"
 #include "editor/document.h"
 #include "platform/commondialog.h"
@@ -28,6 +29,9 @@ public:
     // startDir: the folder the program was started in, against which a relative file name
     // on the command line is resolved.
     frmBatEditor(const platform::Services& services, const QString& commandLine, const QString& startDir,
+                 QWidget* parent = nullptr);
+    // The same, with the command line already read (options and all).
+    frmBatEditor(const platform::Services& services, const commandline::Parsed& command, const QString& startDir,
                  QWidget* parent = nullptr);
     ~frmBatEditor() override;
 
@@ -158,7 +162,7 @@ private:
     void wireHelpMenu();
 
     platform::Services m_services;
-    QString m_commandLine;
+    commandline::Parsed m_command;
     QString m_startDir;
     editor::Document m_document;
     help::Help m_help;
