@@ -1,6 +1,6 @@
-// Start-up: reads the command line, sets the help file, builds the platform bundle and shows the
-// main window. The options that print and the register mode end without a window, and without
-// the GUI platform, so that they also run where there is no display.
+// Start-up: reads the command line, names the application, builds the platform bundle and shows
+// the main window. The options that print and the register mode end without a window, and
+// without the GUI platform, so that they also run where there is no display.
 #include "app/frmBatEditor.h"
 #include "app/backends.h"
 #include "app/commandline.h"
@@ -43,7 +43,7 @@ int endWithoutWindow(const commandline::Parsed& cmd)
     default:
         break;
     }
-    startup::prepareApplication(cmd);
+    startup::prepareApplication();
     backend::Platform backends;
     shell::EnsureBatAssociation(backends.services());
     return 0;
@@ -66,7 +66,7 @@ int main(int argc, char* argv[])
     const commandline::Parsed cmd = commandline::parseArguments(QApplication::arguments().mid(1));
     if (commandline::endsWithoutWindow(cmd.mode))
         return endWithoutWindow(cmd);
-    startup::prepareApplication(cmd);
+    startup::prepareApplication();
 
     backend::Platform backends;
     const platform::Services services = backends.services();
