@@ -282,6 +282,11 @@ void association()
     files.remove(associationScript);
     files.remove(backupScript);
 
+    // What a fresh system has, with its types: the backup must give it back.
+    Registry::Value editBefore, iconBefore;
+    registry.query(shell::EditCommandKey, "", shell::RegistryAccess, editBefore);
+    registry.query(shell::DefaultIconKey, "", shell::RegistryAccess, iconBefore);
+
     shell::EnsureBatAssociation(services);
 
     check(recorder.calls.size() == 1, "the registry editor is started once", std::to_string(recorder.calls.size()));
@@ -290,9 +295,13 @@ void association()
     checkEqual(recorder.calls[0].commandLine, "Regedit.exe /s \"Register Quillan.Reg\"", "its command line");
     checkEqual(recorder.calls[0].workDir, dir, "its folder");
 
-    // The backup holds what a fresh system has: the open command, and "" for the two
-    // expandable texts, which read as empty.
-    checkEqual(readFile(backupScript), *shell::RegFileBytes(registry, "\"%1\" %*", "", ""), "the backup script");
+    // The backup holds what a fresh system has: the open command as text, the two expandable
+    // texts with their bytes.
+    const std::string backupText = readFile(backupScript);
+    check(backupText.find("@=\"\\\"%1\\\" %*\"\r\n") != std::string::npos
+              && backupText.find("[HKEY_CLASSES_ROOT\\batfile\\shell\\edit\\command]\r\n@=hex(2):") != std::string::npos
+              && backupText.find("[HKEY_CLASSES_ROOT\\batfile\\DefaultIcon]\r\n@=hex(2):") != std::string::npos,
+          "the backup script", show(backupText));
     const std::string program = "\"" + dir + "\\quillan.exe\"";
     checkEqual(readFile(associationScript),
                *shell::RegFileBytes(registry, program + " RUN %1 %*", program + " %1", dir + "\\quillan.exe"),
@@ -314,6 +323,17 @@ void association()
     shell::EnsureBatAssociation(services);
     check(recorder.calls.size() == 1 && !files.exists(associationScript), "a second start does nothing");
     checkEqual(readFile(backupScript), backup, "the backup stays as first written");
+
+    // Imported by the real editor, the backup restores the association of before exactly.
+    std::string error;
+    processes.startAndWait("regedit.exe /s " + run::commandWord(backupScript), dir, error);
+    Registry::Value editAfter, iconAfter;
+    registry.query(shell::EditCommandKey, "", shell::RegistryAccess, editAfter);
+    registry.query(shell::DefaultIconKey, "", shell::RegistryAccess, iconAfter);
+    check(editAfter.type == Registry::ExpandSz && editAfter.type == editBefore.type
+              && editAfter.data == editBefore.data && iconAfter.type == iconBefore.type
+              && iconAfter.data == iconBefore.data,
+          "the backup restores the expandable texts", show(editAfter.data) + ", " + show(iconAfter.data));
 }
 
 // A value with line breaks, written the way the backup writes it, imported by the real editor:
