@@ -3,6 +3,7 @@
 #include "app/commandline.h"
 #include "app/help.h"
 #include "app/placement.h"
+#include "editor/batchedit.h"
 #include "editor/batchtext.h"
 #include "platform/codepage.h"
 #include "editor/editortext.h"
@@ -87,7 +88,7 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const QString& co
     setObjectName(QStringLiteral("frmBatEditor"));
     setWindowTitle(AppTitle);
 
-    txtEditor = new QPlainTextEdit(this);
+    txtEditor = new BatchEdit(this);
     txtEditor->setObjectName(QStringLiteral("txtEditor"));
     txtEditor->setProperty("HelpContextID", 500);
     txtEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -96,7 +97,7 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const QString& co
     QFont font(QStringLiteral("Courier New"));
     font.setPointSizeF(8.25);
     font.setStyleHint(QFont::TypeWriter);
-    txtEditor->setFont(font);
+    txtEditor->setEditorFont(font);
     setCentralWidget(txtEditor);
     connect(txtEditor, &QPlainTextEdit::textChanged, this, &frmBatEditor::onTextChanged);
 

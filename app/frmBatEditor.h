@@ -7,6 +7,7 @@
 //   frmBatEditor_dos.cpp         DOS menu: running, recording, the DOS shell
 //   frmBatEditor_help.cpp        Help menu, F1 and What's This
 
+#include "editor/batchedit.h"
 #include "platform/codepage.h"
 #include "platform/commondialog.h"
 #include "platform/services.h"
@@ -142,7 +143,7 @@ private:
     QRect m_wantedOuter;
     bool m_frameCorrected = false;
 
-    QPlainTextEdit* txtEditor = nullptr;
+    BatchEdit* txtEditor = nullptr;
     QTimer* tmrClipboard = nullptr;
     QAction* findAction(const char* name) const;
 };
