@@ -4,7 +4,12 @@ namespace batchtext {
 
 namespace {
 constexpr std::string_view CrLf = "\r\n";
+
+bool endsInLineBreak(std::string_view text)
+{
+    return !text.empty() && (text.back() == '\r' || (text.size() >= 2 && text.substr(text.size() - 2) == CrLf));
 }
+} // namespace
 
 std::string collectLines(std::string_view in)
 {
@@ -41,9 +46,21 @@ std::string fileBytes(std::string_view encodedText, bool withPause)
 {
     std::string out;
     out.reserve(encodedText.size() + 64);
-    out.append(encodedText).append(CrLf);
+    out.append(encodedText);
+    // A text that already ends in a line break (CR LF, or a lone CR, which reads as one) gets
+    // no second one: a file read and written back keeps its bytes.
+    if (!endsInLineBreak(encodedText))
+        out.append(CrLf);
     if (withPause)
         out.append(pauseTrailer());
+    return out;
+}
+
+std::string selectionBytes(std::string_view encodedText)
+{
+    std::string out;
+    out.reserve(encodedText.size() + 2);
+    out.append(encodedText).append(CrLf);
     return out;
 }
 

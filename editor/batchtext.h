@@ -16,8 +16,11 @@ std::string collectLines(std::string_view fileBytes);
 // The trailer that makes a run announce its end and wait for a key.
 std::string pauseTrailer();
 
-// The bytes of a file written from the (encoded) editor text: the text, CR LF, and the
-// trailer when asked.
+// The bytes of a file written from the (encoded) editor text: the text, CR LF unless the text
+// already ends in a line break (an empty text gets it), and the trailer when asked.
 std::string fileBytes(std::string_view encodedText, bool withPause);
+
+// The bytes of a file written from a selection (Copy To): the text and CR LF, always.
+std::string selectionBytes(std::string_view encodedText);
 
 } // namespace batchtext

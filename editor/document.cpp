@@ -47,7 +47,7 @@ void Document::linesRead(const QString& fileName)
 
 std::optional<FileError> Document::write(const QString& fileName, const QString& text, bool withPause)
 {
-    if (std::optional<FileError> error = writeFile(fileName, text, withPause))
+    if (std::optional<FileError> error = writeFile(fileName, text, withPause, false))
         return error;
     enterFolderOf(fileName);
     if (isOwnFile(fileName))
@@ -57,10 +57,11 @@ std::optional<FileError> Document::write(const QString& fileName, const QString&
 
 std::optional<FileError> Document::writeCopy(const QString& fileName, const QString& text) const
 {
-    return writeFile(fileName, text, false);
+    return writeFile(fileName, text, false, true);
 }
 
-std::optional<FileError> Document::writeFile(const QString& fileName, const QString& text, bool withPause) const
+std::optional<FileError> Document::writeFile(const QString& fileName, const QString& text, bool withPause,
+                                             bool selection) const
 {
     QByteArray encoded;
     QChar bad;
@@ -71,8 +72,8 @@ std::optional<FileError> Document::writeFile(const QString& fileName, const QStr
                              .arg(bad)
                              .arg(bad.unicode(), 4, 16, QLatin1Char('0'))
                              .arg(m_codePage.name(), fileName)};
-    const std::string file =
-        batchtext::fileBytes(std::string_view(encoded.constData(), std::size_t(encoded.size())), withPause);
+    const std::string_view bytes(encoded.constData(), std::size_t(encoded.size()));
+    const std::string file = selection ? batchtext::selectionBytes(bytes) : batchtext::fileBytes(bytes, withPause);
     std::string error;
     if (!m_files.writeFile(toUtf8(fileName), file, error))
         return FileError{FileError::Unwritable, fromUtf8(error)};

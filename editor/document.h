@@ -63,7 +63,9 @@ public:
     std::optional<FileError> writeCopy(const QString& fileName, const QString& text) const;
 
 private:
-    std::optional<FileError> writeFile(const QString& fileName, const QString& text, bool withPause) const;
+    // selection: the text is a selection, which always gets its CR LF.
+    std::optional<FileError> writeFile(const QString& fileName, const QString& text, bool withPause,
+                                       bool selection) const;
     void enterFolderOf(const QString& fileName);
     bool isOwnFile(const QString& fileName) const { return !fileName.isEmpty() && fileName == mstrBatchFilename; }
 

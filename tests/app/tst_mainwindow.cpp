@@ -31,6 +31,8 @@ private slots:
     void openOfUnreadableFileLeavesTheNameAndAnEmptyEditor();
     void openOfMissingFileIntoEmptyEditorKeepsTheFlag();
     void everyByteSurvivesOpenAndSave();
+    void saveKeepsTheBytesTheUserDidNotChange_data();
+    void saveKeepsTheBytesTheUserDidNotChange();
     void failedWriteKeepsTheOldFileAndTheFlag();
     void unstorableCharacterIsRefused();
     void closeStep_data();
@@ -281,10 +283,34 @@ void TestMainWindow::everyByteSurvivesOpenAndSave()
     const QString copy = f.path(QStringLiteral("copy.bat"));
     f.platform.dialogs.answers << copy;
     f.trigger("mnuFileSaveAs");
-    // Read and written back: the same bytes, with the line end of the last line and the one
-    // more empty line that every write adds.
-    QCOMPARE(readAll(copy), all + "\r\n\r\n");
+    // Read and written back: the same bytes, and the line end that the last line lacked.
+    QCOMPARE(readAll(copy), all + "\r\n");
     QVERIFY(f.platform.messages.asked.isEmpty());
+}
+
+void TestMainWindow::saveKeepsTheBytesTheUserDidNotChange_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("two lines") << QByteArray("A\r\nB\r\n");
+    QTest::newRow("ending in an empty line") << QByteArray("A\r\nB\r\n\r\n");
+}
+
+void TestMainWindow::saveKeepsTheBytesTheUserDidNotChange()
+{
+    QFETCH(QByteArray, file);
+    Fixture f;
+    const QString name = f.path(QStringLiteral("ab.bat"));
+    writeAll(name, file);
+    for (int round = 0; round < 2; ++round) {
+        f.platform.dialogs.answers << name;
+        f.trigger("mnuFileOpen");
+        // A character typed and taken back: a change, and yet the same text.
+        f.type(QStringLiteral("x"));
+        QTest::keyClick(f.window->editor(), Qt::Key_Backspace);
+        QVERIFY(f.window->isDirty());
+        f.trigger("mnuFileSave");
+        QCOMPARE(readAll(name), file);
+    }
 }
 
 void TestMainWindow::failedWriteKeepsTheOldFileAndTheFlag()

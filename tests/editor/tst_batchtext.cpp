@@ -16,7 +16,8 @@ private slots:
     void appendRead();
     void fileBytes_data();
     void fileBytes();
-    void readThenWriteAddsOneEmptyLine();
+    void readThenWriteKeepsTheBytes_data();
+    void readThenWriteKeepsTheBytes();
     void codePageRoundTripsEveryByte_data();
     void codePageRoundTripsEveryByte();
     void codePageRefusesWhatItCannotStore();
@@ -81,9 +82,14 @@ void TestBatchText::fileBytes_data()
     QTest::addColumn<QByteArray>("file");
     QTest::newRow("empty editor") << QByteArray() << false << QByteArray("\r\n");
     QTest::newRow("two lines") << QByteArray("A\r\nB") << false << QByteArray("A\r\nB\r\n");
+    QTest::newRow("final CR LF: none added") << QByteArray("A\r\nB\r\n") << false << QByteArray("A\r\nB\r\n");
+    QTest::newRow("final lone CR: none added") << QByteArray("A\r") << false << QByteArray("A\r");
+    QTest::newRow("final lone LF is no break") << QByteArray("A\n") << false << QByteArray("A\n\r\n");
+    QTest::newRow("an empty last line is kept") << QByteArray("A\r\n\r\n") << false << QByteArray("A\r\n\r\n");
+    QTest::newRow("only a break") << QByteArray("\r\n") << false << QByteArray("\r\n");
     QTest::newRow("pause") << QByteArray("A") << true << QByteArray("A\r\n" + trailer);
-    // Two empty lines between the last line and the Echo line.
-    QTest::newRow("pause after final break") << QByteArray("A\r\n") << true << QByteArray("A\r\n\r\n" + trailer);
+    // One empty line between the last line and the Echo line, as without the final break.
+    QTest::newRow("pause after final break") << QByteArray("A\r\n") << true << QByteArray("A\r\n" + trailer);
 }
 
 void TestBatchText::fileBytes()
@@ -97,10 +103,25 @@ void TestBatchText::fileBytes()
         QVERIFY(QByteArray::fromStdString(written).endsWith("PAUSE\r\n"));
 }
 
-void TestBatchText::readThenWriteAddsOneEmptyLine()
+void TestBatchText::readThenWriteKeepsTheBytes_data()
 {
-    const std::string read = batchtext::collectLines("A\r\nB\r\n");
-    QCOMPARE(QByteArray::fromStdString(batchtext::fileBytes(read, false)), QByteArray("A\r\nB\r\n\r\n"));
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("two lines") << QByteArray("A\r\nB\r\n") << QByteArray("A\r\nB\r\n");
+    QTest::newRow("an empty last line") << QByteArray("A\r\nB\r\n\r\n") << QByteArray("A\r\nB\r\n\r\n");
+    QTest::newRow("last line without break") << QByteArray("A\r\nB") << QByteArray("A\r\nB\r\n");
+    QTest::newRow("empty file") << QByteArray() << QByteArray("\r\n");
+}
+
+void TestBatchText::readThenWriteKeepsTheBytes()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, written);
+    std::string bytes = file.toStdString();
+    // Opened and saved, again and again: nothing grows.
+    for (int round = 0; round < 3; ++round)
+        bytes = batchtext::fileBytes(batchtext::collectLines(bytes), false);
+    QCOMPARE(QByteArray::fromStdString(bytes), written);
 }
 
 void TestBatchText::codePageRoundTripsEveryByte_data()

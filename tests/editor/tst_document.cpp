@@ -97,8 +97,8 @@ void TestDocument::everyByteSurvivesReadAndWrite()
     QVERIFY(read);
     const QString copy = f.path(QStringLiteral("copy.bat"));
     QVERIFY(!f.document.write(copy, read.lines, false));
-    // The line end of the last line and the one more empty line that every write adds.
-    QCOMPARE(readAll(copy), all + "\r\n\r\n");
+    // Read and written back: the same bytes, and the line end that the last line lacked.
+    QCOMPARE(readAll(copy), all + "\r\n");
 }
 
 // Which writes are saves. The document's own file, with its whole text: a save, and the file's

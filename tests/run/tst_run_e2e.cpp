@@ -68,7 +68,7 @@ void tst_RunE2E::runModeRunsAndEnds()
     const QString word = folder.contains(u' ') ? '"' + runFile + '"' : runFile;
     const QStringList record = QString::fromUtf8(readAll(rec + ".txt")).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(record, (QStringList{"argc=2", "arg=/c", "arg=" + word + " ", "cwd=" + QFileInfo(docs).canonicalFilePath()}));
-    QCOMPARE(readAll(rec + ".bat"), QByteArray("echo hello\r\n\r\n"));
+    QCOMPARE(readAll(rec + ".bat"), QByteArray("echo hello\r\n"));   // the run copy grows no empty line
     QVERIFY(!QFile::exists(runFile));
     QCOMPARE(readAll(file), QByteArray("echo hello\r\n"));
     // No placement was written: the settings store holds no file of ours.
