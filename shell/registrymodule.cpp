@@ -1,5 +1,6 @@
 #include "registrymodule.h"
 
+#include "platform/codepages.h"
 #include "platform/filesystem.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
@@ -37,7 +38,7 @@ void appendStoredLine(std::string& script, std::uint32_t type, const std::string
 }
 
 // "@=" and the value, in the script's bytes.
-bool appendValueLine(std::string& script, const platform::Registry& codePage, const shell::RegScriptValue& v)
+bool appendValueLine(std::string& script, const text::CodePage& codePage, const shell::RegScriptValue& v)
 {
     if (v.stored) {
         appendStoredLine(script, v.stored->type, v.stored->data);
@@ -97,7 +98,7 @@ bool GetRegString(platform::Registry& registry, const std::string& keyPath, cons
         // ends at its first zero, as the system's own readers take it.
         if (value.data.size() == 1)
             return false;
-        out = registry.fromCodePage(value.data.substr(0, value.data.find('\0')));
+        out = platform::systemCodePage().fromCodePage(value.data.substr(0, value.data.find('\0')));
         return true;
     }
     if (value.type == platform::Registry::Dword) {
@@ -132,13 +133,13 @@ std::string RegEscape(const std::string& text)
     return out;
 }
 
-std::optional<std::string> RegFileBytes(const platform::Registry& codePage, const std::string& openCommand,
+std::optional<std::string> RegFileBytes(const text::CodePage& codePage, const std::string& openCommand,
                                         const std::string& editCommand, const std::string& icon)
 {
     return RegFileBytes(codePage, RegScriptValue(openCommand), RegScriptValue(editCommand), RegScriptValue(icon));
 }
 
-std::optional<std::string> RegFileBytes(const platform::Registry& codePage, const RegScriptValue& openCommand,
+std::optional<std::string> RegFileBytes(const text::CodePage& codePage, const RegScriptValue& openCommand,
                                         const RegScriptValue& editCommand, const RegScriptValue& icon)
 {
     std::string s;
@@ -171,7 +172,7 @@ bool WriteRegFile(const platform::Services& services, const std::string& path, c
 bool WriteRegFile(const platform::Services& services, const std::string& path, const RegScriptValue& openCommand,
                   const RegScriptValue& editCommand, const RegScriptValue& icon)
 {
-    const std::optional<std::string> bytes = RegFileBytes(*services.registry, openCommand, editCommand, icon);
+    const std::optional<std::string> bytes = RegFileBytes(platform::systemCodePage(), openCommand, editCommand, icon);
     std::string error;
     return bytes && services.files->writeFile(path, *bytes, error);
 }

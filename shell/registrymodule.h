@@ -9,6 +9,10 @@
 #include <optional>
 #include <string>
 
+namespace text {
+class CodePage;
+}
+
 namespace platform {
 class FileSystem;
 struct Services;
@@ -42,7 +46,7 @@ std::string RegEscape(const std::string& text);
 // batch files, and the empty NullFile. A value holding a line break or another control
 // character is written as its stored bytes (hex(1):...) so that it cannot end its line.
 // Nothing when a text has no place in the code page.
-std::optional<std::string> RegFileBytes(const platform::Registry& codePage, const std::string& openCommand,
+std::optional<std::string> RegFileBytes(const text::CodePage& codePage, const std::string& openCommand,
                                         const std::string& editCommand, const std::string& icon);
 
 // One value of a script: a text, or a value of another type (an expandable text, a number)
@@ -54,7 +58,7 @@ struct RegScriptValue {
 };
 
 // The same script from values of any type; a stored value is written as hex(type):bytes.
-std::optional<std::string> RegFileBytes(const platform::Registry& codePage, const RegScriptValue& openCommand,
+std::optional<std::string> RegFileBytes(const text::CodePage& codePage, const RegScriptValue& openCommand,
                                         const RegScriptValue& editCommand, const RegScriptValue& icon);
 
 // Writes that script, replacing any file of the name; false when it could not be written.
