@@ -316,29 +316,44 @@ bool PosixProcesses::startAndWait(const std::string& commandLine, const std::str
 bool PosixProcesses::tempFolder(const Environment& env, std::string& folder, std::string& error)
 {
     // The recording file has a fixed name; in a folder that others can write into it could be
-    // planted or replaced by a link. "tmp" serves only when it is the user's own.
+    // planted or replaced by a link. "tmp" serves only when it is the user's own. Every folder
+    // on the way must be safe too, or another user could rename ours away while the recorder
+    // runs and put a link of theirs in its place; the path handed on has its links resolved.
     std::optional<std::string> tmp = env.get("tmp");
     if (isSet(tmp)) {
         while (tmp->size() > 1 && tmp->back() == '/')
             tmp->pop_back();
         if (isUnsharedFolder(*tmp)) {
-            folder = *tmp;
-            return true;
+            const std::string safe = safeFolderPath(*tmp);
+            if (!safe.empty()) {
+                folder = safe;
+                return true;
+            }
         }
     }
-    std::string base;
+    std::vector<std::string> bases;
     const std::optional<std::string> runtime = env.get("XDG_RUNTIME_DIR");
     const std::optional<std::string> tmpdir = env.get("TMPDIR");
     if (isSet(runtime) && isUnsharedFolder(*runtime))
-        base = *runtime;
-    else if (isSet(tmp) && QFileInfo(fromUtf8(*tmp)).isDir())
-        base = *tmp;
-    else if (isSet(tmpdir) && QFileInfo(fromUtf8(*tmpdir)).isDir())
-        base = *tmpdir;
-    else
-        base = "/tmp";
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
+        bases.push_back(*runtime);
+    if (isSet(tmp) && QFileInfo(fromUtf8(*tmp)).isDir())
+        bases.push_back(*tmp);
+    if (isSet(tmpdir) && QFileInfo(fromUtf8(*tmpdir)).isDir())
+        bases.push_back(*tmpdir);
+    bases.push_back("/tmp");
+    std::string base, refused;
+    for (const std::string& candidate : bases) {
+        base = safeFolderPath(candidate);
+        if (!base.empty())
+            break;
+        if (refused.empty())
+            refused = candidate;
+    }
+    if (base.empty()) {
+        error = "No temporary folder is safe for the recording: \"" + refused + "\" (or a folder above it) lets "
+                "other users rename what is in it." + TmpAdvice;
+        return false;
+    }
     const std::string dir = (base == "/" ? std::string() : base) + "/quillan-" + std::to_string(::geteuid());
 
     // Someone else may have made it first: it must be a real folder of ours that only we can use.

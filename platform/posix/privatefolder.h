@@ -16,4 +16,10 @@ bool isUnsharedFolder(const std::string& path);
 // what a link there leads to: it must be a folder, this user's own, closed to every other user.
 FolderState makePrivateFolder(const std::string& path);
 
+// The folder as it really is (links resolved), when it and every folder above it are safe
+// from other users: each is this user's or the superuser's, and none lets others rename what
+// is in it (writable by others without the sticky bit). Empty when that is not so: another
+// user could swap the folder, or one above it, for a link while it is in use.
+std::string safeFolderPath(const std::string& path);
+
 } // namespace platform

@@ -62,6 +62,8 @@ private slots:
     void failedStartIsReported();
     void tempFolder();
     void tempFolderNotPrivate();
+    void tempFolderUnderARenameableFolderIsRefused_data();
+    void tempFolderUnderARenameableFolderIsRefused();
     void shellOpensInTerminalWithoutWaiting();
     void shellNeedsTerminal();
 
@@ -333,7 +335,7 @@ void tst_PosixProcesses::tempFolder()
     // Unset: a private folder of ours is made under TMPDIR.
     const QString base = m_dir.filePath(QStringLiteral("base"));
     QVERIFY(QDir().mkpath(base));
-    QFile::setPermissions(base, QFileDevice::Permissions(0x7777));   // shared, like /tmp
+    QVERIFY(::chmod(QFile::encodeName(base).constData(), 01777) == 0);   // shared, like /tmp
     m_env.vars.clear();
     m_env.vars["TMPDIR"] = base.toStdString();
     QVERIFY2(processes.tempFolder(m_env, folder, error), error.c_str());
@@ -346,6 +348,36 @@ void tst_PosixProcesses::tempFolder()
     m_env.vars["TMP"] = base.toStdString();
     QVERIFY(processes.tempFolder(m_env, folder, error));
     QCOMPARE(QString::fromStdString(folder), base + QString::fromStdString(uidPart));
+}
+
+void tst_PosixProcesses::tempFolderUnderARenameableFolderIsRefused_data()
+{
+    QTest::addColumn<QString>("tmp");   // under the test's folder; its parent "open" is 0777
+    QTest::newRow("TMP open to all, no sticky bit") << "open";
+    QTest::newRow("a folder above TMP open to all") << "open/mine";
+    QTest::newRow("TMP private, but under an open folder") << "open/private";
+}
+
+void tst_PosixProcesses::tempFolderUnderARenameableFolderIsRefused()
+{
+    QFETCH(QString, tmp);
+    // Anyone may rename what is in "open": the folder of ours there could be swapped for a link.
+    const QString open = m_dir.filePath(QStringLiteral("open"));
+    QVERIFY(QDir().mkpath(open + QStringLiteral("/mine")));
+    QVERIFY(QDir().mkpath(open + QStringLiteral("/private")));
+    QVERIFY(::chmod(QFile::encodeName(open).constData(), 0777) == 0);
+    QVERIFY(::chmod(QFile::encodeName(open + QStringLiteral("/private")).constData(), 0700) == 0);
+    const QString safe = m_dir.filePath(QStringLiteral("safe"));
+    QVERIFY(QDir().mkpath(safe));
+    QVERIFY(::chmod(QFile::encodeName(safe).constData(), 01777) == 0);
+    m_env.vars["TMP"] = m_dir.filePath(tmp).toStdString();
+    m_env.vars["TMPDIR"] = safe.toStdString();
+    PosixProcesses processes(&m_env);
+    std::string folder, error;
+    QVERIFY2(processes.tempFolder(m_env, folder, error), error.c_str());
+    // Not in the open folder: in the safe one instead.
+    QCOMPARE(QString::fromStdString(folder), safe + QStringLiteral("/quillan-") + QString::number(::geteuid()));
+    QVERIFY(!QFileInfo::exists(open + QStringLiteral("/quillan-") + QString::number(::geteuid())));
 }
 
 void tst_PosixProcesses::tempFolderNotPrivate()
