@@ -83,13 +83,12 @@ int main(int argc, char* argv[])
 
     frmBatEditor window(services, cmd, startDir);
     // A request from the system to end is a close request like any other; before the window
-    // is shown there is nothing of the user's to keep.
+    // is shown it is a Cancel of whatever is being asked.
     platform::TerminationRequests termination;
-    QObject::connect(&termination, &platform::TerminationRequests::requested, &window, [&window] {
-        if (window.isVisible())
-            window.close();
-    });
-    if (!window.Load())
+    startup::EndRequest endRequest(window);
+    QObject::connect(&termination, &platform::TerminationRequests::requested, &endRequest,
+                     &startup::EndRequest::request);
+    if (!window.Load() || endRequest.endsBeforeShown())
         return 0;
     window.show();
     return app.exec();

@@ -1,6 +1,9 @@
 #include "startup.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QTimer>
 
 namespace startup {
 
@@ -9,6 +12,34 @@ void prepareApplication()
     QCoreApplication::setApplicationName(QStringLiteral("Quillan"));
     QCoreApplication::setOrganizationName(QStringLiteral("Quillan"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLAN_VERSION));
+}
+
+EndRequest::EndRequest(QWidget& window) : m_window(window) {}
+
+void EndRequest::request()
+{
+    if (m_window.isVisible()) {
+        m_window.close();
+        return;
+    }
+    if (!m_beforeShown) {
+        m_beforeShown = true;
+        qApp->installEventFilter(this);
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        dialog->reject();
+}
+
+bool EndRequest::eventFilter(QObject* watched, QEvent* event)
+{
+    // A dialog that comes up once the request is in is cancelled as soon as it runs.
+    if (event->type() == QEvent::Show && !m_window.isVisible())
+        if (auto* dialog = qobject_cast<QDialog*>(watched))
+            QTimer::singleShot(0, dialog, [dialog] {
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace startup

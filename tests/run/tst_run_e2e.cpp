@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 using fakes::readAll;
 
 namespace {
@@ -21,6 +23,8 @@ class tst_RunE2E : public QObject {
 private slots:
     void runModeRunsAndEnds_data();
     void runModeRunsAndEnds();
+    void requestToEndCancelsTheParameters_data();
+    void requestToEndCancelsTheParameters();
 };
 
 void tst_RunE2E::runModeRunsAndEnds_data()
@@ -77,6 +81,52 @@ void tst_RunE2E::runModeRunsAndEnds()
         const QString found = it.next();
         QVERIFY2(!readAll(found).contains("Window"), qPrintable(found));
     }
+}
+
+void tst_RunE2E::requestToEndCancelsTheParameters_data()
+{
+    QTest::addColumn<int>("sig");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void tst_RunE2E::requestToEndCancelsTheParameters()
+{
+    QFETCH(int, sig);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath("go.bat");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("echo %1\r\n");   // asks for parameters
+    }
+    const QString store = dir.filePath("registry.reg"), rec = dir.filePath("rec");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", dir.filePath("home"));
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    env.insert("QUILLAN_REGISTRY", store);
+    env.insert("COMSPEC", QStringLiteral(QUILLAN_FIXTURES) + "/fakecmd");
+    env.insert("QUILLAN_TERMINAL", "");
+    env.insert("QUILLAN_FAKE_RECORD", rec);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral(QUILLAN_BIN_DIR) + "/quillan", {"RUN", file});
+    QVERIFY(p.waitForStarted(60000));
+    // The store is made by the first step of the load, once the program listens for requests;
+    // the dialog comes next, and a request waiting then is taken up as soon as it shows.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(store), 60000);
+    QVERIFY(::kill(pid_t(p.processId()), sig) == 0);
+    QVERIFY2(p.waitForFinished(60000), "the request to end was not taken up");
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    // As after Cancel: nothing was written or run.
+    QVERIFY(!QFile::exists(rec + ".txt"));
+    QVERIFY(!QFile::exists(dir.filePath("quillan.bat")));
 }
 
 QTEST_GUILESS_MAIN(tst_RunE2E)
