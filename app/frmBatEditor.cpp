@@ -2,6 +2,8 @@
 
 #include "app/commandline.h"
 #include "app/placement.h"
+#include "editor/batchedit.h"
+#include "editor/bulkload.h"
 #include "editor/editortext.h"
 #include "editor/paths.h"
 #include "platform/codepage.h"
@@ -115,7 +117,7 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
     setObjectName(QStringLiteral("frmBatEditor"));
     setWindowTitle(AppTitle);
 
-    txtEditor = new QPlainTextEdit(this);
+    txtEditor = new BatchEdit(this);
     txtEditor->setObjectName(QStringLiteral("txtEditor"));
     txtEditor->setProperty(forms::HelpContextID, 500);
     txtEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -379,7 +381,7 @@ void frmBatEditor::setText(const QString& text)
     // Emptying an empty editor is no change of the text.
     if (text.isEmpty() && txtEditor->document()->isEmpty())
         return;
-    txtEditor->setPlainText(editortext::toWidget(text));
+    bulkload::setPlainText(txtEditor, editortext::toWidget(text));
 }
 
 void frmBatEditor::replaceText(const QString& text)

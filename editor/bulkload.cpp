@@ -18,6 +18,7 @@
 #if __has_include(<private/qtextdocument_p.h>) && QT_VERSION == QT_VERSION_CHECK(6, 4, 2)
 #define QUILLAN_BULKLOAD 1
 #include <private/qtextdocument_p.h>
+#include <private/qtextengine_p.h>
 #endif
 #endif
 
@@ -85,8 +86,16 @@ inline bool isBreak(char16_t c)
     return c == u'\n' || c == u'\r' || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
 }
 
-// Links nodes [lo, hi) of an array in order as a balanced tree: each node takes the middle of its
-// range, so all leaves lie on the last two levels. The last level, when not full, is red, the rest
+bool hasBreak(const QString& text)
+{
+    for (QChar c : text)
+        if (isBreak(c.unicode()))
+            return true;
+    return false;
+}
+
+// Links the nodes in order [lo, hi) as a balanced tree: each node takes the middle of its range,
+// so all leaves lie on the last two levels. The last level, when not full, is red, the rest
 // black, which makes every path hold the same number of black nodes. Returns the subtree's root
 // and its sizes in sums.
 template <class Node>
@@ -99,18 +108,19 @@ quint32 link(Node* nodes, quint32 lo, quint32 hi, quint32 parent, int depth, int
         return 0;
     }
     const quint32 mid = lo + (hi - lo) / 2;
+    const quint32 self = mid;
     quint32 left[Node::size_array_max];
     quint32 right[Node::size_array_max];
-    Node& n = nodes[mid];
+    Node& n = nodes[self];
     n.parent = parent;
-    n.left = link(nodes, lo, mid, mid, depth + 1, redDepth, left);
-    n.right = link(nodes, mid + 1, hi, mid, depth + 1, redDepth, right);
+    n.left = link(nodes, lo, mid, self, depth + 1, redDepth, left);
+    n.right = link(nodes, mid + 1, hi, self, depth + 1, redDepth, right);
     n.color = depth >= redDepth ? Red : Black;
     for (int k = 0; k < Node::size_array_max; ++k) {
         n.size_left_array[k] = left[k];
         sums[k] = left[k] + n.size_array[k] + right[k];
     }
-    return mid;
+    return self;
 }
 
 // Nodes 1..count of the array become the whole tree; node 0 is the tree's header.
@@ -146,7 +156,8 @@ bool reserveNodes(QFragmentMapData<Node>& tree, quint32 allocated)
 // Whether the document is one that setPlainText("") leaves as this code expects it.
 bool fresh(const QTextDocumentPrivate* d)
 {
-    return d->fragmentMap().numNodes() == 1 && d->blockMap().numNodes() == 1 && !d->isInEditBlock()
+    return d->fragmentMap().numNodes() == 1 && d->blockMap().numNodes() == 1 && d->blockMap().firstNode() == 1
+        && !d->isInEditBlock()
         && d->*member(DocChangeFrom{}) < 0 && d->length() == 1;
 }
 
@@ -189,10 +200,15 @@ bool fill(QTextDocument* doc, QString&& text, const QTextCharFormat& charFormat)
     const quint32 fragmentCount = lines + filled;
     const quint32 fragmentRoom = withSlack(fragmentCount);
     const quint32 blockRoom = withSlack(lines);
-    // The one block there is goes with its layout; every block is written anew.
-    blocks.fragments[oldBlock].free();
+    // The one block there is, node 1, stays the first, as with an insertion: new blocks come
+    // after it. It keeps its layout (which knows its block by the node) and its user data.
+    QTextLayout* const firstLayout = blocks.fragments[oldBlock].layout;
+    QTextBlockUserData* const firstUserData = blocks.fragments[oldBlock].userData;
+    const int firstUserState = blocks.fragments[oldBlock].userState;
+    // Should memory run short, nothing has changed yet (a larger array under an unchanged
+    // header is still sound) and the caller takes the public path.
     if (!reserveNodes(fragments, fragmentRoom) || !reserveNodes(blocks, blockRoom))
-        qFatal("Out of memory loading a text of %lld characters", static_cast<long long>(size));
+        return false;
 
     // Every block separator points at the one paragraph separator after the text; the line
     // breaks in the text stay in the buffer unused, as with insertText.
@@ -221,6 +237,11 @@ bool fill(QTextDocument* doc, QString&& text, const QTextCharFormat& charFormat)
         b->format = blockFormat;
         b->initialize();
         b->revision = revision;
+        if (b == blocks.fragments + 1) {
+            b->layout = firstLayout;
+            b->userData = firstUserData;
+            b->userState = firstUserState;
+        }
         ++b;
     };
     lineStart = 0;
@@ -247,6 +268,11 @@ bool fill(QTextDocument* doc, QString&& text, const QTextCharFormat& charFormat)
     d->*member(DocChangeFrom{}) = 0;
     d->*member(DocChangeOldLength{}) = 0;
     d->*member(DocChangeLength{}) = d->length() - 1;
+    // The insertion would have dropped what the first block's layout knew of its old text; and
+    // setPlainText selects the whole text before the edit ends, which lays out the last block.
+    if (firstLayout)
+        firstLayout->engine()->invalidate();
+    doc->documentLayout()->blockBoundingRect(doc->lastBlock());
     d->endEditBlock();
     if (doc->isModified())
         doc->setModified(false);
@@ -334,7 +360,9 @@ bool available() { return std::strcmp(qVersion(), RuntimeVersion) == 0; }
 Path setPlainText(QPlainTextEdit* edit, QString text, Path wanted)
 {
     QTextDocument* doc = edit->document();
-    const bool fast = wanted == Path::Fast && available() && doc->maximumBlockCount() <= 0
+    // A text of one line goes in as one piece either way; and left to the public path, it sits
+    // at the end of the document's buffer as there, so that typing after it joins its piece.
+    const bool fast = wanted == Path::Fast && available() && hasBreak(text) && doc->maximumBlockCount() <= 0
         && qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout())
         && !QTextDocumentPrivate::get(doc)->isInEditBlock() && text.size() < INT_MAX / 2;
     if (!fast) {
@@ -347,8 +375,11 @@ Path setPlainText(QPlainTextEdit* edit, QString text, Path wanted)
     edit->setPlainText(QString());
     if (text.isEmpty())
         return Path::Fast;
-    if (fill(doc, std::move(text), format))
+    if (fill(doc, std::move(text), format)) {
+        // As setPlainText does last: the caret's block is laid out and scrolled to.
+        edit->ensureCursorVisible();
         return Path::Fast;
+    }
     edit->setPlainText(text);
     return Path::Public;
 }

@@ -20,8 +20,9 @@ bool available();
 
 // Replaces the widget's text, as setPlainText does: the caret at the start, no undo step, the
 // document not modified. Lines break where setPlainText breaks them (LF, CR LF, CR, U+2029).
-// Returns the path that was taken: Public when asked for, or when the fast path is not available
-// or does not apply to this document (one with a block limit, or inside an open edit block).
+// Returns the path that was taken: Public when asked for, when the fast path is not available,
+// for a text of one line, and for a document it does not apply to (one with a block limit, or
+// inside an open edit block).
 Path setPlainText(QPlainTextEdit* edit, QString text, Path wanted = Path::Fast);
 
 // For tests: whether the document's internal trees are sound (order, sizes, colours, parents);

@@ -4,7 +4,8 @@
 set -euo pipefail
 what=${1:-run}
 # fonts-liberation: a monospaced face with the metrics of the editor's design font.
-packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation)
+# qt6-base-private-dev: the text document's internals, for the fast loader.
+packages=(cmake ninja-build g++ qt6-base-dev qt6-base-private-dev qt6-base-dev-tools libgl-dev fonts-liberation)
 if [ "$what" = test ]; then
     packages+=(libbenchmark-dev xvfb xauth g++-mingw-w64-x86-64 wine wine64 clang)
 fi

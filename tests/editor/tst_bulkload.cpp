@@ -58,7 +58,9 @@ struct Pair {
     void load(const QString& text)
     {
         const bulkload::Path path = bulkload::setPlainText(&fast, text);
-        QCOMPARE(path, bulkload::available() ? bulkload::Path::Fast : bulkload::Path::Public);
+        const bool oneLine = !text.contains(u'\n') && !text.contains(u'\r') && !text.contains(QChar::ParagraphSeparator)
+            && !text.contains(QChar(0xFDD0)) && !text.contains(QChar(0xFDD1));
+        QCOMPARE(path, bulkload::available() && !oneLine ? bulkload::Path::Fast : bulkload::Path::Public);
         QCOMPARE(bulkload::setPlainText(&plain, text, bulkload::Path::Public), bulkload::Path::Public);
     }
     // The same on both, then the documents and the carets compared.
