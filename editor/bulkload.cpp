@@ -421,6 +421,18 @@ bool checkTrees(const QTextDocument* document, QString* why)
     return true;
 }
 
+int blocksWithLayout(const QTextDocument* document)
+{
+    if (!available())
+        return -1;
+    const QTextDocumentPrivate* d = QTextDocumentPrivate::get(document);
+    const BlockMapData& blocks = blockTree(d);
+    int count = 0;
+    for (quint32 n = blocks.minimum(blocks.root()); n; n = blocks.next(n))
+        count += blocks.fragments[n].layout ? 1 : 0;
+    return count;
+}
+
 #else // no fast path in this build
 
 bool available() { return false; }
@@ -432,6 +444,8 @@ Path setPlainText(QPlainTextEdit* edit, QString text, Path)
 }
 
 bool checkTrees(const QTextDocument*, QString*) { return true; }
+
+int blocksWithLayout(const QTextDocument*) { return -1; }
 
 #endif
 

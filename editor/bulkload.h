@@ -29,4 +29,8 @@ Path setPlainText(QPlainTextEdit* edit, QString text, Path wanted = Path::Fast);
 // why not in *why. Always true where the fast path is not available.
 bool checkTrees(const QTextDocument* document, QString* why = nullptr);
 
+// For tests: how many blocks hold a layout (which costs memory); -1 where the fast path is not
+// available.
+int blocksWithLayout(const QTextDocument* document);
+
 } // namespace bulkload

@@ -1,10 +1,12 @@
 // The fast loader against the widget's own setPlainText: after a load, and after every step of
 // editing through the widget (keys, selection, input method, undo, redo, find and replace), both
 // documents must agree in text, blocks, fragments and formats, and the fast one's trees must hold.
+#include "editor/batchedit.h"
 #include "editor/bulkload.h"
 #include "tests/editor/docdiff.h"
 
 #include <QInputMethodEvent>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
@@ -137,6 +139,7 @@ private slots:
     void highlighterSeesTheWholeText();
     void signalsOfALoad();
     void documentWithABlockLimitTakesThePublicPath();
+    void widthChangeLaysOutAgainOnlyWhenWrapping();
 };
 
 void TestBulkLoad::availableOnTheQtItWasWrittenFor()
@@ -281,6 +284,38 @@ void TestBulkLoad::documentWithABlockLimitTakesThePublicPath()
     edit.setMaximumBlockCount(2);
     QCOMPARE(bulkload::setPlainText(&edit, QStringLiteral("a\nb\nc")), bulkload::Path::Public);
     QCOMPARE(edit.document()->toPlainText(), QStringLiteral("b\nc"));
+}
+
+void TestBulkLoad::widthChangeLaysOutAgainOnlyWhenWrapping()
+{
+    if (!bulkload::available())
+        QSKIP("the count of laid out blocks needs the fast path's access");
+    BatchEdit edit;
+    edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit.resize(300, 200);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    bulkload::setPlainText(&edit, manyLines(2000));
+    QCoreApplication::processEvents();
+    const int shown = bulkload::blocksWithLayout(edit.document());
+    QVERIFY2(shown > 0 && shown < 200, qPrintable(QString::number(shown)));
+    edit.resize(500, 250);
+    QTRY_VERIFY(edit.viewport()->width() > 300);
+    QCoreApplication::processEvents();
+    QVERIFY(bulkload::blocksWithLayout(edit.document()) < 200);
+    // Scrolling and editing still work far down.
+    edit.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&edit, QStringLiteral("x"));
+    QVERIFY(edit.document()->lastBlock().text().endsWith(u'x'));
+    QVERIFY(bulkload::blocksWithLayout(edit.document()) < 400);
+
+    // Wrapping, a width change must lay out again.
+    edit.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    edit.moveCursor(QTextCursor::Start);
+    const QString first = edit.document()->firstBlock().text();
+    edit.resize(60, 250);
+    QTRY_VERIFY(edit.document()->firstBlock().lineCount() > 1);
+    QCOMPARE(edit.document()->firstBlock().text(), first);
 }
 
 QTEST_MAIN(TestBulkLoad)
