@@ -5,9 +5,13 @@ set -euo pipefail
 what=${1:-run}
 # fonts-liberation: a monospaced face with the metrics of the editor's design font.
 # qt6-base-private-dev: the text document's internals, for the fast loader.
-packages=(cmake ninja-build g++ qt6-base-dev qt6-base-private-dev qt6-base-dev-tools libgl-dev fonts-liberation)
+# librsvg2-bin: renders the icons for the installation.
+packages=(cmake ninja-build g++ qt6-base-dev qt6-base-private-dev qt6-base-dev-tools libgl-dev fonts-liberation librsvg2-bin)
 if [ "$what" = test ]; then
     packages+=(libbenchmark-dev xvfb xauth g++-mingw-w64-x86-64 wine wine64 clang)
+    # The installation's checks: validators of each kind of installed file, the package build
+    # (dpkg-shlibdeps, file), and the desktop's tools that "quillan REGISTER" uses.
+    packages+=(desktop-file-utils appstream mandoc groff-base dpkg-dev file shared-mime-info xdg-utils)
 fi
 missing=()
 for p in "${packages[@]}"; do
@@ -17,5 +21,7 @@ done
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo
 echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another apt may be running: wait for its lock rather than fail.
+lock=(-o DPkg::Lock::Timeout=600)
+$sudo apt-get "${lock[@]}" update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
