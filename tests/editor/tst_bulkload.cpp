@@ -295,7 +295,7 @@ void TestBulkLoad::widthChangeLaysOutAgainOnlyWhenWrapping()
     edit.resize(300, 200);
     edit.show();
     QVERIFY(QTest::qWaitForWindowExposed(&edit));
-    bulkload::setPlainText(&edit, manyLines(2000));
+    bulkload::setPlainText(&edit, QStringLiteral("echo ").repeated(60) + u'\n' + manyLines(2000));
     QCoreApplication::processEvents();
     const int shown = bulkload::blocksWithLayout(edit.document());
     QVERIFY2(shown > 0 && shown < 200, qPrintable(QString::number(shown)));
@@ -313,7 +313,7 @@ void TestBulkLoad::widthChangeLaysOutAgainOnlyWhenWrapping()
     edit.setLineWrapMode(QPlainTextEdit::WidgetWidth);
     edit.moveCursor(QTextCursor::Start);
     const QString first = edit.document()->firstBlock().text();
-    edit.resize(60, 250);
+    edit.resize(250, 250);
     QTRY_VERIFY(edit.document()->firstBlock().lineCount() > 1);
     QCOMPARE(edit.document()->firstBlock().text(), first);
 }
