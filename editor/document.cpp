@@ -11,6 +11,21 @@ namespace {
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 std::string toUtf8(const QString& text) { return text.toStdString(); }
 
+// The file, what stood in the way as the platform words it, and what became of the file.
+QString unwrittenMessage(const QString& fileName, QString cause, bool save, bool existed)
+{
+    cause = cause.trimmed();
+    while (cause.endsWith(u'.'))
+        cause.chop(1);
+    if (cause.isEmpty())
+        cause = QStringLiteral("the system refused the write");
+    else if (cause.size() > 1 && cause.at(0).isUpper() && cause.at(1).isLower())
+        cause[0] = cause.at(0).toLower();
+    return QStringLiteral("%1 could not be %2: %3. %4")
+        .arg(fileName, save ? QStringLiteral("saved") : QStringLiteral("written"), cause,
+             existed ? QStringLiteral("The file on disk is unchanged.") : QStringLiteral("Nothing was written."));
+}
+
 } // namespace
 
 Document::Document(platform::FileSystem& files, const platform::CodePage& codePage)
@@ -74,9 +89,11 @@ std::optional<FileError> Document::writeFile(const QString& fileName, const QStr
                              .arg(m_codePage.name(), fileName)};
     const std::string_view bytes(encoded.constData(), std::size_t(encoded.size()));
     const std::string file = selection ? batchtext::selectionBytes(bytes) : batchtext::fileBytes(bytes, withPause);
+    const bool existed = m_files.exists(toUtf8(fileName));
     std::string error;
     if (!m_files.writeFile(toUtf8(fileName), file, error))
-        return FileError{FileError::Unwritable, fromUtf8(error)};
+        return FileError{FileError::Unwritable, unwrittenMessage(fileName, fromUtf8(error), isOwnFile(fileName),
+                                                                 existed)};
     return std::nullopt;
 }
 

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 using fakes::readAll;
 using fakes::writeAll;
 
@@ -146,10 +148,20 @@ void TestDocument::failedWriteChangesNothing_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("kind");
-    QTest::newRow("no such folder") << "new text" << "no/such/folder/x.bat" << int(editor::FileError::Unwritable);
-    QTest::newRow("a folder") << "new text" << "folder" << int(editor::FileError::Unwritable);
+    QTest::addColumn<bool>("sizeLimit");   // a small ulimit -f while writing
+    QTest::addColumn<QStringList>("words");   // in the message, besides the file's name
+    const int unwritable = int(editor::FileError::Unwritable);
+    QTest::newRow("no such folder") << "new text" << "no/such/folder/x.bat" << unwritable << false
+                                    << QStringList{"could not be saved", "the folder does not exist",
+                                                   "Nothing was written."};
+    QTest::newRow("a folder") << "new text" << "folder" << unwritable << false
+                              << QStringList{"could not be saved", "it is a folder"};
+    QTest::newRow("past the file-size limit") << QString(20000, u'x') << "x.bat" << unwritable << true
+                                              << QStringList{"could not be saved", "larger than this system",
+                                                             "The file on disk is unchanged."};
     QTest::newRow("character outside the code page") << QStringLiteral("echo \u4e2d") << "x.bat"
-                                                     << int(editor::FileError::Unencodable);
+                                                     << int(editor::FileError::Unencodable) << false
+                                                     << QStringList{"windows-1252"};
 }
 
 void TestDocument::failedWriteChangesNothing()
@@ -157,6 +169,8 @@ void TestDocument::failedWriteChangesNothing()
     QFETCH(QString, text);
     QFETCH(QString, name);
     QFETCH(int, kind);
+    QFETCH(bool, sizeLimit);
+    QFETCH(QStringList, words);
     Fixture f;
     QDir(f.dir.path()).mkdir(QStringLiteral("folder"));
     writeAll(f.path(QStringLiteral("x.bat")), "OLD\r\n");
@@ -164,12 +178,21 @@ void TestDocument::failedWriteChangesNothing()
     f.document.setFileName(target);
     f.document.setModified(true);
     const QString before = f.currentDir();
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    if (sizeLimit) {
+        rlimit small = old;
+        small.rlim_cur = 4096;
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+    }
     const std::optional<editor::FileError> error = f.document.write(target, text, false);
+    if (sizeLimit)
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &old) == 0);
     QVERIFY(error);
     QCOMPARE(int(error->kind), kind);
-    QVERIFY(!error->message.isEmpty());
-    if (kind == editor::FileError::Unencodable)
-        QVERIFY(error->message.contains(QStringLiteral("windows-1252")) && error->message.contains(target));
+    QVERIFY2(error->message.contains(target), qPrintable(error->message));
+    for (const QString& word : words)
+        QVERIFY2(error->message.contains(word), qPrintable(error->message));
     QCOMPARE(readAll(f.path(QStringLiteral("x.bat"))), QByteArray("OLD\r\n"));
     QVERIFY(f.document.isModified());
     QCOMPARE(f.currentDir(), before);
