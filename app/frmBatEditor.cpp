@@ -212,9 +212,28 @@ void frmBatEditor::fileOpen()
         dlgOpen.InitDir = DefaultPathName();
     if (!dlgOpen.ShowOpen(this))
         return;
+    openDocument(dlgOpen.FileName);
+}
+
+bool frmBatEditor::openDocument(const QString& fileName)
+{
+    const editor::ReadResult read = m_document.readLines(fileName);
+    if (!read && m_services.files->exists(toUtf8(fileName))) {
+        // There, but not readable: taken for the document it would be saved over with an
+        // empty text. The document stays as it was.
+        tell(read.error->message);
+        return false;
+    }
     setText(QString());
-    setBatchFilename(dlgOpen.FileName);
-    ReadBatchFileIntoEditor(BatchFilename());
+    setBatchFilename(fileName);
+    if (read) {
+        setText(read.lines);
+        m_document.linesRead(fileName);
+    } else {
+        // No such file: a new, empty document that will be saved under this name.
+        m_document.setModified(false);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- load, show, close
@@ -241,12 +260,13 @@ bool frmBatEditor::Load()
         NewBatchFile();
         break;
     case commandline::Mode::Edit:
-        setBatchFilename(commandline::resolve(cmd.fileName, m_startDir));
-        ReadBatchFileIntoEditor(BatchFilename());
+        if (!openDocument(commandline::resolve(cmd.fileName, m_startDir)))
+            NewBatchFile();
         break;
     case commandline::Mode::Run:
-        setBatchFilename(commandline::resolve(cmd.fileName, m_startDir));
-        ReadBatchFileIntoEditor(BatchFilename());
+        // A file that cannot be read has nothing to run; the reason has been told.
+        if (!openDocument(commandline::resolve(cmd.fileName, m_startDir)))
+            return false;
         RunBatchFile(true);
         if (!gblnShowEditor)
             return false;

@@ -140,6 +140,9 @@ private:
     // File menu
     void fileNew();
     void fileOpen();
+    // The file becomes the document, or a new document under its name when there is no such
+    // file; false, told, when it is there but cannot be read.
+    bool openDocument(const QString& fileName);
 
     // Edit menu
     void mnuEditCopy();

@@ -45,7 +45,8 @@ ReadResult Document::readLines(const QString& fileName) const
     ReadResult result;
     std::string bytes, error;
     if (fileName.isEmpty() || !m_files.readFile(toUtf8(fileName), bytes, error)) {
-        result.error = FileError{FileError::Unreadable, fileName + QStringLiteral(": ") + fromUtf8(error)};
+        result.error = FileError{FileError::Unreadable,
+                                 QStringLiteral("%1 could not be opened: %2.").arg(fileName, fromUtf8(error))};
         return result;
     }
     const std::string lines = batchtext::collectLines(bytes);

@@ -48,26 +48,52 @@ bool PosixFileSystem::exists(const std::string& path) const { return !path.empty
 
 bool PosixFileSystem::remove(const std::string& path) { return !path.empty() && ::unlink(path.c_str()) == 0; }
 
+namespace {
+
+bool readAllFrom(int fd, std::string& bytes)
+{
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        bytes.append(buf, std::size_t(n));
+    }
+}
+
+} // namespace
+
 bool PosixFileSystem::readFile(const std::string& path, std::string& bytes, std::string& error)
 {
     bytes.clear();
-    const QString name = fromUtf8(path);
-    if (QFileInfo(name).isDir()) {
-        error = std::strerror(EISDIR);
+    // Not blocking on the open: a fifo would wait for a writer that never comes.
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = describeReadError(path.empty() ? ENOENT : errno);
         return false;
     }
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = f.errorString().toStdString();
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
+        ::close(fd);
+        error = folder ? describeReadError(EISDIR) : std::string("it is not an ordinary file");
         return false;
     }
-    const QByteArray all = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        error = f.errorString().toStdString();
-        return false;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (st.st_size > 0)
+        bytes.reserve(std::size_t(st.st_size));
+    const bool ok = readAllFrom(fd, bytes);
+    const int saved = errno;
+    ::close(fd);
+    if (!ok) {
+        bytes.clear();
+        error = describeReadError(saved);
     }
-    bytes.assign(all.constData(), std::size_t(all.size()));
-    return true;
+    return ok;
 }
 
 namespace {
@@ -92,21 +118,6 @@ bool writeAllAt(int fd, const std::string& bytes)
         done += std::size_t(n);
     }
     return true;
-}
-
-bool readAllFrom(int fd, std::string& bytes)
-{
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        bytes.append(buf, std::size_t(n));
-    }
 }
 
 // A new file beside path, made by us alone, with mode (less the umask); -1 on failure.
@@ -250,6 +261,27 @@ bool PosixFileSystem::writeFile(const std::string& path, const std::string& byte
         return false;
     }
     return replaceWhole(target, exists ? &st : nullptr, bytes, error);
+}
+
+std::string describeReadError(int err)
+{
+    switch (err) {
+    case ENOENT:
+        return "there is no such file";
+    case EACCES:
+    case EPERM:
+        return "you do not have permission to read it";
+    case EISDIR:
+        return "it is a folder";
+    case ENOTDIR:
+        return "a part of the path is not a folder";
+    case ENAMETOOLONG:
+        return "the name is too long";
+    case EIO:
+        return "the disk reported an error";
+    default:
+        return describeFileError(err);
+    }
 }
 
 std::string describeFileError(int err)

@@ -19,7 +19,9 @@ public:
     bool writeFile(const std::string& path, const std::string& bytes, std::string& error) override;
 };
 
-// What an errno value means for a file being written, in words a user understands.
+// What an errno value means for a file being written, and for one being read, in words a user
+// understands.
 std::string describeFileError(int err);
+std::string describeReadError(int err);
 
 } // namespace platform

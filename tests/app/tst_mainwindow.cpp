@@ -3,14 +3,37 @@
 #include "platform/filesystem.h"
 #include "tests/fakes/windowfixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <sys/fsuid.h>
 #include <unistd.h>
 
 using fakes::readAll;
 using fakes::writeAll;
 
 using Fixture = fakes::WindowFixture;
+
+namespace {
+
+// File rights are checked as another user for as long as this lives: the superuser, who runs
+// the tests on some machines, may read every file.
+class ReadAsAnotherUser {
+public:
+    ReadAsAnotherUser() : m_old(::geteuid() == 0 ? ::setfsuid(65534) : -1) {}
+    ~ReadAsAnotherUser()
+    {
+        if (m_old >= 0)
+            ::setfsuid(uid_t(m_old));
+    }
+
+private:
+    int m_old;
+};
+
+} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -27,8 +50,10 @@ private slots:
     void questionAnswers_data();
     void questionAnswers();
     void openReadsTheFileAndItsFolderBecomesCurrent();
-    void openOfUnreadableFileLeavesTheNameAndAnEmptyEditor_data();
-    void openOfUnreadableFileLeavesTheNameAndAnEmptyEditor();
+    void openOfAFileThatCannotBeRead_data();
+    void openOfAFileThatCannotBeRead();
+    void startWithAFileThatCannotBeRead_data();
+    void startWithAFileThatCannotBeRead();
     void openOfMissingFileIntoEmptyEditorKeepsTheFlag();
     void everyByteSurvivesOpenAndSave();
     void saveKeepsTheBytesTheUserDidNotChange_data();
@@ -237,26 +262,85 @@ void TestMainWindow::openReadsTheFileAndItsFolderBecomesCurrent()
     QCOMPARE(f.window->DefaultPathName(), f.path(QStringLiteral("sub")));
 }
 
-void TestMainWindow::openOfUnreadableFileLeavesTheNameAndAnEmptyEditor_data()
+void TestMainWindow::openOfAFileThatCannotBeRead_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("missing") << "missing.bat";
-    QTest::newRow("a folder") << "folder";
-    QTest::newRow("a long name") << QString(300, u'n');
+    QTest::addColumn<bool>("exists");   // there but unreadable: told, and not taken
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("missing: a new document") << "missing.bat" << false << "";
+    QTest::newRow("a long name: a new document") << QString(300, u'n') << false << "";
+    QTest::newRow("a folder") << "folder" << true << "it is a folder";
+    QTest::newRow("no right to read") << "locked.bat" << true << "you do not have permission to read it";
 }
 
-void TestMainWindow::openOfUnreadableFileLeavesTheNameAndAnEmptyEditor()
+void TestMainWindow::openOfAFileThatCannotBeRead()
 {
     QFETCH(QString, name);
+    QFETCH(bool, exists);
+    QFETCH(QString, cause);
     Fixture f;
     QDir(f.dir.path()).mkdir(QStringLiteral("folder"));
+    const QString locked = f.path(QStringLiteral("locked.bat"));
+    writeAll(locked, "the user's own\r\n");
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    // Others may look into the folder; only the file is closed to them.
+    QVERIFY(QFile::setPermissions(f.dir.path(), QFileDevice::Permissions(0x7755)));
     f.type(QStringLiteral("old"));
     f.platform.messages.answers << platform::mb::No;
     f.platform.dialogs.answers << f.path(name);
-    f.trigger("mnuFileOpen");
-    QCOMPARE(f.window->text(), QString());
-    QVERIFY(f.window->windowTitle().startsWith(f.path(name)));
-    QVERIFY(f.platform.messages.asked.size() == 1);   // only the question, no error
+    {
+        // The superuser reads everything: the read is made as another user.
+        const ReadAsAnotherUser other;
+        f.trigger("mnuFileOpen");
+    }
+    if (!exists) {
+        QCOMPARE(f.window->text(), QString());
+        QVERIFY(f.window->windowTitle().startsWith(f.path(name)));
+        QVERIFY(!f.window->isDirty());
+        QCOMPARE(f.platform.messages.asked.size(), 1);   // only the question, no error
+        return;
+    }
+    QCOMPARE(f.platform.messages.asked.size(), 2);
+    const QString message = f.platform.messages.asked[1].text;
+    QVERIFY2(message.contains(f.path(name)) && message.contains(cause), qPrintable(message));
+    // Not taken: the document is the one before, text and all, and the user's file is intact.
+    QCOMPARE(f.window->text(), QStringLiteral("old"));
+    QCOMPARE(f.window->BatchFilename(), QString());
+    QVERIFY(f.window->isDirty());
+    f.platform.messages.answers << platform::mb::No;
+    f.window->close();
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(readAll(locked), QByteArray("the user's own\r\n"));
+}
+
+void TestMainWindow::startWithAFileThatCannotBeRead_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("edit") << "";
+    QTest::newRow("run") << "RUN ";
+}
+
+void TestMainWindow::startWithAFileThatCannotBeRead()
+{
+    QFETCH(QString, mode);
+    QTemporaryDir dir;
+    const QString locked = dir.filePath(QStringLiteral("locked.bat"));
+    writeAll(locked, "echo %1\r\n");
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7755)));
+    Fixture f(mode + locked, false);
+    bool shows;
+    {
+        const ReadAsAnotherUser other;
+        shows = f.window->Load();
+    }
+    QCOMPARE(f.platform.messages.asked.size(), 1);
+    QVERIFY(f.platform.messages.asked[0].text.contains(locked));
+    // Edit: an unnamed new document; run: nothing to run, the program ends.
+    QCOMPARE(shows, mode.isEmpty());
+    QCOMPARE(f.window->BatchFilename(), QString());
+    QVERIFY(f.platform.processes.started.empty());
+    QVERIFY(!f.window->isDirty());
 }
 
 // Emptying an editor that is already empty is no change: a failed open leaves the flag alone.
