@@ -14,6 +14,9 @@ namespace recorder::console {
 // systems from another thread, with little time left): it must save the recording at once.
 void setUp(const std::function<void()>& onClose);
 
+// The keys that end the session at the prompt, besides EXIT.
+QString endKeys();
+
 // The command line after the program's name, as the system gave it.
 QString arguments(int argc, char** argv);
 

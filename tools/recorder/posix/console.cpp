@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,6 +26,15 @@ volatile std::sig_atomic_t interrupted = 0;
 volatile std::sig_atomic_t closed = 0;
 QByteArray pending;    // read but not yet handed out
 bool inputEnded = false;
+const char CtrlZ = 0x1A;
+struct termios original;
+bool terminalChanged = false;
+
+void restoreTerminal()
+{
+    if (terminalChanged)
+        tcsetattr(STDIN_FILENO, TCSANOW, &original);
+}
 
 void onInterrupt(int) { interrupted = 1; }
 void onClose(int) { closed = 1; }
@@ -73,7 +83,22 @@ void setUp(const std::function<void()>&)
     handle(SIGTERM, onClose);
     handle(SIGQUIT, onQuit);
     handle(SIGPIPE, onQuit);
+
+    // Ctrl+Z ends the session as it ends input on the system batch files come from: it does
+    // not suspend the recorder (which would freeze its window), and it ends the line at once.
+    struct termios t;
+    if (::isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &original) == 0) {
+        t = original;
+        t.c_cc[VSUSP] = _POSIX_VDISABLE;
+        t.c_cc[VEOL] = CtrlZ;
+        if (tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) {
+            terminalChanged = true;
+            std::atexit(restoreTerminal);
+        }
+    }
 }
+
+QString endKeys() { return QStringLiteral("Ctrl+Z or Ctrl+D"); }
 
 QString arguments(int argc, char** argv)
 {
@@ -94,7 +119,18 @@ QString codePageName()
 Input readLine(QString& line)
 {
     for (;;) {
+        const qsizetype stop = pending.indexOf(CtrlZ);
         const qsizetype newline = pending.indexOf('\n');
+        if (stop >= 0 && (newline < 0 || stop < newline)) {
+            // Ctrl+Z: what was typed before it is the last line, and the input ends there.
+            const QByteArray bytes = pending.left(stop);
+            pending.clear();
+            inputEnded = true;
+            if (bytes.trimmed().isEmpty())
+                return Input::End;
+            line = QString::fromLocal8Bit(bytes);
+            return Input::Line;
+        }
         if (newline >= 0) {
             QByteArray bytes = pending.left(newline);
             pending.remove(0, newline + 1);

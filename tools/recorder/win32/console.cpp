@@ -119,6 +119,8 @@ void setUp(const std::function<void()>& onClose)
     SetConsoleCtrlHandler(onControl, TRUE);
 }
 
+QString endKeys() { return QStringLiteral("Ctrl+Z and Enter"); }
+
 QString arguments(int, char**)
 {
     // The command line as one text: after the program's name, the rest as it stands.
