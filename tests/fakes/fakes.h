@@ -8,6 +8,7 @@
 #include "platform/posix/posixfilesystem.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
+#include "platform/desktop.h"
 #include "platform/services.h"
 #include "platform/ui.h"
 
@@ -110,6 +111,21 @@ public:
     {
         calls.push_back({window, file, command, data});
     }
+};
+
+// The desktop's folders under a test's own folder; tools answer from a script and are recorded.
+class DesktopFiles : public platform::DesktopFiles {
+public:
+    std::string dataDir, configDir;
+    std::vector<std::string> systemDirs;
+    std::map<std::string, bool> tools;   // installed tools: whether a run succeeds
+    std::vector<std::vector<std::string>> ran;
+    std::string userDataDir() const override { return dataDir; }
+    std::string userConfigDir() const override { return configDir; }
+    std::vector<std::string> systemDataDirs() const override { return systemDirs; }
+    bool makeDirs(const std::string& dir) override;
+    bool hasTool(const std::string& name) const override { return tools.count(name) != 0; }
+    bool runTool(const std::vector<std::string>& words, std::string& error) override;
 };
 
 // A whole bundle, with a real file system.
