@@ -20,9 +20,6 @@ QString endKeys();
 // The command line after the program's name, as the system gave it.
 QString arguments(int argc, char** argv);
 
-// The code page of batch text here: a number or a converter name.
-QString codePageName();
-
 enum class Input { Line, End, Interrupted, Closed };
 // Reads one line typed at the prompt, without its line end. End: end of input (Ctrl+D here, the
 // end of a file or pipe). Interrupted: Ctrl+C, the line is dropped. Closed: the window went.

@@ -6,6 +6,7 @@
 #include "recording.h"
 
 #include "platform/codepage.h"
+#include "platform/codepages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -109,7 +110,7 @@ int main(int argc, char** argv)
         return 2;
     }
     Session session(file);
-    const platform::CodePage codePage(console::codePageName());
+    const platform::CodePage codePage(platform::systemCodePage());
 
     say(Title);
     say(QStringLiteral("Each command you type runs at once, as a line of a batch file does, and is recorded "

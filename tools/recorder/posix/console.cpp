@@ -2,6 +2,8 @@
 // closed window SIGHUP), and the interpreter runs in the same terminal, in the foreground.
 #include "../console.h"
 
+#include "platform/posix/posixenvironment.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -15,8 +17,6 @@
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace recorder::console {
 
@@ -49,19 +49,6 @@ void handle(int signal, void (*handler)(int))
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;   // no restart: a blocked read or wait must come back to see the flag
     sigaction(signal, &sa, nullptr);
-}
-
-// Environment names are looked up without letter case, as on the system batch files come from.
-QString environmentValue(const char* name, bool& set)
-{
-    set = false;
-    const std::size_t n = std::strlen(name);
-    for (char** e = environ; e && *e; ++e)
-        if (std::strlen(*e) > n && (*e)[n] == '=' && strncasecmp(*e, name, n) == 0) {
-            set = true;
-            return QString::fromLocal8Bit(*e + n + 1);
-        }
-    return QString();
 }
 
 QString findProgram(const QString& name)
@@ -108,12 +95,6 @@ QString arguments(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         words.append(QString::fromLocal8Bit(argv[i]));
     return words.join(u' ');
-}
-
-QString codePageName()
-{
-    bool set = false;
-    return environmentValue("QUILLAN_CODEPAGE", set);
 }
 
 Input readLine(QString& line)
@@ -209,9 +190,9 @@ bool findInterpreter(Interpreter& interpreter, QString& error)
 {
     // The route a run takes: the interpreter COMSPEC names, else Wine's cmd.
     interpreter = Interpreter();
-    bool set = false;
-    const QString comspec = environmentValue("COMSPEC", set);
-    if (set && !comspec.isEmpty()) {
+    const std::optional<std::string> named = platform::commandInterpreter(platform::PosixEnvironment());
+    if (named) {
+        const QString comspec = QString::fromStdString(*named);
         interpreter.program = findProgram(comspec);
         if (interpreter.program.isEmpty()) {
             error = QStringLiteral("The command interpreter \"%1\" that COMSPEC names was not found or cannot be "

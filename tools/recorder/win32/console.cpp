@@ -3,6 +3,8 @@
 // interpreter shares the console while it runs a command.
 #include "../console.h"
 
+#include "platform/win32/win32environment.h"
+
 #include <QByteArray>
 
 #include <windows.h>
@@ -137,8 +139,6 @@ QString arguments(int, char**)
     return line.mid(i);
 }
 
-QString codePageName() { return QString::number(GetACP()); }
-
 Input readLine(QString& line)
 {
     const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
@@ -174,13 +174,12 @@ QString Interpreter::path(const QString& localPath) const { return localPath; }
 bool findInterpreter(Interpreter& interpreter, QString& error)
 {
     interpreter = Interpreter();
-    wchar_t value[MAX_PATH * 2];
-    const DWORD n = GetEnvironmentVariableW(L"ComSpec", value, DWORD(std::size(value)));
-    if (n == 0 || n >= std::size(value)) {
+    const std::optional<std::string> named = platform::commandInterpreter(platform::Win32Environment());
+    if (!named) {
         // The system's own interpreter, found where the system keeps it.
         interpreter.program = QStringLiteral("cmd.exe");
     } else {
-        interpreter.program = QString::fromWCharArray(value, int(n));
+        interpreter.program = QString::fromStdString(*named);
         if (GetFileAttributesW(wide(interpreter.program).c_str()) == INVALID_FILE_ATTRIBUTES) {
             error = QStringLiteral("The command interpreter \"%1\" that Comspec names was not found. Set Comspec to "
                                    "the command interpreter, or remove it to use cmd.exe.")
