@@ -2,6 +2,8 @@
 
 #include "app/commandline.h"
 #include "app/placement.h"
+#include "editor/batchedit.h"
+#include "editor/bulkload.h"
 #include "editor/editortext.h"
 #include "editor/paths.h"
 #include "platform/codepage.h"
@@ -377,7 +379,7 @@ void frmBatEditor::setText(const QString& text)
     // Emptying an empty editor is no change of the text.
     if (text.isEmpty() && txtEditor->document()->isEmpty())
         return;
-    txtEditor->setPlainText(editortext::toWidget(text));
+    bulkload::setPlainText(txtEditor, editortext::toWidget(text));
 }
 
 void frmBatEditor::replaceText(const QString& text)
