@@ -2,9 +2,12 @@
 
 #include "app/commandline.h"
 #include "app/placement.h"
+#include "editor/batchedit.h"
+#include "editor/bulkload.h"
 #include "editor/editortext.h"
 #include "editor/paths.h"
 #include "platform/codepage.h"
+#include "platform/codepages.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "platform/qt/forms.h"
@@ -91,7 +94,10 @@ const Menu MenuBar[] = {
     {"mnuRec", "&DOS", 0,
      {{&Actions::mnuRecRun, "mnuRecRun", "&Go batch", "Ctrl+G", 301},
       {&Actions::mnuDOSShell, "mnuDOSShell", "MS-&DOS Shell", "Ctrl+D", 302},
-      {&Actions::mnuRecStart, "mnuRecStart", "&Start Recording...", "Ctrl+R", 303}}},
+      {&Actions::mnuRecStart, "mnuRecStart", "&Start Recording...", "Ctrl+R", 303},
+      Separator,
+      {&Actions::mnuRecCheck, "mnuRecCheck", "&Check Batch", "Ctrl+K", 911},
+      {&Actions::mnuRecLabel, "mnuRecLabel", "Go to &Label...", "Ctrl+J", 910}}},
     {"mnuHelp", "&Help", 0,
      {{&Actions::mnuHelpContents, "mnuHelpContents", "&Contents", "", 400},
       {&Actions::mnuHelpSearch, "mnuHelpSearch", "&Search for help on...", "", 401},
@@ -101,13 +107,6 @@ const Menu MenuBar[] = {
 
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 std::string toUtf8(const QString& text) { return text.toStdString(); }
-
-// The code page of batch text on this system.
-platform::CodePage systemCodePage(const platform::Environment* env)
-{
-    const std::optional<std::string> name = env ? env->get("QUILLAN_CODEPAGE") : std::nullopt;
-    return platform::CodePage(name ? fromUtf8(*name) : QString());
-}
 
 // The help file beside the program; none in the register mode, which shows no help.
 QString helpFileFor(const commandline::Parsed& command, const platform::FileSystem& files)
@@ -133,7 +132,7 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
       m_services(services),
       m_command(command),
       m_startDir(startDir),
-      m_document(*services.files, systemCodePage(services.env)),
+      m_document(*services.files, platform::CodePage(platform::systemCodePage())),
       m_help(services.help, helpFileFor(command, *services.files))
 {
     setObjectName(QStringLiteral("frmBatEditor"));
@@ -167,6 +166,7 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
     wireEditMenu();
     wireDirectivesMenu();
     wireDosMenu();
+    wireLabelCommands();
     wireHelpMenu();
     wireSearchMenu();
     wireViewMenu();
@@ -416,7 +416,7 @@ void frmBatEditor::setText(const QString& text)
     // Emptying an empty editor is no change of the text.
     if (text.isEmpty() && txtEditor->document()->isEmpty())
         return;
-    txtEditor->setPlainText(editortext::toWidget(text));
+    bulkload::setPlainText(txtEditor, editortext::toWidget(text));
 }
 
 void frmBatEditor::replaceText(const QString& text)

@@ -28,6 +28,10 @@ class QAction;
 class QMenu;
 class QPlainTextEdit;
 class QTimer;
+class LabelTracker;
+namespace language {
+class LabelIndex;
+}
 
 class frmBatEditor : public QMainWindow {
     Q_OBJECT
@@ -81,6 +85,8 @@ public:
         QAction* mnuRecRun = nullptr;
         QAction* mnuDOSShell = nullptr;
         QAction* mnuRecStart = nullptr;
+        QAction* mnuRecCheck = nullptr;
+        QAction* mnuRecLabel = nullptr;
         QAction* mnuHelpContents = nullptr;
         QAction* mnuHelpSearch = nullptr;
         QAction* mnuHelpAbout = nullptr;
@@ -139,6 +145,12 @@ public:
     void DosSessionRecord();
     // Returns whether the recorder could be started; it has ended when this returns.
     bool ShellPelnor(const QString& strTempFilename);
+    // Check: every problem of the jumps and labels, listed, with a way to each line.
+    void CheckBatch();
+    // Go to Label: the caret to the line of a label chosen from a list.
+    void GoToLabel();
+    // The labels and jumps of the text, current.
+    const language::LabelIndex& labels();
     // A process is being waited for (a run or a recording).
     bool isWaiting() const { return m_waitDepth > 0; }
 
@@ -204,6 +216,10 @@ private:
     bool mblnOptionFound = false;
 
     // DOS menu
+    // Before a run: true to go on; false when a jump's label is missing and the user chose to
+    // go to its line or to cancel.
+    bool CheckTargetsBeforeRun();
+    void goToLine(int line, int column);
     bool GetBatchParameters(bool blnShowEditButton, QString& parameters, bool& pause);
     void mnuDOSShell();
     void setWaiting(bool waiting);
@@ -218,6 +234,7 @@ private:
     void wireEditMenu();
     void wireDirectivesMenu();
     void wireDosMenu();
+    void wireLabelCommands();
     void wireHelpMenu();
 
     platform::Services m_services;
@@ -239,4 +256,5 @@ private:
     QAction* m_recentSeparator = nullptr;
     bool m_loaded = false;
     QString m_pendingRecent;   // read during the load step, remembered if the window opens
+    LabelTracker* m_labelTracker = nullptr;
 };

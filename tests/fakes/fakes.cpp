@@ -1,5 +1,6 @@
 #include "fakes.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace fakes {
@@ -55,6 +56,21 @@ void Settings::set(const QString& app, const QString& section, const QString& ke
     values.insert(app + u'/' + section + u'/' + key, value);
 }
 
+bool DesktopFiles::makeDirs(const std::string& dir)
+{
+    return QDir().mkpath(QString::fromStdString(dir));
+}
+
+bool DesktopFiles::runTool(const std::vector<std::string>& words, std::string& error)
+{
+    ran.push_back(words);
+    const auto it = tools.find(words.empty() ? std::string() : words.front());
+    if (it != tools.end() && it->second)
+        return true;
+    error = (words.empty() ? std::string() : words.front()) + " failed";
+    return false;
+}
+
 bool Clipboard::clear()
 {
     if (locked)
@@ -103,6 +119,22 @@ bool Processes::startAndWait(const std::string& commandLine, const std::string& 
     if (whileRunning)
         whileRunning(started.back());
     return true;
+}
+
+bool Processes::tempFolder(const platform::Environment& env, std::string& folder, std::string&)
+{
+    folder = env.get("tmp").value_or(std::string());
+    return true;
+}
+
+bool Processes::startShell(const platform::Environment& env, std::string& error)
+{
+    const std::optional<std::string> comspec = platform::commandInterpreter(env);
+    if (!comspec) {
+        error = "The environment variable Comspec is not set.";
+        return false;
+    }
+    return start(*comspec, std::string(), error);
 }
 
 platform::Registry::Status Registry::query(const std::string& subKey, const std::string& valueName, std::uint32_t,

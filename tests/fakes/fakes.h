@@ -8,6 +8,7 @@
 #include "platform/posix/posixfilesystem.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
+#include "platform/desktop.h"
 #include "platform/services.h"
 #include "platform/ui.h"
 
@@ -96,6 +97,10 @@ public:
     std::function<void(const StartedProcess&)> whileRunning;
     bool start(const std::string& commandLine, const std::string& workDir, std::string& error) override;
     bool startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error) override;
+    // As on Windows: "Pelnor.exe", the folder "tmp" names, the interpreter COMSPEC names.
+    std::string programFileName(const std::string& baseName) const override { return baseName + ".exe"; }
+    bool tempFolder(const platform::Environment& env, std::string& folder, std::string& error) override;
+    bool startShell(const platform::Environment& env, std::string& error) override;
 };
 
 class Registry : public platform::Registry {
@@ -104,6 +109,7 @@ public:
     std::map<std::string, Value> values;
     std::vector<std::string> missingKeys;
     Status query(const std::string& subKey, const std::string& valueName, std::uint32_t access, Value& out) override;
+    std::string editorProgram() const override { return "Regedit.exe"; }
 };
 
 struct HelpCall {
@@ -120,6 +126,21 @@ public:
     {
         calls.push_back({window, file, command, data});
     }
+};
+
+// The desktop's folders under a test's own folder; tools answer from a script and are recorded.
+class DesktopFiles : public platform::DesktopFiles {
+public:
+    std::string dataDir, configDir;
+    std::vector<std::string> systemDirs;
+    std::map<std::string, bool> tools;   // installed tools: whether a run succeeds
+    std::vector<std::vector<std::string>> ran;
+    std::string userDataDir() const override { return dataDir; }
+    std::string userConfigDir() const override { return configDir; }
+    std::vector<std::string> systemDataDirs() const override { return systemDirs; }
+    bool makeDirs(const std::string& dir) override;
+    bool hasTool(const std::string& name) const override { return tools.count(name) != 0; }
+    bool runTool(const std::vector<std::string>& words, std::string& error) override;
 };
 
 // A whole bundle, with a real file system.
