@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QTimer>
 
 namespace startup {
@@ -12,6 +13,8 @@ void prepareApplication()
     QCoreApplication::setApplicationName(QStringLiteral("Quillan"));
     QCoreApplication::setOrganizationName(QStringLiteral("Quillan"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLAN_VERSION));
+    // The desktop matches the windows to the entry of this name (the Wayland application id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quillan.Quillan"));
 }
 
 EndRequest::EndRequest(QWidget& window) : m_window(window) {}

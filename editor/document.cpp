@@ -49,25 +49,38 @@ ReadResult Document::readLines(const QString& fileName) const
                                  QStringLiteral("%1 could not be opened: %2.").arg(fileName, fromUtf8(error))};
         return result;
     }
+    result.lineEnds = lineends::count(bytes);
     const std::string lines = batchtext::collectLines(bytes);
     result.lines = m_codePage.decode(QByteArray::fromRawData(lines.data(), qsizetype(lines.size())));
     return result;
+}
+
+void Document::setModified(bool modified)
+{
+    if (modified == mblnDirty)
+        return;
+    mblnDirty = modified;
+    if (m_modifiedObserver)
+        m_modifiedObserver(modified);
 }
 
 void Document::linesRead(const QString& fileName)
 {
     enterFolderOf(fileName);
     if (isOwnFile(fileName))
-        mblnDirty = false;
+        setModified(false);
 }
 
 std::optional<FileError> Document::write(const QString& fileName, const QString& text, bool withPause)
 {
-    if (std::optional<FileError> error = writeFile(fileName, text, withPause, false))
+    lineends::Form written = m_lineEnds;
+    if (std::optional<FileError> error = writeFile(fileName, text, withPause, false, &written))
         return error;
     enterFolderOf(fileName);
-    if (isOwnFile(fileName))
-        mblnDirty = false;
+    if (isOwnFile(fileName)) {
+        m_lineEnds = written;
+        setModified(false);
+    }
     return std::nullopt;
 }
 
@@ -77,7 +90,7 @@ std::optional<FileError> Document::writeCopy(const QString& fileName, const QStr
 }
 
 std::optional<FileError> Document::writeFile(const QString& fileName, const QString& text, bool withPause,
-                                             bool selection) const
+                                             bool selection, lineends::Form* written) const
 {
     QByteArray encoded;
     QChar bad;
@@ -95,6 +108,8 @@ std::optional<FileError> Document::writeFile(const QString& fileName, const QStr
     if (!m_files.writeFile(toUtf8(fileName), file, error))
         return FileError{FileError::Unwritable, unwrittenMessage(fileName, fromUtf8(error), isOwnFile(fileName),
                                                                  existed)};
+    if (written)
+        *written = lineends::count(file).form();
     return std::nullopt;
 }
 
