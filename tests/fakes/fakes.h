@@ -5,7 +5,11 @@
 
 #include "platform/environment.h"
 #include "platform/helpviewer.h"
+#ifdef _WIN32
+#include "platform/win32/win32filesystem.h"
+#else
 #include "platform/posix/posixfilesystem.h"
+#endif
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/services.h"
@@ -112,9 +116,16 @@ public:
     }
 };
 
+// The system's own file system: tests read and write real files.
+#ifdef _WIN32
+using SystemFileSystem = platform::Win32FileSystem;
+#else
+using SystemFileSystem = platform::PosixFileSystem;
+#endif
+
 // A whole bundle, with a real file system.
 struct Platform {
-    platform::PosixFileSystem files;
+    SystemFileSystem files;
     Environment env;
     Processes processes;
     Registry registry;
