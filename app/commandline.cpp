@@ -26,6 +26,67 @@ Parsed parse(const QString& line)
     return p;
 }
 
+Parsed parseArguments(const QStringList& words)
+{
+    const QString first = words.value(0);
+    if (first.size() < 2 || !first.startsWith(u'-'))
+        return parse(words.join(u' '));
+    Parsed p;
+    if (first == QLatin1String("--")) {
+        p.fileName = words.mid(1).join(u' ');
+        p.mode = p.fileName.isEmpty() ? Mode::NewDocument : Mode::Edit;
+    } else if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("-?")) {
+        p.mode = Mode::Help;
+    } else if (first == QLatin1String("--version")) {
+        p.mode = Mode::Version;
+    } else {
+        p.mode = Mode::BadOption;
+        p.fileName = first;
+    }
+    return p;
+}
+
+bool endsWithoutWindow(Mode mode)
+{
+    switch (mode) {
+    case Mode::Register:
+    case Mode::Help:
+    case Mode::Version:
+    case Mode::BadOption:
+        return true;
+    case Mode::NewDocument:
+    case Mode::Run:
+    case Mode::Edit:
+        break;
+    }
+    return false;
+}
+
+QString usageText()
+{
+    return QStringLiteral(
+        "Usage: quillan [FILE]\n"
+        "       quillan RUN FILE\n"
+        "       quillan REGISTER\n"
+        "       quillan -- FILE\n"
+        "       quillan --help | --version\n"
+        "\n"
+        "Quillan edits MS-DOS batch files.\n"
+        "\n"
+        "  FILE         open FILE for editing; without it, a new unnamed batch file\n"
+        "  RUN FILE     run FILE, asking for its parameters, then end (RUN in capitals)\n"
+        "  REGISTER     make Quillan the handler for opening and editing batch files,\n"
+        "               then end (any letter case)\n"
+        "  -- FILE      open FILE for editing, even when it begins with \"-\"\n"
+        "  -h, --help   show this text and end\n"
+        "  --version    show the version and end\n");
+}
+
+QString versionText()
+{
+    return QStringLiteral("Quillan " QUILLAN_VERSION "\n");
+}
+
 QString resolve(const QString& name, const QString& startDir)
 {
     if (name.isEmpty() || startDir.isEmpty() || !QFileInfo(name).isRelative())

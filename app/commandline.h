@@ -1,19 +1,34 @@
 #pragma once
-// The four modes of the command line.
+// The modes of the command line, and the few options that print and end.
 
 #include <QString>
+#include <QStringList>
 
 namespace commandline {
 
-enum class Mode { NewDocument, Register, Run, Edit };
+enum class Mode { NewDocument, Register, Run, Edit, Help, Version, BadOption };
 
 struct Parsed {
     Mode mode = Mode::NewDocument;
-    QString fileName;   // for Run and Edit
+    QString fileName;   // for Run and Edit; the option for BadOption
 };
 
 // line: the text after the program's own name.
 Parsed parse(const QString& line);
+
+// words: the arguments after the program's name, as the system hands them over. A first word
+// that begins with "-" (and is more than "-") is an option: --help (-h, -?), --version, or "--",
+// after which the rest is the name of a file to edit even when it begins with "-" or reads like
+// a mode word. Otherwise the words are joined with single blanks, which is how the command line
+// reads, and parsed as a line.
+Parsed parseArguments(const QStringList& words);
+
+// The modes that print their text and end, or only register: they need no window, and no display.
+bool endsWithoutWindow(Mode mode);
+
+// The text of --help and of --version, each ending with a line break.
+QString usageText();
+QString versionText();
 
 // A relative name resolved against the folder the program was started in; an absolute name
 // or an empty one comes back as it is.

@@ -98,7 +98,7 @@ QString frmAbout::versionText(int major, int minor, int revision)
         + QStringLiteral(" build ") + QString::number(revision);
 }
 
-void frmAbout::Image1_DblClick()
+void frmAbout::countPictureDoubleClick()
 {
     ++mintClickCount;
     if (mintClickCount == ClicksForTopic) {
@@ -110,7 +110,7 @@ void frmAbout::Image1_DblClick()
 bool frmAbout::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Image1 && event->type() == QEvent::MouseButtonDblClick) {
-        Image1_DblClick();
+        countPictureDoubleClick();
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -25,7 +25,7 @@ public:
     QPushButton* Command1 = nullptr;
 
     // What a double-click on the picture does.
-    void Image1_DblClick();
+    void countPictureDoubleClick();
     std::int16_t clickCount() const { return mintClickCount; }
 
 protected:

@@ -1,19 +1,19 @@
 #include "frmBatEditor.h"
 
 #include "app/commandline.h"
-#include "app/help.h"
 #include "app/placement.h"
-#include "editor/batchtext.h"
-#include "platform/codepage.h"
 #include "editor/editortext.h"
 #include "editor/paths.h"
+#include "platform/codepage.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "platform/qt/forms.h"
 #include "platform/ui.h"
+#include "resources/resources.h"
 #include "shell/association.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -27,10 +27,13 @@ namespace {
 const QString AppTitle = QStringLiteral("Quillan");
 const QString BatchFilter = QStringLiteral("Batch Files (*.bat)|*.bat|(All files (*.*)|*.*");
 
+using Actions = frmBatEditor::Actions;
+
 struct MenuItem {
+    QAction* Actions::*action;   // nullptr: a separator line stands here
     const char* name;
     const char* caption;
-    const char* shortcut;   // empty: none; "-": a separator line stands here
+    const char* shortcut;   // empty: none
     int helpContext;        // 0: none
 };
 
@@ -41,55 +44,80 @@ struct Menu {
     std::initializer_list<MenuItem> items;
 };
 
+constexpr MenuItem Separator = {nullptr, nullptr, nullptr, "", 0};
+
 const Menu MenuBar[] = {
     {"mnuFile", "&File", 100,
-     {{"mnuFileNew", "&New", "Ctrl+N", 101},
-      {"mnuFileOpen", "&Open", "Ctrl+O", 102},
-      {"mnuFileSave", "&Save", "Ctrl+S", 103},
-      {"mnuFileSaveAs", "Save &as...", "", 104},
-      {nullptr, nullptr, "-", 0},
-      {"mnuFileExit", "E&xit", "", 105}}},
+     {{&Actions::mnuFileNew, "mnuFileNew", "&New", "Ctrl+N", 101},
+      {&Actions::mnuFileOpen, "mnuFileOpen", "&Open", "Ctrl+O", 102},
+      {&Actions::mnuFileSave, "mnuFileSave", "&Save", "Ctrl+S", 103},
+      {&Actions::mnuFileSaveAs, "mnuFileSaveAs", "Save &as...", "", 104},
+      Separator,
+      {&Actions::mnuFileExit, "mnuFileExit", "E&xit", "", 105}}},
     {"mnuEdit", "&Edit", 0,
-     {{"mnuEditCopy", "&Copy", "Ctrl+C", 201},
-      {"mnuEditCut", "Cu&t", "Ctrl+X", 202},
-      {"mnuEditPaste", "&Paste", "Ctrl+V", 203},
-      {nullptr, nullptr, "-", 0},
-      {"mnuEditAll", "&Select all", "Ctrl+A", 204},
-      {nullptr, nullptr, "-", 0},
-      {"mnuEditCopyTo", "C&opy To...", "", 205},
-      {"mnuEditPasteFrom", "Paste &From...", "", 206}}},
-    {"mnuOptions", "&Options", 0, {{"mnuOptionsBatch", "&Batch file", "Ctrl+B", 0}}},
+     {{&Actions::mnuEditCopy, "mnuEditCopy", "&Copy", "Ctrl+C", 201},
+      {&Actions::mnuEditCut, "mnuEditCut", "Cu&t", "Ctrl+X", 202},
+      {&Actions::mnuEditPaste, "mnuEditPaste", "&Paste", "Ctrl+V", 203},
+      Separator,
+      {&Actions::mnuEditAll, "mnuEditAll", "&Select all", "Ctrl+A", 204},
+      Separator,
+      {&Actions::mnuEditCopyTo, "mnuEditCopyTo", "C&opy To...", "", 205},
+      {&Actions::mnuEditPasteFrom, "mnuEditPasteFrom", "Paste &From...", "", 206}}},
+    {"mnuOptions", "&Options", 0, {{&Actions::mnuOptionsBatch, "mnuOptionsBatch", "&Batch file", "Ctrl+B", 0}}},
     {"mnuRec", "&DOS", 0,
-     {{"mnuRecRun", "&Go batch", "Ctrl+G", 301},
-      {"mnuDOSShell", "MS-&DOS Shell", "Ctrl+D", 302},
-      {"mnuRecStart", "&Start Recording...", "Ctrl+R", 303}}},
+     {{&Actions::mnuRecRun, "mnuRecRun", "&Go batch", "Ctrl+G", 301},
+      {&Actions::mnuDOSShell, "mnuDOSShell", "MS-&DOS Shell", "Ctrl+D", 302},
+      {&Actions::mnuRecStart, "mnuRecStart", "&Start Recording...", "Ctrl+R", 303}}},
     {"mnuHelp", "&Help", 0,
-     {{"mnuHelpContents", "&Contents", "", 400},
-      {"mnuHelpSearch", "&Search for help on...", "", 401},
-      {nullptr, nullptr, "-", 0},
-      {"mnuHelpAbout", "&About", "", 404}}},
+     {{&Actions::mnuHelpContents, "mnuHelpContents", "&Contents", "", 400},
+      {&Actions::mnuHelpSearch, "mnuHelpSearch", "&Search for help on...", "", 401},
+      Separator,
+      {&Actions::mnuHelpAbout, "mnuHelpAbout", "&About", "", 404}}},
 };
 
-QString s(const std::string& text) { return QString::fromStdString(text); }
-std::string s(const QString& text) { return text.toStdString(); }
+QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+std::string toUtf8(const QString& text) { return text.toStdString(); }
+
+// The code page of batch text on this system.
+platform::CodePage systemCodePage(const platform::Environment* env)
+{
+    const std::optional<std::string> name = env ? env->get("QUILLAN_CODEPAGE") : std::nullopt;
+    return platform::CodePage(name ? fromUtf8(*name) : QString());
+}
+
+// The help file beside the program; none in the register mode, which shows no help.
+QString helpFileFor(const commandline::Parsed& command, const platform::FileSystem& files)
+{
+    if (command.mode == commandline::Mode::Register)
+        return QString();
+    return fromUtf8(files.programDir() + files.separator() + "Quillan.Hlp");
+}
 
 } // namespace
 
 frmBatEditor::frmBatEditor(const platform::Services& services, const QString& commandLine, const QString& startDir,
                            QWidget* parent)
+    : frmBatEditor(services, commandline::parse(commandLine), startDir, parent)
+{
+}
+
+frmBatEditor::frmBatEditor(const platform::Services& services, const commandline::Parsed& command,
+                           const QString& startDir, QWidget* parent)
     : QMainWindow(parent),
       dlgOpen(services.dialogs),
       dlgSaveAs(services.dialogs),
       m_services(services),
-      m_commandLine(commandLine),
-      m_startDir(startDir)
+      m_command(command),
+      m_startDir(startDir),
+      m_document(*services.files, systemCodePage(services.env)),
+      m_help(services.help, helpFileFor(command, *services.files))
 {
     setObjectName(QStringLiteral("frmBatEditor"));
     setWindowTitle(AppTitle);
 
     txtEditor = new QPlainTextEdit(this);
     txtEditor->setObjectName(QStringLiteral("txtEditor"));
-    txtEditor->setProperty("HelpContextID", 500);
+    txtEditor->setProperty(forms::HelpContextID, 500);
     txtEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -98,7 +126,7 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const QString& co
     font.setStyleHint(QFont::TypeWriter);
     txtEditor->setFont(font);
     setCentralWidget(txtEditor);
-    connect(txtEditor, &QPlainTextEdit::textChanged, this, &frmBatEditor::onTextChanged);
+    connect(txtEditor, &QPlainTextEdit::textChanged, this, [this] { m_document.setModified(true); });
 
     dlgOpen.DialogTitle = QStringLiteral("Open Batch File");
     dlgSaveAs.DialogTitle = QStringLiteral("Save Batch File As...");
@@ -116,6 +144,7 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const QString& co
     wireDirectivesMenu();
     wireDosMenu();
     wireHelpMenu();
+    setProgramIcon();
     tmrClipboard->start();
 
     const double dpi = logicalDpiX();
@@ -132,9 +161,9 @@ void frmBatEditor::buildMenus()
         menu->setObjectName(QString::fromLatin1(m.name));
         menu->menuAction()->setObjectName(QString::fromLatin1(m.name));
         if (m.helpContext)
-            menu->menuAction()->setProperty("HelpContextID", m.helpContext);
+            menu->menuAction()->setProperty(forms::HelpContextID, m.helpContext);
         for (const MenuItem& item : m.items) {
-            if (!item.name) {
+            if (!item.action) {
                 menu->addSeparator();
                 continue;
             }
@@ -143,48 +172,68 @@ void frmBatEditor::buildMenus()
             if (*item.shortcut)
                 a->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
             if (item.helpContext)
-                a->setProperty("HelpContextID", item.helpContext);
+                a->setProperty(forms::HelpContextID, item.helpContext);
+            m_actions.*item.action = a;
         }
     }
-    connect(findAction("mnuFileNew"), &QAction::triggered, this, [this] {
-        if (SaveBatchFile(true) != platform::mb::Cancel)
-            NewBatchFile();
-    });
-    connect(findAction("mnuFileOpen"), &QAction::triggered, this, [this] {
-        if (SaveBatchFile(true) == platform::mb::Cancel)
-            return;
-        if (!BatchFilename().isEmpty())
-            dlgOpen.InitDir = DefaultPathName();
-        if (!dlgOpen.ShowOpen(this))
-            return;
-        setText(QString());
-        setBatchFilename(dlgOpen.FileName);
-        ReadBatchFileIntoEditor(BatchFilename());
-    });
-    connect(findAction("mnuFileSave"), &QAction::triggered, this, [this] { SaveBatchFile(false); });
-    connect(findAction("mnuFileSaveAs"), &QAction::triggered, this, [this] { SaveAsBatchFile(); });
-    connect(findAction("mnuFileExit"), &QAction::triggered, this, [this] { close(); });
+    connect(m_actions.mnuFileNew, &QAction::triggered, this, &frmBatEditor::fileNew);
+    connect(m_actions.mnuFileOpen, &QAction::triggered, this, &frmBatEditor::fileOpen);
+    connect(m_actions.mnuFileSave, &QAction::triggered, this, [this] { SaveBatchFile(false); });
+    connect(m_actions.mnuFileSaveAs, &QAction::triggered, this, [this] { SaveAsBatchFile(); });
+    connect(m_actions.mnuFileExit, &QAction::triggered, this, [this] { close(); });
 }
 
-QAction* frmBatEditor::findAction(const char* name) const
+// The program's icon, for this window and every dialog that does not set its own; set once the
+// event loop runs, so that it does not hold up the first showing of the window.
+void frmBatEditor::setProgramIcon()
 {
-    return findChild<QAction*>(QString::fromLatin1(name));
+    QTimer::singleShot(0, this, [this] {
+        QApplication::setWindowIcon(resources::quillanIcon());
+        setWindowIcon(resources::quillanIcon());
+    });
+}
+
+void frmBatEditor::tell(const QString& message)
+{
+    m_services.messages->show(this, message, platform::mb::OkOnly, AppTitle);
+}
+
+void frmBatEditor::fileNew()
+{
+    if (SaveBatchFile(true) != platform::mb::Cancel)
+        NewBatchFile();
+}
+
+void frmBatEditor::fileOpen()
+{
+    if (SaveBatchFile(true) == platform::mb::Cancel)
+        return;
+    if (!BatchFilename().isEmpty())
+        dlgOpen.InitDir = DefaultPathName();
+    if (!dlgOpen.ShowOpen(this))
+        return;
+    setText(QString());
+    setBatchFilename(dlgOpen.FileName);
+    ReadBatchFileIntoEditor(BatchFilename());
 }
 
 // ---------------------------------------------------------------- load, show, close
 
 bool frmBatEditor::Load()
 {
-    shell::EnsureBatAssociation(m_services);
+    const commandline::Parsed& cmd = m_command;
+    // The options that print and end are main()'s; a window given one has nothing to load.
+    if (cmd.mode != commandline::Mode::Register && commandline::endsWithoutWindow(cmd.mode))
+        return false;
 
-    const commandline::Parsed cmd = commandline::parse(m_commandLine);
+    shell::EnsureBatAssociation(m_services);
     if (cmd.mode == commandline::Mode::Register)
         return false;
 
     platform::FileSystem& fs = *m_services.files;
     const std::string programDir = fs.programDir();
     fs.setCurrentDir(programDir);
-    fs.setCurrentDrive(s(paths::fnDrive(s(programDir))));
+    fs.setCurrentDrive(toUtf8(paths::fnDrive(fromUtf8(programDir))));
 
     gblnShowEditor = false;
     switch (cmd.mode) {
@@ -203,6 +252,9 @@ bool frmBatEditor::Load()
             return false;
         break;
     case commandline::Mode::Register:
+    case commandline::Mode::Help:
+    case commandline::Mode::Version:
+    case commandline::Mode::BadOption:
         break;
     }
 
@@ -316,15 +368,8 @@ void frmBatEditor::closeEvent(QCloseEvent* event)
 
 void frmBatEditor::setBatchFilename(const QString& name)
 {
-    mstrBatchFilename = name;
+    m_document.setFileName(name);
     setWindowTitle(name.isEmpty() ? AppTitle : name + QStringLiteral(" - ") + AppTitle);
-}
-
-QString frmBatEditor::DefaultPathName() const
-{
-    if (!mstrBatchFilename.isEmpty())
-        return paths::fnDir(mstrBatchFilename, QChar::fromLatin1(m_services.files->separator()));
-    return s(m_services.files->currentDir());
 }
 
 QString frmBatEditor::text() const { return editortext::fromWidget(txtEditor->document()->toRawText()); }
@@ -347,25 +392,16 @@ void frmBatEditor::replaceText(const QString& text)
     txtEditor->setTextCursor(cursor);
 }
 
-void frmBatEditor::onTextChanged() { mblnDirty = true; }
-
-platform::CodePage frmBatEditor::codePage() const
-{
-    const std::optional<std::string> name = m_services.env ? m_services.env->get("QUILLAN_CODEPAGE") : std::nullopt;
-    return platform::CodePage(name ? s(*name) : QString());
-}
-
 void frmBatEditor::NewBatchFile()
 {
-    setWindowTitle(AppTitle);
     setText(QString());
     setBatchFilename(QString());
-    mblnDirty = false;
+    m_document.setModified(false);
 }
 
 int frmBatEditor::SaveBatchFile(bool blnPrompt)
 {
-    if (!mblnDirty)
+    if (!isDirty())
         return platform::mb::Ok;
     if (blnPrompt) {
         const int answer = m_services.messages->show(
@@ -391,78 +427,28 @@ bool frmBatEditor::SaveAsBatchFile()
 
 bool frmBatEditor::SaveAndExit()
 {
-    if (!mblnDirty)
+    if (!isDirty())
         return true;
     return SaveBatchFile(true) != platform::mb::Cancel;
 }
 
-void frmBatEditor::enterFileFolder(const QString& fileName)
-{
-    platform::FileSystem& fs = *m_services.files;
-    const QString drive = paths::fnDrive(fileName);
-    if (!drive.isEmpty())
-        fs.setCurrentDrive(s(drive));
-    const QString dir = paths::fnDir(fileName, QChar::fromLatin1(fs.separator()));
-    if (!dir.isEmpty())
-        fs.setCurrentDir(s(dir));
-}
-
-bool frmBatEditor::readFileLines(const QString& fileName, QString& collected)
-{
-    std::string bytes, error;
-    if (fileName.isEmpty() || !m_services.files->readFile(s(fileName), bytes, error))
-        return false;
-    const std::string lines = batchtext::collectLines(bytes);
-    collected = codePage().decode(QByteArray::fromRawData(lines.data(), qsizetype(lines.size())));
-    return true;
-}
-
 void frmBatEditor::ReadBatchFileIntoEditor(const QString& strFilename)
 {
-    QString collected;
-    if (!readFileLines(strFilename, collected))
+    const editor::ReadResult read = m_document.readLines(strFilename);
+    if (!read)
         return;
-    enterFileFolder(strFilename);
     if (txtEditor->document()->isEmpty())
-        setText(collected);
+        setText(read.lines);
     else
-        setText(editortext::appendRead(text(), collected));
-    mblnDirty = false;
-}
-
-bool frmBatEditor::encodeForFile(const QString& text, const QString& fileName, QByteArray& bytes)
-{
-    const platform::CodePage cp = codePage();
-    QChar bad;
-    if (cp.encode(text, bytes, &bad))
-        return true;
-    m_services.messages->show(this,
-                              QStringLiteral("The text holds the character \"%1\" (U+%2), which the code page "
-                                             "%3 cannot store. Nothing was written to %4.")
-                                  .arg(bad)
-                                  .arg(bad.unicode(), 4, 16, QLatin1Char('0'))
-                                  .arg(cp.name(), fileName),
-                              platform::mb::OkOnly, AppTitle);
-    return false;
-}
-
-bool frmBatEditor::writeFileOrExplain(const QString& fileName, const QByteArray& encodedText, bool withPause)
-{
-    const std::string file = batchtext::fileBytes(
-        std::string_view(encodedText.constData(), std::size_t(encodedText.size())), withPause);
-    std::string error;
-    if (m_services.files->writeFile(s(fileName), file, error))
-        return true;
-    m_services.messages->show(this, s(error), platform::mb::OkOnly, AppTitle);
-    return false;
+        setText(editortext::appendRead(text(), read.lines));
+    m_document.linesRead(strFilename);
 }
 
 bool frmBatEditor::WriteBatchFile(const QString& strFilename, bool blnWritePause)
 {
-    QByteArray bytes;
-    if (!encodeForFile(text(), strFilename, bytes) || !writeFileOrExplain(strFilename, bytes, blnWritePause))
+    if (const std::optional<editor::FileError> error = m_document.write(strFilename, text(), blnWritePause)) {
+        tell(error->message);
         return false;
-    enterFileFolder(strFilename);
-    mblnDirty = false;
+    }
     return true;
 }

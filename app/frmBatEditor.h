@@ -1,13 +1,15 @@
 #pragma once
-// The main window: the one open batch file, the menu bar, and the glue between the
-// subsystems. The bodies of its commands live in one file per subsystem:
-//   frmBatEditor.cpp             load, close, File menu, document state, batch text I/O
+// The main window: the widgets of the one open batch file, the menu bar, and the glue between
+// the document and the subsystems. The bodies of its commands live in one file per subsystem:
+//   frmBatEditor.cpp             load, close, placement, File menu, the document's text
 //   frmBatEditor_edit.cpp        Edit menu and the clipboard timer
 //   frmBatEditor_directives.cpp  Options menu and the directive reader
 //   frmBatEditor_dos.cpp         DOS menu: running, recording, the DOS shell
 //   frmBatEditor_help.cpp        Help menu, F1 and What's This
 
-#include "platform/codepage.h"
+#include "app/commandline.h"
+#include "app/help.h"
+#include "editor/document.h"
 #include "platform/commondialog.h"
 #include "platform/services.h"
 
@@ -28,6 +30,9 @@ public:
     // on the command line is resolved.
     frmBatEditor(const platform::Services& services, const QString& commandLine, const QString& startDir,
                  QWidget* parent = nullptr);
+    // The same, with the command line already read (options and all).
+    frmBatEditor(const platform::Services& services, const commandline::Parsed& command, const QString& startDir,
+                 QWidget* parent = nullptr);
     ~frmBatEditor() override;
 
     // The load step. Runs before the window is first shown; returns false when the program is
@@ -37,16 +42,41 @@ public:
     // Set by the "Edit Bat File" button of the parameters dialog.
     bool gblnShowEditor = false;
 
+    // The menu commands, by the names their objects carry.
+    struct Actions {
+        QAction* mnuFileNew = nullptr;
+        QAction* mnuFileOpen = nullptr;
+        QAction* mnuFileSave = nullptr;
+        QAction* mnuFileSaveAs = nullptr;
+        QAction* mnuFileExit = nullptr;
+        QAction* mnuEditCopy = nullptr;
+        QAction* mnuEditCut = nullptr;
+        QAction* mnuEditPaste = nullptr;
+        QAction* mnuEditAll = nullptr;
+        QAction* mnuEditCopyTo = nullptr;
+        QAction* mnuEditPasteFrom = nullptr;
+        QAction* mnuOptionsBatch = nullptr;
+        QAction* mnuRecRun = nullptr;
+        QAction* mnuDOSShell = nullptr;
+        QAction* mnuRecStart = nullptr;
+        QAction* mnuHelpContents = nullptr;
+        QAction* mnuHelpSearch = nullptr;
+        QAction* mnuHelpAbout = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
+
     // --- the document ---
-    QString BatchFilename() const { return mstrBatchFilename; }
+    editor::Document& document() { return m_document; }
+    const editor::Document& document() const { return m_document; }
+    QString BatchFilename() const { return m_document.fileName(); }
     void setBatchFilename(const QString& name);
-    QString DefaultPathName() const;
+    QString DefaultPathName() const { return m_document.folder(); }
     // The editor text: lines joined by CR LF.
     QString text() const;
     void setText(const QString& text);
     // The same, as an edit of the user's: it can be undone and the caret stays where it was.
     void replaceText(const QString& text);
-    bool isDirty() const { return mblnDirty; }
+    bool isDirty() const { return m_document.isModified(); }
     QPlainTextEdit* editor() const { return txtEditor; }
 
     void NewBatchFile();
@@ -76,7 +106,8 @@ public:
     platform::CommonDialog dlgOpen;
     platform::CommonDialog dlgSaveAs;
 
-    const platform::Services& services() const { return m_services; }
+    // The program's help, while this window lives.
+    help::Help& help() { return m_help; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -85,19 +116,17 @@ protected:
 
 private:
     void buildMenus();
-    void enterFileFolder(const QString& fileName);
-    // A file's lines by the batch text rules, each followed by CR LF; false when it cannot be read.
-    bool readFileLines(const QString& fileName, QString& collected);
-    // The text in the file's code page; a character it cannot store is explained to the user.
-    bool encodeForFile(const QString& text, const QString& fileName, QByteArray& bytes);
-    // Writes the text and CR LF (and the pause trailer), all or nothing; a failure is explained.
-    bool writeFileOrExplain(const QString& fileName, const QByteArray& encodedText, bool withPause);
-    platform::CodePage codePage() const;
+    void setProgramIcon();
+    // Shows a message in a box titled with the program's name.
+    void tell(const QString& message);
     void HelpQuitOnClose();
     void restorePlacement();
     void correctFrame();
     void savePlacement();
-    void onTextChanged();
+
+    // File menu
+    void fileNew();
+    void fileOpen();
 
     // Edit menu
     void mnuEditCopy();
@@ -126,7 +155,6 @@ private:
     void mnuHelpContents();
     void mnuHelpSearch();
     void mnuHelpAbout();
-    void helpOnF1();
 
     void wireEditMenu();
     void wireDirectivesMenu();
@@ -134,15 +162,15 @@ private:
     void wireHelpMenu();
 
     platform::Services m_services;
-    QString m_commandLine;
+    commandline::Parsed m_command;
     QString m_startDir;
+    editor::Document m_document;
+    help::Help m_help;
+    Actions m_actions;
 
-    QString mstrBatchFilename;
-    bool mblnDirty = false;
     QRect m_wantedOuter;
     bool m_frameCorrected = false;
 
     QPlainTextEdit* txtEditor = nullptr;
     QTimer* tmrClipboard = nullptr;
-    QAction* findAction(const char* name) const;
 };

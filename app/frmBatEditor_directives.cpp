@@ -10,7 +10,7 @@
 
 void frmBatEditor::wireDirectivesMenu()
 {
-    connect(findAction("mnuOptionsBatch"), &QAction::triggered, this, [this] { EditBatchOptions(); });
+    connect(m_actions.mnuOptionsBatch, &QAction::triggered, this, &frmBatEditor::EditBatchOptions);
 }
 
 QString frmBatEditor::ReadBatchOption(const QString& tag)

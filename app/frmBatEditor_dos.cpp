@@ -15,19 +15,18 @@
 
 namespace {
 
-const QString AppTitle = QStringLiteral("Quillan");
 const QString RecordingHeader = QStringLiteral("@Echo Off\r\nRem Title Quillan Recorded Batch File\r\n");
 
-QString s(const std::string& text) { return QString::fromStdString(text); }
-std::string s(const QString& text) { return text.toStdString(); }
+QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+std::string toUtf8(const QString& text) { return text.toStdString(); }
 
 } // namespace
 
 void frmBatEditor::wireDosMenu()
 {
-    connect(findAction("mnuRecRun"), &QAction::triggered, this, [this] { RunBatchFile(false); });
-    connect(findAction("mnuDOSShell"), &QAction::triggered, this, [this] { mnuDOSShell(); });
-    connect(findAction("mnuRecStart"), &QAction::triggered, this, [this] { DosSessionRecord(); });
+    connect(m_actions.mnuRecRun, &QAction::triggered, this, [this] { RunBatchFile(false); });
+    connect(m_actions.mnuDOSShell, &QAction::triggered, this, &frmBatEditor::mnuDOSShell);
+    connect(m_actions.mnuRecStart, &QAction::triggered, this, &frmBatEditor::DosSessionRecord);
 }
 
 void frmBatEditor::RunBatchFile(bool blnShowEditButton)
@@ -36,20 +35,17 @@ void frmBatEditor::RunBatchFile(bool blnShowEditButton)
     if (isWaiting())
         return;
     const std::string runFile =
-        run::runFilePath(s(DefaultPathName()), m_services.files->separator(), s(BatchFilename()));
+        run::runFilePath(toUtf8(DefaultPathName()), m_services.files->separator(), toUtf8(BatchFilename()));
     QString parameters;
     bool pause = false;
     if (!GetBatchParameters(blnShowEditButton, parameters, pause))
         return;
 
     // A run copy is not a save: the document keeps its modified state, or a later close would
-    // discard unsaved text without asking.
-    const bool wasDirty = mblnDirty;
-    const bool written = WriteBatchFile(s(runFile), pause);
-    mblnDirty = wasDirty;
-    if (!written)
+    // discard unsaved text without asking. The document tells the two apart by the file.
+    if (!WriteBatchFile(fromUtf8(runFile), pause))
         return;   // the user has seen why; there is nothing to start or delete
-    ShellWait(s(run::runCommandLine(runFile, s(parameters))));
+    ShellWait(fromUtf8(run::runCommandLine(runFile, toUtf8(parameters))));
     m_services.files->remove(runFile);
 }
 
@@ -87,9 +83,9 @@ bool frmBatEditor::ShellWait(const QString& CommandLine)
 {
     setWaiting(true);
     std::string error;
-    const bool started = m_services.processes->startAndWait(s(CommandLine), std::string(), error);
+    const bool started = m_services.processes->startAndWait(toUtf8(CommandLine), std::string(), error);
     if (!started)
-        m_services.messages->show(this, s(error), platform::mb::OkOnly, AppTitle);
+        tell(fromUtf8(error));
     setWaiting(false);
     return started;
 }
@@ -98,9 +94,8 @@ void frmBatEditor::setWaiting(bool waiting)
 {
     m_waitDepth += waiting ? 1 : -1;
     const bool idle = m_waitDepth == 0;
-    for (const char* name : {"mnuRecRun", "mnuRecStart"})
-        if (QAction* a = findAction(name))
-            a->setEnabled(idle);
+    m_actions.mnuRecRun->setEnabled(idle);
+    m_actions.mnuRecStart->setEnabled(idle);
     if (idle && m_closeAfterWait) {
         m_closeAfterWait = false;
         // Queued, so that the command that waited finishes (and deletes its file) first.
@@ -114,22 +109,19 @@ void frmBatEditor::DosSessionRecord()
         return;
     std::string folder, error;
     if (!m_services.processes->tempFolder(*m_services.env, folder, error)) {
-        m_services.messages->show(this, s(error), platform::mb::OkOnly, AppTitle);
+        tell(fromUtf8(error));
         return;
     }
     const std::string recording = run::recordingFilePath(folder, m_services.files->separator());
-    if (!ShellPelnor(s(recording)))
+    if (!ShellPelnor(fromUtf8(recording)))
         return;
 
-    const QString before = text();
-    const bool wasDirty = mblnDirty;
-    if (before.isEmpty())
+    if (text().isEmpty())
         setText(RecordingHeader);
-    ReadBatchFileIntoEditor(s(recording));
+    // Once the recording file is gone the recorded lines live only in the editor: the document
+    // takes lines read from a file not its own as unsaved text like any other.
+    ReadBatchFileIntoEditor(fromUtf8(recording));
     m_services.files->remove(recording);
-    // Once the recording file is gone the recorded lines live only in the editor: they are
-    // unsaved text like any other.
-    mblnDirty = wasDirty || text() != before;
 }
 
 bool frmBatEditor::ShellPelnor(const QString& strTempFilename)
@@ -137,19 +129,17 @@ bool frmBatEditor::ShellPelnor(const QString& strTempFilename)
     platform::FileSystem& fs = *m_services.files;
     const std::string program = fs.programDir() + fs.separator() + m_services.processes->programFileName("Pelnor");
     if (!fs.exists(program)) {
-        m_services.messages->show(this,
-                                  QStringLiteral("The recorder \"%1\" was not found. It records a DOS session "
-                                                 "and must lie in the folder of this program.")
-                                      .arg(s(program)),
-                                  platform::mb::OkOnly, AppTitle);
+        tell(QStringLiteral("The recorder \"%1\" was not found. It records a DOS session and must lie in the "
+                            "folder of this program.")
+                 .arg(fromUtf8(program)));
         return false;
     }
-    return ShellWait(s(run::recorderCommandLine(program, s(strTempFilename))));
+    return ShellWait(fromUtf8(run::recorderCommandLine(program, toUtf8(strTempFilename))));
 }
 
 void frmBatEditor::mnuDOSShell()
 {
     std::string error;
     if (!m_services.processes->startShell(*m_services.env, error))
-        m_services.messages->show(this, s(error), platform::mb::OkOnly, AppTitle);
+        tell(fromUtf8(error));
 }

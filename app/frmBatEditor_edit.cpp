@@ -40,24 +40,21 @@ protected:
 
 void frmBatEditor::wireEditMenu()
 {
-    connect(findAction("mnuEditCopy"), &QAction::triggered, this, &frmBatEditor::mnuEditCopy);
-    connect(findAction("mnuEditCut"), &QAction::triggered, this, &frmBatEditor::mnuEditCut);
-    connect(findAction("mnuEditPaste"), &QAction::triggered, this, &frmBatEditor::mnuEditPaste);
-    connect(findAction("mnuEditAll"), &QAction::triggered, this, &frmBatEditor::mnuEditAll);
-    connect(findAction("mnuEditCopyTo"), &QAction::triggered, this, &frmBatEditor::WriteSelection);
-    connect(findAction("mnuEditPasteFrom"), &QAction::triggered, this, &frmBatEditor::ReadSelection);
+    connect(m_actions.mnuEditCopy, &QAction::triggered, this, &frmBatEditor::mnuEditCopy);
+    connect(m_actions.mnuEditCut, &QAction::triggered, this, &frmBatEditor::mnuEditCut);
+    connect(m_actions.mnuEditPaste, &QAction::triggered, this, &frmBatEditor::mnuEditPaste);
+    connect(m_actions.mnuEditAll, &QAction::triggered, this, &frmBatEditor::mnuEditAll);
+    connect(m_actions.mnuEditCopyTo, &QAction::triggered, this, &frmBatEditor::WriteSelection);
+    connect(m_actions.mnuEditPasteFrom, &QAction::triggered, this, &frmBatEditor::ReadSelection);
     connect(tmrClipboard, &QTimer::timeout, this, &frmBatEditor::tmrClipboardTick);
 
     txtEditor->installEventFilter(new EditKeys(txtEditor));
     txtEditor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(txtEditor, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(txtEditor);
-        for (const char* name : {"mnuEditCopy", "mnuEditCut", "mnuEditPaste", "", "mnuEditAll"}) {
-            if (*name)
-                menu.addAction(findAction(name));
-            else
-                menu.addSeparator();
-        }
+        menu.addActions({m_actions.mnuEditCopy, m_actions.mnuEditCut, m_actions.mnuEditPaste});
+        menu.addSeparator();
+        menu.addAction(m_actions.mnuEditAll);
         menu.exec(txtEditor->mapToGlobal(at));
     });
 }
@@ -101,7 +98,7 @@ void frmBatEditor::mnuEditPaste()
 
 void frmBatEditor::mnuEditAll() { txtEditor->selectAll(); }
 
-void frmBatEditor::tmrClipboardTick() { findAction("mnuEditPaste")->setEnabled(m_services.clipboard->hasText()); }
+void frmBatEditor::tmrClipboardTick() { m_actions.mnuEditPaste->setEnabled(m_services.clipboard->hasText()); }
 
 void frmBatEditor::WriteSelection()
 {
@@ -112,9 +109,8 @@ void frmBatEditor::WriteSelection()
     dlgSaveAs.DialogTitle = title;
     if (!chosen)
         return;
-    QByteArray bytes;
-    if (encodeForFile(selectedText(), dlgSaveAs.FileName, bytes))
-        writeFileOrExplain(dlgSaveAs.FileName, bytes, false);
+    if (const std::optional<editor::FileError> error = m_document.writeCopy(dlgSaveAs.FileName, selectedText()))
+        tell(error->message);
 }
 
 void frmBatEditor::ReadSelection()
@@ -126,9 +122,9 @@ void frmBatEditor::ReadSelection()
     dlgOpen.DialogTitle = title;
     if (!chosen)
         return;
-    QString collected;
-    if (!readFileLines(dlgOpen.FileName, collected))
+    const editor::ReadResult read = m_document.readLines(dlgOpen.FileName);
+    if (!read)
         return;
-    replaceSelection(editortext::toWidget(collected));
-    mblnDirty = true;
+    replaceSelection(editortext::toWidget(read.lines));
+    m_document.setModified(true);
 }

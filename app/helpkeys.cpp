@@ -1,6 +1,7 @@
 #include "helpkeys.h"
 
 #include "app/help.h"
+#include "platform/qt/forms.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,8 +16,8 @@ namespace helpkeys {
 
 namespace {
 
-const char* const HelpContextID = "HelpContextID";
-const char* const WhatsThisHelpID = "WhatsThisHelpID";
+using forms::HelpContextID;
+using forms::WhatsThisHelpID;
 
 std::int32_t number(const QObject* o, const char* property)
 {

@@ -1,34 +1,77 @@
-// Start-up: sets the help file, builds the platform bundle and shows the main window.
+// Start-up: reads the command line, names the application, builds the platform bundle and shows
+// the main window. The options that print and the register mode end without a window, and
+// without the GUI platform, so that they also run where there is no display.
 #include "app/frmBatEditor.h"
 #include "app/backends.h"
+#include "app/commandline.h"
 #include "app/startup.h"
+#include "platform/console.h"
 #include "platform/termination.h"
+#include "shell/association.h"
 
 #include <QApplication>
 #include <QDir>
 
 namespace {
 
-// The text after the program's name. The system hands the words over one by one; they are
-// joined again with single blanks, which is how the command line reads.
-QString commandLineTail(const QStringList& args)
+// The arguments as the system hands them over, before any application object exists: enough
+// to tell the modes apart, whose words are plain ASCII.
+QStringList rawArguments(int argc, char* argv[])
 {
-    return args.mid(1).join(u' ');
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words.append(QString::fromLocal8Bit(argv[i]));
+    return words;
+}
+
+int endWithoutWindow(const commandline::Parsed& cmd)
+{
+    switch (cmd.mode) {
+    case commandline::Mode::Help:
+        platform::writeStandardOutput(commandline::usageText().toStdString());
+        return 0;
+    case commandline::Mode::Version:
+        platform::writeStandardOutput(commandline::versionText().toStdString());
+        return 0;
+    case commandline::Mode::BadOption:
+        platform::writeStandardError(
+            QStringLiteral("quillan: unknown option %1 (a file name that begins with \"-\" goes after \"--\")\n"
+                           "Try \"quillan --help\".\n")
+                .arg(cmd.fileName)
+                .toStdString());
+        return 2;
+    default:
+        break;
+    }
+    startup::prepareApplication();
+    backend::Platform backends;
+    shell::EnsureBatAssociation(backends.services());
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    // An option the toolkit does not take for its own (-style, -platform...) is ours to refuse,
+    // once the toolkit has removed its own.
+    const commandline::Mode early = commandline::parseArguments(rawArguments(argc, argv)).mode;
+    if (early != commandline::Mode::BadOption && commandline::endsWithoutWindow(early)) {
+        QCoreApplication app(argc, argv);
+        return endWithoutWindow(commandline::parseArguments(QCoreApplication::arguments().mid(1)));
+    }
+
     QApplication app(argc, argv);
     const QString startDir = QDir::currentPath();
-    const QString commandLine = commandLineTail(QApplication::arguments());
-    startup::prepareApplication(commandLine);
+    const commandline::Parsed cmd = commandline::parseArguments(QApplication::arguments().mid(1));
+    if (commandline::endsWithoutWindow(cmd.mode))
+        return endWithoutWindow(cmd);
+    startup::prepareApplication();
 
     backend::Platform backends;
     const platform::Services services = backends.services();
 
-    frmBatEditor window(services, commandLine, startDir);
+    frmBatEditor window(services, cmd, startDir);
     // A request from the system to end is a close request like any other; before the window
     // is shown there is nothing of the user's to keep.
     platform::TerminationRequests termination;

@@ -92,7 +92,7 @@ int startupChild(int argc, char** argv, const char* kind)
         window.setCentralWidget(new QPlainTextEdit(&window));
         return showAndReport(window);
     }
-    startup::prepareApplication(QString());
+    startup::prepareApplication();
     backend::Platform backends;
     const platform::Services services = backends.services();
     frmBatEditor window(services, QString(), QDir::currentPath());

@@ -186,7 +186,7 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent)
 
 void frmOptions::keyPressEvent(QKeyEvent* event)
 {
-    // No cancel button: Esc closes nothing.
+    // Cancel is not bound to Esc: the key closes nothing, only the buttons close the dialog.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
         return;

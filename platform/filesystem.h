@@ -23,7 +23,6 @@ public:
     virtual std::string programDir() const = 0;
 
     virtual bool exists(const std::string& path) const = 0;
-    virtual bool isDir(const std::string& path) const = 0;
     virtual bool remove(const std::string& path) = 0;
 
     // Reads the whole file. On failure returns false and sets error to the platform's description.

@@ -81,9 +81,9 @@ frmParams::frmParams(QWidget* parent)
     setTabOrder(cmdEdit, chkUpper);
     setTabOrder(chkUpper, chkPause);
 
-    connect(cmdOK, &QPushButton::clicked, this, &frmParams::cmdOK_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmParams::acceptParameters);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdEdit, &QPushButton::clicked, this, &frmParams::cmdEdit_Click);
+    connect(cmdEdit, &QPushButton::clicked, this, &frmParams::chooseEdit);
 
     forms::setClientSize(this, ClientWidthTwips, ClientHeightTwips);
     forms::fitCaptions(this);
@@ -133,7 +133,7 @@ void frmParams::showEvent(QShowEvent* event)
     }
 }
 
-void frmParams::cmdOK_Click()
+void frmParams::acceptParameters()
 {
     m_ok = true;
     if (chkUpper->isChecked())
@@ -141,7 +141,7 @@ void frmParams::cmdOK_Click()
     accept();
 }
 
-void frmParams::cmdEdit_Click()
+void frmParams::chooseEdit()
 {
     emit editChosen();
     reject();

@@ -34,8 +34,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void cmdOK_Click();
-    void cmdEdit_Click();
+    void acceptParameters();
+    void chooseEdit();
     void moveTop(QWidget* w, int top);
 
     bool m_ok = false;

@@ -4,9 +4,13 @@
 set -euo pipefail
 what=${1:-run}
 # fonts-liberation: a monospaced face with the metrics of the editor's design font.
-packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation)
+# librsvg2-bin: renders the icons for the installation.
+packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation librsvg2-bin)
 if [ "$what" = test ]; then
     packages+=(libbenchmark-dev xvfb xauth clang)
+    # The installation's checks: validators of each kind of installed file, the package build
+    # (dpkg-shlibdeps, file), and the desktop's tools that "quillan REGISTER" uses.
+    packages+=(desktop-file-utils appstream mandoc groff-base dpkg-dev file shared-mime-info xdg-utils)
     # The Windows program: Qt for Windows is built from Debian's own source with the cross
     # compiler; the installer is made by makensis; both are tried under Wine on a virtual display.
     packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nsis wine wine64 fonts-wine

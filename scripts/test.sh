@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Quillan and runs every test: the tests of the Linux build, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build's checks under Wine
-# (QUILLAN_SKIP_WINDOWS=1 leaves those out, for a quick run).
+# AddressSanitizer and UndefinedBehaviorSanitizer, the installation and the Debian package, and
+# the Windows build's checks under Wine (QUILLAN_SKIP_WINDOWS=1 leaves those out, for a quick run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -16,6 +16,9 @@ echo "== build and test with sanitizers"
 cmake -S . -B build-asan -G Ninja -DQUILLAN_TESTS=ON -DQUILLAN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== installation and Debian package"
+scripts/test-install.sh
 
 if [ "${QUILLAN_SKIP_WINDOWS:-0}" = 1 ]; then
     echo "== Windows build: skipped (QUILLAN_SKIP_WINDOWS=1)"

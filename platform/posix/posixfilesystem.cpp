@@ -13,7 +13,7 @@
 namespace platform {
 
 namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 } // namespace
 
 std::string PosixFileSystem::currentDir() const
@@ -38,16 +38,14 @@ std::string PosixFileSystem::programDir() const
     return QCoreApplication::applicationDirPath().toStdString();
 }
 
-bool PosixFileSystem::exists(const std::string& path) const { return !path.empty() && QFileInfo::exists(q(path)); }
-
-bool PosixFileSystem::isDir(const std::string& path) const { return !path.empty() && QFileInfo(q(path)).isDir(); }
+bool PosixFileSystem::exists(const std::string& path) const { return !path.empty() && QFileInfo::exists(fromUtf8(path)); }
 
 bool PosixFileSystem::remove(const std::string& path) { return !path.empty() && ::unlink(path.c_str()) == 0; }
 
 bool PosixFileSystem::readFile(const std::string& path, std::string& bytes, std::string& error)
 {
     bytes.clear();
-    const QString name = q(path);
+    const QString name = fromUtf8(path);
     if (QFileInfo(name).isDir()) {
         error = std::strerror(EISDIR);
         return false;
@@ -68,7 +66,7 @@ bool PosixFileSystem::readFile(const std::string& path, std::string& bytes, std:
 
 bool PosixFileSystem::writeFile(const std::string& path, const std::string& bytes, std::string& error)
 {
-    const QString name = q(path);
+    const QString name = fromUtf8(path);
     if (path.empty() || QFileInfo(name).isDir()) {
         error = std::strerror(path.empty() ? ENOENT : EISDIR);
         return false;

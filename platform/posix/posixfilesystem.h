@@ -12,7 +12,6 @@ public:
     bool setCurrentDrive(const std::string&) override { return true; }
     std::string programDir() const override;
     bool exists(const std::string& path) const override;
-    bool isDir(const std::string& path) const override;
     bool remove(const std::string& path) override;
     bool readFile(const std::string& path, std::string& bytes, std::string& error) override;
     bool writeFile(const std::string& path, const std::string& bytes, std::string& error) override;

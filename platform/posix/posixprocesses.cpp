@@ -17,7 +17,7 @@ namespace platform {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 
 bool isSet(const std::optional<std::string>& v) { return v && !v->empty(); }
 
@@ -29,10 +29,10 @@ std::string findProgram(const std::string& name)
     if (name.empty())
         return {};
     if (name.find('/') != std::string::npos) {
-        const QFileInfo fi(q(name));
+        const QFileInfo fi(fromUtf8(name));
         return fi.isFile() && fi.isExecutable() ? name : std::string();
     }
-    return QStandardPaths::findExecutable(q(name)).toStdString();
+    return QStandardPaths::findExecutable(fromUtf8(name)).toStdString();
 }
 
 bool endsWithIgnoringCase(const std::string& s, const char* suffix)
@@ -62,16 +62,16 @@ QStringList toList(const std::vector<std::string>& words)
 {
     QStringList list;
     for (const std::string& w : words)
-        list.append(q(w));
+        list.append(fromUtf8(w));
     return list;
 }
 
 void configure(QProcess& p, const PosixProcesses::Launch& launch, const std::string& workDir)
 {
-    p.setProgram(q(launch.program));
+    p.setProgram(fromUtf8(launch.program));
     p.setArguments(toList(launch.arguments));
     if (!workDir.empty())
-        p.setWorkingDirectory(q(workDir));
+        p.setWorkingDirectory(fromUtf8(workDir));
     // Output goes where ours goes; nothing reads it here, and a full pipe would stall the child.
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     if (launch.noInput)
@@ -294,9 +294,9 @@ bool PosixProcesses::tempFolder(const Environment& env, std::string& folder, std
     const std::optional<std::string> tmpdir = env.get("TMPDIR");
     if (isSet(runtime) && isPrivateFolder(*runtime))
         base = *runtime;
-    else if (isSet(tmp) && QFileInfo(q(*tmp)).isDir())
+    else if (isSet(tmp) && QFileInfo(fromUtf8(*tmp)).isDir())
         base = *tmp;
-    else if (isSet(tmpdir) && QFileInfo(q(*tmpdir)).isDir())
+    else if (isSet(tmpdir) && QFileInfo(fromUtf8(*tmpdir)).isDir())
         base = *tmpdir;
     else
         base = "/tmp";

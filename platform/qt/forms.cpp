@@ -39,9 +39,9 @@ void centre(QWidget* form)
 void setHelpNumbers(QWidget* control, int helpContext, int whatsThis)
 {
     if (helpContext)
-        control->setProperty("HelpContextID", helpContext);
+        control->setProperty(HelpContextID, helpContext);
     if (whatsThis)
-        control->setProperty("WhatsThisHelpID", whatsThis);
+        control->setProperty(WhatsThisHelpID, whatsThis);
 }
 
 namespace {

@@ -17,6 +17,11 @@ void setClientSize(QWidget* form, int width, int height);
 // Moves a form to the centre of its owner's screen (else the primary one):
 // (screen - form) / 2 on both axes.
 void centre(QWidget* form);
+// The dynamic properties that carry a control's help numbers: the topic F1 shows, and the
+// topic of the popup What's This shows.
+inline constexpr const char* HelpContextID = "HelpContextID";
+inline constexpr const char* WhatsThisHelpID = "WhatsThisHelpID";
+
 // The help context and What's-This numbers that F1 and What's This look up; 0 for none.
 void setHelpNumbers(QWidget* control, int helpContext, int whatsThis);
 

@@ -10,6 +10,16 @@ using win32::describe;
 using win32::narrow;
 using win32::widen;
 
+namespace {
+
+bool isDir(const std::string& path)
+{
+    const DWORD a = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(widen(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+} // namespace
+
 std::string Win32FileSystem::currentDir() const
 {
     const DWORD n = GetCurrentDirectoryW(0, nullptr);
@@ -50,12 +60,6 @@ std::string Win32FileSystem::programDir() const
 bool Win32FileSystem::exists(const std::string& path) const
 {
     return !path.empty() && GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool Win32FileSystem::isDir(const std::string& path) const
-{
-    const DWORD a = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(widen(path).c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool Win32FileSystem::remove(const std::string& path)

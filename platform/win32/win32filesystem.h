@@ -13,7 +13,6 @@ public:
     bool setCurrentDrive(const std::string& drive) override;
     std::string programDir() const override;
     bool exists(const std::string& path) const override;
-    bool isDir(const std::string& path) const override;
     bool remove(const std::string& path) override;
     bool readFile(const std::string& path, std::string& bytes, std::string& error) override;
     bool writeFile(const std::string& path, const std::string& bytes, std::string& error) override;

@@ -37,8 +37,10 @@ struct Sandbox {
             QDir().mkpath(d);
         // A program folder of the test's own, so that nothing is written beside the build.
         const QDir bin(QStringLiteral(QUILLAN_BIN_DIR));
+        // Registry scripts left there by other starts are no part of the program.
         for (const QString& name : bin.entryList(QDir::Files))
-            QFile::copy(bin.filePath(name), QDir(programDir).filePath(name));
+            if (!name.endsWith(QLatin1String(".Reg")))
+                QFile::copy(bin.filePath(name), QDir(programDir).filePath(name));
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         env.insert(QStringLiteral("QUILLAN_REGISTRY"), home + QStringLiteral("/registry.reg"));
@@ -55,6 +57,9 @@ class TestEndToEnd : public QObject {
 private slots:
     void placementIsStoredOnAnOrderlyEnd();
     void registerModeEndsAtOnceWithoutAWindow();
+    void optionsPrintAndEndWithoutADisplay_data();
+    void optionsPrintAndEndWithoutADisplay();
+    void unknownOptionIsRefused();
 };
 
 void TestEndToEnd::placementIsStoredOnAnOrderlyEnd()
@@ -98,6 +103,53 @@ void TestEndToEnd::registerModeEndsAtOnceWithoutAWindow()
     p.start(box.programDir + QStringLiteral("/quillan"), {QStringLiteral("Register")});
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 0);
+    QVERIFY(!QFile::exists(box.settingsFile()));
+}
+
+void TestEndToEnd::optionsPrintAndEndWithoutADisplay_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out");
+    QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray("Usage: quillan [FILE]\n");
+    QTest::newRow("short help") << QStringList{"-h"} << 0 << QByteArray("quillan REGISTER\n");
+    QTest::newRow("version") << QStringList{"--version"} << 0 << QByteArray("Quillan " QUILLAN_VERSION "\n");
+}
+
+void TestEndToEnd::optionsPrintAndEndWithoutADisplay()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+    Sandbox box;
+    // A platform that needs a display, and none: only a start without the GUI gets through.
+    box.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    box.env.remove(QStringLiteral("DISPLAY"));
+    box.env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess p;
+    p.setProcessEnvironment(box.env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(box.programDir + QStringLiteral("/quillan"), args);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), exitCode);
+    const QByteArray stdOut = p.readAllStandardOutput();
+    QVERIFY2(stdOut.contains(out), stdOut.constData());
+    QCOMPARE(p.readAllStandardError(), QByteArray());
+    QVERIFY(!QFile::exists(box.settingsFile()));
+    QVERIFY(!QFile::exists(box.programDir + QStringLiteral("/Register Quillan.Reg")));
+}
+
+void TestEndToEnd::unknownOptionIsRefused()
+{
+    Sandbox box;
+    QProcess p;
+    p.setProcessEnvironment(box.env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(box.programDir + QStringLiteral("/quillan"), {QStringLiteral("-x.bat")});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 2);
+    QVERIFY(p.readAllStandardError().contains("unknown option -x.bat"));
     QVERIFY(!QFile::exists(box.settingsFile()));
 }
 

@@ -12,6 +12,8 @@ class TestLogic : public QObject {
 private slots:
     void modes_data();
     void modes();
+    void arguments_data();
+    void arguments();
     void resolve_data();
     void resolve();
     void stored_data();
@@ -45,6 +47,38 @@ void TestLogic::modes()
     QFETCH(commandline::Mode, mode);
     QFETCH(QString, file);
     const commandline::Parsed p = commandline::parse(line);
+    QCOMPARE(p.mode, mode);
+    QCOMPARE(p.fileName, file);
+}
+
+void TestLogic::arguments_data()
+{
+    using commandline::Mode;
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("none") << QStringList() << Mode::NewDocument << "";
+    QTest::newRow("words joined with blanks") << QStringList{"RUN", "/a b/go.bat"} << Mode::Run << "/a b/go.bat";
+    QTest::newRow("register any case") << QStringList{"register"} << Mode::Register << "";
+    QTest::newRow("help") << QStringList{"--help"} << Mode::Help << "";
+    QTest::newRow("short help") << QStringList{"-h"} << Mode::Help << "";
+    QTest::newRow("version, rest ignored") << QStringList{"--version", "x"} << Mode::Version << "";
+    QTest::newRow("unknown option") << QStringList{"-x.bat"} << Mode::BadOption << "-x.bat";
+    QTest::newRow("help in another case is an option") << QStringList{"--HELP"} << Mode::BadOption << "--HELP";
+    QTest::newRow("a lone dash is a file") << QStringList{"-"} << Mode::Edit << "-";
+    QTest::newRow("dash name after --") << QStringList{"--", "-x.bat"} << Mode::Edit << "-x.bat";
+    QTest::newRow("mode word after -- is a file") << QStringList{"--", "REGISTER"} << Mode::Edit << "REGISTER";
+    QTest::newRow("RUN after -- is a file") << QStringList{"--", "RUN", "go.bat"} << Mode::Edit << "RUN go.bat";
+    QTest::newRow("-- alone") << QStringList{"--"} << Mode::NewDocument << "";
+    QTest::newRow("option later is a file") << QStringList{"go.bat", "--help"} << Mode::Edit << "go.bat --help";
+}
+
+void TestLogic::arguments()
+{
+    QFETCH(QStringList, words);
+    QFETCH(commandline::Mode, mode);
+    QFETCH(QString, file);
+    const commandline::Parsed p = commandline::parseArguments(words);
     QCOMPARE(p.mode, mode);
     QCOMPARE(p.fileName, file);
 }

@@ -1,7 +1,7 @@
 // The Batch File Options dialog, driven through the main window's Options > Batch file.
 #include "app/frmBatEditor.h"
 #include "directives/frmOptions.h"
-#include "tests/fakes/fakes.h"
+#include "tests/fakes/windowfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,19 +24,15 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-struct Fixture {
-    fakes::Platform platform;
-    platform::Services services = platform.services();
-    QTemporaryDir dir;
-    std::unique_ptr<frmBatEditor> window;
+struct Fixture : fakes::WindowFixture {
+    Fixture() : WindowFixture(QString(), false) {}
 
-    Fixture() { window = std::make_unique<frmBatEditor>(services, QString(), dir.path()); }
-
-    // The text as a file read from disk gives it: in the editor, not modified. Texts that end
-    // in a line break (or are empty) come back as they are.
+    // The text as the document's file read from disk gives it: in the editor, not modified.
+    // Texts that end in a line break (or are empty) come back as they are.
     void load(const QString& text)
     {
         const QString path = dir.filePath(QStringLiteral("t.bat"));
+        window->setBatchFilename(path);
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(text.toLatin1());

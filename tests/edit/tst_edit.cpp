@@ -11,12 +11,11 @@ using fakes::writeAll;
 namespace {
 
 struct Fixture : fakes::WindowFixture {
-    // The text as a document without changes (written once to a scratch file, which clears
-    // the flag), with [start, start + length) selected.
+    // The text as an unnamed document without changes, with [start, start + length) selected.
     void start(const QString& text, int selStart, int selLength)
     {
         window->setText(text);
-        window->WriteBatchFile(path(QStringLiteral("scratch.bat")), false);
+        window->document().setModified(false);
         QTextCursor c = window->editor()->textCursor();
         c.setPosition(selStart);
         c.setPosition(selStart + selLength, QTextCursor::KeepAnchor);

@@ -5,7 +5,7 @@
 #include "app/help.h"
 #include "directives/frmOptions.h"
 #include "run/frmParams.h"
-#include "tests/fakes/fakes.h"
+#include "tests/fakes/windowfixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,19 +28,12 @@ const QString HelpPath = QStringLiteral("/opt/quillan/Quillan.Hlp");
 
 std::uintptr_t handle(QWidget* w) { return std::uintptr_t(w->window()->winId()); }
 
-struct Fixture {
-    fakes::Platform platform;
-    platform::Services services = platform.services();
-    QTemporaryDir dir;
-    std::unique_ptr<frmBatEditor> window;
-
-    explicit Fixture(const QString& commandLine = QString())
+struct Fixture : fakes::WindowFixture {
+    explicit Fixture(const QString& commandLine = QString()) : WindowFixture(commandLine, false)
     {
-        help::setHelpFile(HelpPath);
-        window = std::make_unique<frmBatEditor>(services, commandLine, dir.path());
+        window->help().setHelpFile(HelpPath);
     }
     std::vector<fakes::HelpCall>& calls() { return platform.help.calls; }
-    QAction* action(const char* name) const { return window->findChild<QAction*>(QString::fromLatin1(name)); }
 };
 
 // A dialog of the kind the other forms are: numbers on some controls, on a frame, on none.

@@ -499,8 +499,10 @@ void tst_RunDos::record()
         writeAll(m_programDir + "/pelnor.lines", recorded);
     auto w = makeWindow();
     w->setText(before);
-    if (saved && !before.isEmpty())
-        QVERIFY(w->WriteBatchFile(m_dir->filePath("saved.bat"), false));
+    if (saved && !before.isEmpty()) {
+        w->setBatchFilename(m_dir->filePath("saved.bat"));
+        QVERIFY(w->WriteBatchFile(w->BatchFilename(), false));
+    }
     if (saved && before.isEmpty())
         w->NewBatchFile();
     w->findChild<QAction*>("mnuRecStart")->trigger();

@@ -22,7 +22,8 @@ private slots:
     void registerInstallsAndEnds();
 
 private:
-    int runQuillan(const QString& commandLine);
+    // withDisplay false: a platform that needs a display, and none.
+    int runQuillan(const QString& commandLine, bool withDisplay = true);
     // Sleeps until the store changes and cond holds, with a generous bound against a hang.
     bool waitForStore(const std::function<bool()>& cond);
 
@@ -45,14 +46,18 @@ void TestRegister::init()
     }
 }
 
-int TestRegister::runQuillan(const QString& commandLine)
+int TestRegister::runQuillan(const QString& commandLine, bool withDisplay)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), m_tmp->filePath(QStringLiteral("home")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_tmp->filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("QUILLAN_REGISTRY"), m_store);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), withDisplay ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+    if (!withDisplay) {
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    }
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(m_tmp->path());
     p.start(m_prog + QStringLiteral("/quillan"), {commandLine});
@@ -86,20 +91,24 @@ bool TestRegister::waitForStore(const std::function<bool()>& cond)
 void TestRegister::registerInstallsAndEnds_data()
 {
     QTest::addColumn<QString>("word");
-    QTest::newRow("upper case") << "REGISTER";
-    QTest::newRow("mixed case") << "ReGister";
+    QTest::addColumn<bool>("withDisplay");
+    QTest::newRow("upper case") << "REGISTER" << true;
+    QTest::newRow("mixed case") << "ReGister" << true;
+    // What an installer or a package script has.
+    QTest::newRow("no display") << "register" << false;
 }
 
 void TestRegister::registerInstallsAndEnds()
 {
     QFETCH(QString, word);
+    QFETCH(bool, withDisplay);
     const QString association = m_prog + QStringLiteral("/Register Quillan.Reg");
     const QString backup = m_prog + QStringLiteral("/Register Original BatFile.Reg");
     const std::string program = (m_prog + QStringLiteral("/quillan")).toStdString();
     platform::PosixRegistry registry(m_store.toStdString());
     auto editCommand = [&] { return shell::GetRegValue(registry, shell::EditCommandKey, ""); };
 
-    QCOMPARE(runQuillan(word), 0);
+    QCOMPARE(runQuillan(word, withDisplay), 0);
     QVERIFY(QFile::exists(association));
     QVERIFY(QFile::exists(backup));
     // The register mode ends before the placement is read or stored.
@@ -119,7 +128,7 @@ void TestRegister::registerInstallsAndEnds()
 
     // Installed: a second start writes nothing and starts nothing.
     QVERIFY(QFile::remove(association));
-    QCOMPARE(runQuillan(word), 0);
+    QCOMPARE(runQuillan(word, withDisplay), 0);
     QVERIFY(!QFile::exists(association));
     QFile again(backup);
     QVERIFY(again.open(QIODevice::ReadOnly));

@@ -20,7 +20,6 @@ public:
     bool setCurrentDrive(const std::string&) override { return true; }
     std::string programDir() const override { return dir; }
     bool exists(const std::string& path) const override { return files.count(path) > 0; }
-    bool isDir(const std::string&) const override { return false; }
     bool remove(const std::string& path) override { return files.erase(path) > 0; }
     bool readFile(const std::string& path, std::string& bytes, std::string& error) override
     {

@@ -1,0 +1,76 @@
+#pragma once
+// The open batch file apart from its widget: its name, whether its text has changed since it
+// was last read or written, its code page, and the round trip between the editor text and the
+// file's bytes. The text itself stays in the widget, which tells the document of each change.
+
+#include "platform/codepage.h"
+
+#include <QString>
+#include <optional>
+
+namespace platform {
+class FileSystem;
+}
+
+namespace editor {
+
+// Why a file was not read or written, in words for the user.
+struct FileError {
+    enum Kind { Unreadable, Unencodable, Unwritable };
+    Kind kind;
+    QString message;
+};
+
+// A file's lines as the editor takes them, or why there are none.
+struct ReadResult {
+    QString lines;
+    std::optional<FileError> error;
+    explicit operator bool() const { return !error; }
+};
+
+class Document {
+public:
+    Document(platform::FileSystem& files, const platform::CodePage& codePage);
+
+    // The file of the document, a full path; empty for an unnamed document.
+    QString fileName() const { return mstrBatchFilename; }
+    void setFileName(const QString& name) { mstrBatchFilename = name; }
+
+    bool isModified() const { return mblnDirty; }
+    // Every change of the text; and a new, empty document, which is unmodified.
+    void setModified(bool modified) { mblnDirty = modified; }
+
+    const platform::CodePage& codePage() const { return m_codePage; }
+    void setCodePage(const platform::CodePage& codePage) { m_codePage = codePage; }
+
+    // The folder file dialogs start in: the document's own, else the current folder.
+    QString folder() const;
+
+    // The lines of a file by the batch text rules, each followed by CR LF, decoded from the
+    // code page. Nothing about the document changes.
+    ReadResult readLines(const QString& fileName) const;
+    // The lines read from fileName are now the editor text. Its folder becomes the current one;
+    // read from the document's own file they are its unchanged content, read from another file
+    // (a recording) they are a change like any other.
+    void linesRead(const QString& fileName);
+
+    // Writes the whole editor text, CR LF and, when asked, the pause trailer, all or nothing,
+    // and makes the file's folder the current one. Written to the document's own file this is
+    // a save and leaves the document unmodified; written elsewhere (the run file) it is a copy
+    // and leaves the modified state as it was.
+    std::optional<FileError> write(const QString& fileName, const QString& text, bool withPause);
+    // Writes a text that is not the document's (the selection), all or nothing.
+    std::optional<FileError> writeCopy(const QString& fileName, const QString& text) const;
+
+private:
+    std::optional<FileError> writeFile(const QString& fileName, const QString& text, bool withPause) const;
+    void enterFolderOf(const QString& fileName);
+    bool isOwnFile(const QString& fileName) const { return !fileName.isEmpty() && fileName == mstrBatchFilename; }
+
+    platform::FileSystem& m_files;
+    platform::CodePage m_codePage;
+    QString mstrBatchFilename;
+    bool mblnDirty = false;
+};
+
+} // namespace editor

@@ -1,0 +1,35 @@
+#pragma once
+// The check of a text's jumps against its labels: what would stop a batch, or send it elsewhere
+// than its author meant, before it runs.
+
+#include "language/labels.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace language {
+
+struct Problem {
+    enum Kind {
+        MissingLabel,    // GOTO x or CALL :x, and no label x
+        NoLabelGiven,    // GOTO (or CALL :) with nothing after it
+        DuplicateLabel,  // a label defined again further down; GOTO finds one of them only
+    };
+    Kind kind = MissingLabel;
+    Jump::Kind jump = Jump::Goto;   // for the first two kinds
+    QString name;        // the target or the label, as written
+    int line = 0;        // counted from 0
+    int column = 0;
+    int firstLine = 0;   // DuplicateLabel: where the label was first defined
+};
+
+// The jumps whose label is missing, or that name none: what stops a run. In line order.
+std::vector<Problem> missingTargets(const LabelIndex& index);
+// Those, and labels defined twice. In line order.
+std::vector<Problem> allProblems(const LabelIndex& index);
+
+// One line of text for a list, lines counted from 1: "Line 12: GOTO fial - there is no label :fial".
+QString describe(const Problem& problem);
+
+} // namespace language

@@ -1,0 +1,214 @@
+// The document without a window: reading a file's lines, writing the text, every byte both
+// ways, failed writes, and which reads and writes leave it unmodified.
+#include "editor/document.h"
+#include "tests/fakes/fakes.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using fakes::readAll;
+using fakes::writeAll;
+
+namespace {
+
+struct Fixture {
+    fakes::Platform platform;
+    QTemporaryDir dir;
+    editor::Document document{platform.files, platform::CodePage()};
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString currentDir() const { return QString::fromStdString(platform.files.currentDir()); }
+};
+
+} // namespace
+
+class TestDocument : public QObject {
+    Q_OBJECT
+private slots:
+    void readLines_data();
+    void readLines();
+    void unreadableFile_data();
+    void unreadableFile();
+    void everyByteSurvivesReadAndWrite();
+    void writes_data();
+    void writes();
+    void failedWriteChangesNothing_data();
+    void failedWriteChangesNothing();
+    void linesRead_data();
+    void linesRead();
+    void folder();
+};
+
+void TestDocument::readLines_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("lines");
+    QTest::newRow("last line without break") << QByteArray("A\r\nB") << "A\r\nB\r\n";
+    QTest::newRow("lone LF stays inside") << QByteArray("A\nB") << "A\nB\r\n";
+    QTest::newRow("code page") << QByteArray("\x80\xe9") << QStringLiteral("\u20ac\u00e9\r\n");
+    QTest::newRow("empty") << QByteArray() << "";
+}
+
+void TestDocument::readLines()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, lines);
+    Fixture f;
+    const std::string before = f.platform.files.currentDir();
+    writeAll(f.path(QStringLiteral("in.bat")), file);
+    const editor::ReadResult read = f.document.readLines(f.path(QStringLiteral("in.bat")));
+    QVERIFY(read);
+    QCOMPARE(read.lines, lines);
+    // Reading alone changes nothing about the document or the current folder.
+    QVERIFY(!f.document.isModified());
+    QCOMPARE(f.platform.files.currentDir(), before);
+}
+
+void TestDocument::unreadableFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing") << "missing.bat";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("no name") << "";
+}
+
+void TestDocument::unreadableFile()
+{
+    QFETCH(QString, name);
+    Fixture f;
+    QDir(f.dir.path()).mkdir(QStringLiteral("folder"));
+    const editor::ReadResult read = f.document.readLines(name.isEmpty() ? name : f.path(name));
+    QVERIFY(!read);
+    QCOMPARE(read.error->kind, editor::FileError::Unreadable);
+    QVERIFY(read.error->message.contains(name));
+}
+
+void TestDocument::everyByteSurvivesReadAndWrite()
+{
+    Fixture f;
+    QByteArray all;
+    for (int i = 0; i < 256; ++i)
+        if (i != '\r')
+            all.append(char(i));
+    const QString file = f.path(QStringLiteral("bytes.bat"));
+    writeAll(file, all);
+    const editor::ReadResult read = f.document.readLines(file);
+    QVERIFY(read);
+    const QString copy = f.path(QStringLiteral("copy.bat"));
+    QVERIFY(!f.document.write(copy, read.lines, false));
+    // The line end of the last line and the one more empty line that every write adds.
+    QCOMPARE(readAll(copy), all + "\r\n\r\n");
+}
+
+// Which writes are saves. The document's own file, with its whole text: a save, and the file's
+// folder becomes current. Another file (a run copy): the flag stays. A copy of a selection,
+// even onto the document's own file: the flag and the current folder stay.
+void TestDocument::writes_data()
+{
+    QTest::addColumn<QString>("target");    // "own" or a name
+    QTest::addColumn<bool>("copy");         // written with writeCopy
+    QTest::addColumn<bool>("pause");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("modifiedAfter");
+    QTest::addColumn<bool>("entersFolder");
+    const QByteArray trailer = "\r\n              Echo *** Quillan File Finished!\r\nPAUSE\r\n";
+    QTest::newRow("save") << "own" << false << false << QByteArray("A\r\n") << false << true;
+    QTest::newRow("run copy") << "sub/quillan.bat" << false << true << QByteArray("A\r\n" + trailer) << true << true;
+    QTest::newRow("selection elsewhere") << "sub/sel.bat" << true << false << QByteArray("A\r\n") << true << false;
+    QTest::newRow("selection onto the own file") << "own" << true << false << QByteArray("A\r\n") << true << false;
+}
+
+void TestDocument::writes()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, copy);
+    QFETCH(bool, pause);
+    QFETCH(QByteArray, file);
+    QFETCH(bool, modifiedAfter);
+    QFETCH(bool, entersFolder);
+    Fixture f;
+    QDir(f.dir.path()).mkdir(QStringLiteral("sub"));
+    f.document.setFileName(f.path(QStringLiteral("sub/doc.bat")));
+    f.document.setModified(true);
+    const QString name = target == QLatin1String("own") ? f.document.fileName() : f.path(target);
+    const QString before = f.currentDir();
+    const std::optional<editor::FileError> error =
+        copy ? f.document.writeCopy(name, QStringLiteral("A")) : f.document.write(name, QStringLiteral("A"), pause);
+    QVERIFY(!error);
+    QCOMPARE(readAll(name), file);
+    QCOMPARE(f.document.isModified(), modifiedAfter);
+    QCOMPARE(f.currentDir(), entersFolder ? QDir(f.path(QStringLiteral("sub"))).canonicalPath() : before);
+}
+
+void TestDocument::failedWriteChangesNothing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("no such folder") << "new text" << "no/such/folder/x.bat" << int(editor::FileError::Unwritable);
+    QTest::newRow("a folder") << "new text" << "folder" << int(editor::FileError::Unwritable);
+    QTest::newRow("character outside the code page") << QStringLiteral("echo \u4e2d") << "x.bat"
+                                                     << int(editor::FileError::Unencodable);
+}
+
+void TestDocument::failedWriteChangesNothing()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    Fixture f;
+    QDir(f.dir.path()).mkdir(QStringLiteral("folder"));
+    writeAll(f.path(QStringLiteral("x.bat")), "OLD\r\n");
+    const QString target = f.path(name);
+    f.document.setFileName(target);
+    f.document.setModified(true);
+    const QString before = f.currentDir();
+    const std::optional<editor::FileError> error = f.document.write(target, text, false);
+    QVERIFY(error);
+    QCOMPARE(int(error->kind), kind);
+    QVERIFY(!error->message.isEmpty());
+    if (kind == editor::FileError::Unencodable)
+        QVERIFY(error->message.contains(QStringLiteral("windows-1252")) && error->message.contains(target));
+    QCOMPARE(readAll(f.path(QStringLiteral("x.bat"))), QByteArray("OLD\r\n"));
+    QVERIFY(f.document.isModified());
+    QCOMPARE(f.currentDir(), before);
+}
+
+// Lines read from the document's own file are its content; read from another file (a
+// recording) they are a change. Either way the file's folder becomes current.
+void TestDocument::linesRead_data()
+{
+    QTest::addColumn<bool>("ownFile");
+    QTest::addColumn<bool>("modifiedBefore");
+    QTest::addColumn<bool>("modifiedAfter");
+    QTest::newRow("own file") << true << true << false;
+    QTest::newRow("another file, saved text") << false << false << false;
+    QTest::newRow("another file, unsaved text") << false << true << true;
+}
+
+void TestDocument::linesRead()
+{
+    QFETCH(bool, ownFile);
+    QFETCH(bool, modifiedBefore);
+    QFETCH(bool, modifiedAfter);
+    Fixture f;
+    QDir(f.dir.path()).mkdir(QStringLiteral("sub"));
+    const QString file = f.path(QStringLiteral("sub/in.bat"));
+    f.document.setFileName(ownFile ? file : f.path(QStringLiteral("doc.bat")));
+    f.document.setModified(modifiedBefore);
+    f.document.linesRead(file);
+    QCOMPARE(f.document.isModified(), modifiedAfter);
+    QCOMPARE(f.currentDir(), QDir(f.path(QStringLiteral("sub"))).canonicalPath());
+}
+
+void TestDocument::folder()
+{
+    Fixture f;
+    QCOMPARE(f.document.folder(), f.currentDir());
+    f.document.setFileName(f.path(QStringLiteral("sub/doc.bat")));
+    QCOMPARE(f.document.folder(), f.path(QStringLiteral("sub")));
+}
+
+QTEST_MAIN(TestDocument)
+#include "tst_document.moc"
