@@ -115,7 +115,7 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
     setObjectName(QStringLiteral("frmBatEditor"));
     setWindowTitle(AppTitle);
 
-    txtEditor = new QPlainTextEdit(this);
+    txtEditor = new BatchEdit(this);
     txtEditor->setObjectName(QStringLiteral("txtEditor"));
     txtEditor->setProperty(forms::HelpContextID, 500);
     txtEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -124,7 +124,7 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
     QFont font(QStringLiteral("Courier New"));
     font.setPointSizeF(8.25);
     font.setStyleHint(QFont::TypeWriter);
-    txtEditor->setFont(font);
+    txtEditor->setEditorFont(font);
     setCentralWidget(txtEditor);
     connect(txtEditor, &QPlainTextEdit::textChanged, this, [this] { m_document.setModified(true); });
 

@@ -9,6 +9,7 @@
 
 #include "app/commandline.h"
 #include "app/help.h"
+#include "editor/batchedit.h"
 #include "editor/document.h"
 #include "platform/commondialog.h"
 #include "platform/services.h"
@@ -171,6 +172,6 @@ private:
     QRect m_wantedOuter;
     bool m_frameCorrected = false;
 
-    QPlainTextEdit* txtEditor = nullptr;
+    BatchEdit* txtEditor = nullptr;
     QTimer* tmrClipboard = nullptr;
 };

@@ -52,7 +52,8 @@ std::string recordingFilePath(const std::string& tempFolder, char separator)
 
 std::string recorderCommandLine(const std::string& recorderProgram, const std::string& recordingFile)
 {
-    return commandWord(recorderProgram) + " QUILLAN " + commandWord(recordingFile);
+    // The recorder takes the rest of its command line as the path: quotes would be part of it.
+    return commandWord(recorderProgram) + " QUILLAN " + recordingFile;
 }
 
 } // namespace run

@@ -23,7 +23,8 @@ std::string commandWord(const std::string& path);
 // The recording file: the temporary folder, separator, "quillan.bat".
 std::string recordingFilePath(const std::string& tempFolder, char separator);
 
-// The recorder's command line: the program, the word QUILLAN and the recording file.
+// The recorder's command line: the program, the word QUILLAN and the recording file, which is
+// the rest of the line as it stands, never quoted.
 std::string recorderCommandLine(const std::string& recorderProgram, const std::string& recordingFile);
 
 } // namespace run

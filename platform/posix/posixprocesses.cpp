@@ -48,6 +48,14 @@ bool isBatchFile(const std::string& program)
     return endsWithIgnoringCase(program, ".bat") || endsWithIgnoringCase(program, ".cmd");
 }
 
+// The recorder is a console program: on Windows it gets a console window of its own, here it
+// needs a terminal window as a batch run does.
+bool isRecorder(const std::string& program)
+{
+    const std::size_t slash = program.find_last_of('/');
+    return program.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, "Pelnor") == 0;
+}
+
 // Wine's default drive Z: is the root of the file system.
 std::string winePath(const std::string& path)
 {
@@ -208,19 +216,29 @@ bool PosixProcesses::plan(const std::string& commandLine, Launch& launch, std::s
         error = "There is no program to start: the command line is empty.";
         return false;
     }
+    const bool recorder = isRecorder(program);
     if (!isBatchFile(program)) {
         launch.program = findProgram(program);
         if (launch.program.empty()) {
             error = "The program \"" + program + "\" was not found or cannot be run.";
             return false;
         }
-        launch.arguments = splitWords(rest);
-        return true;
-    }
-
-    if (!findInterpreter(commandLine, launch, error))
+        if (!recorder) {
+            launch.arguments = splitWords(rest);
+            return true;
+        }
+        // The recorder reads its command line as a Windows program does: a word, then the rest
+        // as it stands (a path with blanks, unquoted).
+        std::string path;
+        const std::string word = firstWord(rest, path);
+        launch.arguments = {word};
+        if (!path.empty())
+            launch.arguments.push_back(path);
+    } else if (!findInterpreter(commandLine, launch, error)) {
         return false;
-    // A batch run reads no input from wherever this program was started.
+    }
+    // A batch run, or the recorder's session, reads no input from wherever this program was
+    // started: its terminal window gives it its own.
     launch.noInput = true;
     if (!hasDisplay(*m_env))
         return true;

@@ -1,7 +1,8 @@
 #pragma once
 // Starting programs on a POSIX system. Command lines arrive in the Windows form; a batch file
 // goes through a command interpreter (the one COMSPEC names, else Wine's cmd), in a terminal
-// window when a display is present. Other programs are run directly.
+// window when a display is present; the recorder, a console program of ours, gets a terminal
+// window the same way. Other programs are run directly.
 
 #include "platform/processes.h"
 

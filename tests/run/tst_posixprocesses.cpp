@@ -135,6 +135,13 @@ void tst_PosixProcesses::plan_data()
     QTest::newRow("other program run directly")
         << Env{{"COMSPEC", cmd}, {"DISPLAY", ":5"}, {"QUILLAN_TERMINAL", term}} << "sh -c \"exit 3\"" << true
         << QStringList{QStandardPaths::findExecutable("sh"), "-c", "exit 3"};
+    const QString pelnor = QString::fromStdString(fixture("Pelnor"));
+    QTest::newRow("recorder in a terminal, the path as the rest of the line")
+        << Env{{"DISPLAY", ":5"}, {"QUILLAN_TERMINAL", term}} << pelnor + " QUILLAN /t/my  temp/quillan.bat" << true
+        << QStringList{term, "-e", pelnor, "QUILLAN", "/t/my  temp/quillan.bat"};
+    QTest::newRow("recorder without a display")
+        << Env{{"QUILLAN_TERMINAL", term}} << pelnor + " QUILLAN /t/a&b (c)/quillan.bat" << true
+        << QStringList{pelnor, "QUILLAN", "/t/a&b (c)/quillan.bat"};
     QTest::newRow("missing program") << Env{} << "/nonexistent/Pelnor QUILLAN x" << false
                                      << QStringList{"/nonexistent/Pelnor", "not found"};
 }

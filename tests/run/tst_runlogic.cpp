@@ -74,10 +74,12 @@ void tst_RunLogic::recorderCommandLine()
 {
     QCOMPARE(run::recorderCommandLine("C:\\QUILLAN\\Pelnor.exe", "C:\\TEMP\\quillan.bat"),
              std::string("C:\\QUILLAN\\Pelnor.exe QUILLAN C:\\TEMP\\quillan.bat"));
-    // A blank in either path would split it, and an unquoted program path with a blank lets
-    // the system start a program named after its first part.
+    // An unquoted program path with a blank lets the system start a program named after its
+    // first part; the recording file is the rest of the line, so it is never quoted.
     QCOMPARE(run::recorderCommandLine("C:\\Program Files\\Quillan\\Pelnor.exe", "C:\\My Temp\\quillan.bat"),
-             std::string("\"C:\\Program Files\\Quillan\\Pelnor.exe\" QUILLAN \"C:\\My Temp\\quillan.bat\""));
+             std::string("\"C:\\Program Files\\Quillan\\Pelnor.exe\" QUILLAN C:\\My Temp\\quillan.bat"));
+    QCOMPARE(run::recorderCommandLine("C:\\Q\\Pelnor.exe", "C:\\Temp (A&B)\\quillan.bat"),
+             std::string("C:\\Q\\Pelnor.exe QUILLAN C:\\Temp (A&B)\\quillan.bat"));
     QCOMPARE(run::recordingFilePath("", '\\'), std::string("\\quillan.bat"));
 }
 

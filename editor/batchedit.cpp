@@ -1,0 +1,391 @@
+#include "batchedit.h"
+
+#include "editor/editortext.h"
+
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QUrl>
+#include <QWheelEvent>
+
+namespace {
+
+QColor mix(const QColor& a, const QColor& b, double share)
+{
+    return QColor::fromRgbF(float(a.redF() * (1 - share) + b.redF() * share),
+                            float(a.greenF() * (1 - share) + b.greenF() * share),
+                            float(a.blueF() * (1 - share) + b.blueF() * share));
+}
+
+bool isDark(const QPalette& p) { return p.color(QPalette::Base).lightness() < 128; }
+
+// Beyond this many blocks a change is not walked: a new generation is cheaper.
+constexpr int MaxBlocksToReset = 2000;
+constexpr int MinPointSize = 4;
+constexpr int MaxZoom = 60;
+
+} // namespace
+
+class BatchEdit::Gutter : public QWidget {
+public:
+    explicit Gutter(BatchEdit* editor) : QWidget(editor), m_editor(editor) {}
+    QSize sizeHint() const override { return QSize(m_editor->gutterWidth(), 0); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override { m_editor->paintGutter(event); }
+
+private:
+    BatchEdit* m_editor;
+};
+
+BatchEdit::BatchEdit(QWidget* parent) : QPlainTextEdit(parent), m_gutter(new Gutter(this))
+{
+    m_gutter->setObjectName(QStringLiteral("lineNumbers"));
+    m_baseFont = font();
+    connect(this, &QPlainTextEdit::blockCountChanged, this, &BatchEdit::updateGutterWidth);
+    connect(this, &QPlainTextEdit::updateRequest, this, &BatchEdit::onUpdateRequest);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &BatchEdit::updateCurrentLine);
+    connect(document(), &QTextDocument::contentsChange, this, &BatchEdit::onContentsChange);
+    paletteChanged();
+    updateGutterWidth();
+    updateCurrentLine();
+}
+
+// ---------------------------------------------------------------- options
+
+void BatchEdit::setLineNumbersVisible(bool on)
+{
+    m_lineNumbers = on;
+    m_gutter->setVisible(on);
+    updateGutterWidth();
+}
+
+void BatchEdit::setCurrentLineHighlighted(bool on)
+{
+    m_currentLine = on;
+    updateCurrentLine();
+}
+
+void BatchEdit::setHighlighting(bool on)
+{
+    if (m_highlighting == on)
+        return;
+    m_highlighting = on;
+    // Shown blocks lose or get their formats at the next paint.
+    ++m_generation;
+    if (!on) {
+        // Only blocks that were ever formatted have a state; the others have no layout to clear.
+        QTextDocument* doc = document();
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            if (b.userState() != -1) {
+                b.layout()->clearFormats();
+                b.setUserState(-1);
+            }
+        doc->markContentsDirty(0, doc->characterCount());
+    }
+    viewport()->update();
+}
+
+void BatchEdit::setWordWrap(bool on)
+{
+    setLineWrapMode(on ? WidgetWidth : NoWrap);
+    setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn);
+}
+
+void BatchEdit::setEditorFont(const QFont& font)
+{
+    m_baseFont = font;
+    applyFont();
+}
+
+void BatchEdit::zoomBy(int steps)
+{
+    const double base = m_baseFont.pointSizeF() > 0 ? m_baseFont.pointSizeF() : 10;
+    const int lowest = int(MinPointSize - base);
+    const int zoom = std::clamp(m_zoom + steps, std::min(0, lowest), MaxZoom);
+    if (zoom == m_zoom)
+        return;
+    m_zoom = zoom;
+    applyFont();
+    emit zoomChanged(m_zoom);
+}
+
+void BatchEdit::resetZoom()
+{
+    if (m_zoom == 0)
+        return;
+    m_zoom = 0;
+    applyFont();
+    emit zoomChanged(m_zoom);
+}
+
+void BatchEdit::applyFont()
+{
+    QFont f = m_baseFont;
+    if (m_zoom != 0 && f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() + m_zoom);
+    setFont(f);
+    updateGutterWidth();
+}
+
+// ---------------------------------------------------------------- gutter
+
+int BatchEdit::gutterWidth() const
+{
+    if (!m_lineNumbers)
+        return 0;
+    int digits = 1;
+    for (int n = std::max(1, blockCount()); n >= 10; n /= 10)
+        ++digits;
+    digits = std::max(digits, 3);
+    const int pad = fontMetrics().horizontalAdvance(QLatin1Char('9')) / 2 + 3;
+    return fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits + 2 * pad;
+}
+
+void BatchEdit::updateGutterWidth()
+{
+    const int w = gutterWidth();
+    if (w != m_gutterWidth) {
+        m_gutterWidth = w;
+        setViewportMargins(w, 0, 0, 0);
+    }
+    placeGutter();
+}
+
+void BatchEdit::placeGutter()
+{
+    const QRect cr = contentsRect();
+    m_gutter->setGeometry(QRect(cr.left(), cr.top(), m_gutterWidth, viewport()->height()));
+}
+
+void BatchEdit::onUpdateRequest(const QRect& rect, int dy)
+{
+    if (!m_lineNumbers)
+        return;
+    if (dy)
+        m_gutter->scroll(0, dy);
+    else
+        m_gutter->update(0, rect.y(), m_gutter->width(), rect.height());
+}
+
+void BatchEdit::paintGutter(QPaintEvent* event)
+{
+    QPainter painter(m_gutter);
+    const QPalette& p = palette();
+    painter.fillRect(event->rect(), mix(p.color(QPalette::Base), p.color(QPalette::Window), 0.6));
+    const QColor number = mix(p.color(QPalette::Text), p.color(QPalette::Base), 0.5);
+    const QColor current = p.color(QPalette::Text);
+    painter.setFont(font());
+    const int caretBlock = textCursor().blockNumber();
+    const int right = m_gutter->width() - fontMetrics().horizontalAdvance(QLatin1Char('9')) / 2 - 3;
+    const int lineHeight = fontMetrics().height();
+
+    QTextBlock block = firstVisibleBlock();
+    qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+    while (block.isValid() && top <= event->rect().bottom()) {
+        const qreal height = blockBoundingRect(block).height();
+        if (block.isVisible() && top + height >= event->rect().top()) {
+            painter.setPen(block.blockNumber() == caretBlock ? current : number);
+            painter.drawText(QRect(0, int(top), right, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
+                             QString::number(block.blockNumber() + 1));
+        }
+        top += height;
+        block = block.next();
+    }
+}
+
+// ---------------------------------------------------------------- current line
+
+void BatchEdit::updateCurrentLine()
+{
+    QList<QTextEdit::ExtraSelection> selections;
+    if (m_currentLine) {
+        QTextEdit::ExtraSelection line;
+        line.format.setBackground(m_lineColor);
+        line.format.setProperty(QTextFormat::FullWidthSelection, true);
+        line.cursor = textCursor();
+        line.cursor.clearSelection();
+        selections.append(line);
+    }
+    setExtraSelections(selections);
+    // The number of the caret's line stands out in the gutter.
+    if (m_lineNumbers)
+        m_gutter->update();
+}
+
+// ---------------------------------------------------------------- highlighting
+
+void BatchEdit::onContentsChange(int from, int removed, int added)
+{
+    Q_UNUSED(removed);
+    QTextDocument* doc = document();
+    QTextBlock block = doc->findBlock(from);
+    const QTextBlock last = doc->findBlock(from + added);
+    if (last.isValid() && block.isValid() && last.blockNumber() - block.blockNumber() > MaxBlocksToReset) {
+        ++m_generation;
+        return;
+    }
+    for (; block.isValid(); block = block.next()) {
+        block.setUserState(-1);
+        if (block == last)
+            break;
+    }
+}
+
+void BatchEdit::paintEvent(QPaintEvent* event)
+{
+    if (m_highlighting)
+        formatVisibleBlocks();
+    QPlainTextEdit::paintEvent(event);
+}
+
+void BatchEdit::formatVisibleBlocks()
+{
+    QTextBlock block = firstVisibleBlock();
+    if (!block.isValid())
+        return;
+    qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+    const qreal bottom = viewport()->rect().bottom();
+    int from = -1, to = -1;
+    QList<QTextLayout::FormatRange> ranges;
+    while (block.isValid() && top <= bottom) {
+        if (block.isVisible() && block.userState() != m_generation) {
+            formatBlock(block, ranges);
+            if (from < 0)
+                from = block.position();
+            to = block.position() + block.length();
+        }
+        top += blockBoundingRect(block).height();
+        block = block.next();
+    }
+    // One relayout for all that changed; the formats are colours only, so no line moves.
+    if (from >= 0)
+        document()->markContentsDirty(from, to - from);
+}
+
+void BatchEdit::formatBlock(QTextBlock& block, QList<QTextLayout::FormatRange>& ranges)
+{
+    language::lexLine(block.text(), m_tokens);
+    ranges.clear();
+    ranges.reserve(qsizetype(m_tokens.size()));
+    for (const language::Token& t : m_tokens)
+        ranges.append({t.start, t.length, m_formats[std::size_t(t.kind)]});
+    block.layout()->setFormats(ranges);
+    block.setUserState(m_generation);
+}
+
+QColor BatchEdit::colorOf(language::TokenKind kind) const
+{
+    return m_formats[std::size_t(kind)].foreground().color();
+}
+
+void BatchEdit::paletteChanged()
+{
+    using language::TokenKind;
+    const QPalette& p = palette();
+    const bool dark = isDark(p);
+    const QColor text = p.color(QPalette::Text);
+    const QColor base = p.color(QPalette::Base);
+    // Fixed hues, a light and a dark set, chosen to stand apart from the text and from
+    // each other on the palette's base.
+    auto set = [this](TokenKind kind, const QColor& c) {
+        QTextCharFormat f;
+        f.setForeground(c);
+        m_formats[std::size_t(kind)] = f;
+    };
+    set(TokenKind::Keyword, dark ? QColor(0x6c, 0xb6, 0xff) : QColor(0x00, 0x33, 0xb3));
+    set(TokenKind::Label, dark ? QColor(0xe0, 0x9c, 0xff) : QColor(0x87, 0x10, 0x94));
+    set(TokenKind::Comment, mix(text, base, 0.45));
+    set(TokenKind::Variable, dark ? QColor(0x4e, 0xd8, 0xc8) : QColor(0x00, 0x6e, 0x75));
+    set(TokenKind::String, dark ? QColor(0xf2, 0xa2, 0x6b) : QColor(0xa3, 0x15, 0x15));
+    set(TokenKind::Operator, dark ? QColor(0xe6, 0xd3, 0x6a) : QColor(0x8a, 0x55, 0x00));
+    set(TokenKind::EchoOff, mix(text, base, 0.35));
+    m_lineColor = mix(base, p.color(QPalette::Highlight), dark ? 0.22 : 0.12);
+    ++m_generation;
+    updateCurrentLine();
+    viewport()->update();
+}
+
+void BatchEdit::changeEvent(QEvent* event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        paletteChanged();
+    else if (event->type() == QEvent::FontChange)
+        updateGutterWidth();
+}
+
+// ---------------------------------------------------------------- geometry, wheel, drops
+
+void BatchEdit::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    placeGutter();
+}
+
+void BatchEdit::wheelEvent(QWheelEvent* event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int delta = event->angleDelta().y();
+        if (delta != 0)
+            zoomBy(delta > 0 ? 1 : -1);
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::wheelEvent(event);
+}
+
+QString BatchEdit::droppedFile(const QMimeData* source)
+{
+    if (!source || !source->hasUrls())
+        return QString();
+    for (const QUrl& url : source->urls())
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    return QString();
+}
+
+void BatchEdit::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+        return;
+    }
+    QPlainTextEdit::dragEnterEvent(event);
+}
+
+void BatchEdit::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+        return;
+    }
+    QPlainTextEdit::dragMoveEvent(event);
+}
+
+void BatchEdit::dropEvent(QDropEvent* event)
+{
+    const QString file = droppedFile(event->mimeData());
+    if (!file.isEmpty()) {
+        event->acceptProposedAction();
+        emit fileDropped(file);
+        return;
+    }
+    QPlainTextEdit::dropEvent(event);
+}
+
+bool BatchEdit::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source->hasText() || QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+// Dropped text keeps the editor's line rules, as pasted text does.
+void BatchEdit::insertFromMimeData(const QMimeData* source)
+{
+    if (!source->hasText())
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.insertText(editortext::pastedToWidget(source->text()));
+    setTextCursor(cursor);
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The editor widget: a plain text box with a line-number gutter, a highlighted current line,
+// batch highlighting, zoom, word wrap and file drops.
+//
+// Highlighting costs nothing at load: a block is lexed and given its formats only when it is
+// about to be painted, and again only after it has changed. Blocks never shown are never
+// touched, whatever the size of the text.
+
+#include "language/batchlexer.h"
+
+#include <QColor>
+#include <QPlainTextEdit>
+#include <QTextCharFormat>
+#include <array>
+#include <vector>
+
+class BatchEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit BatchEdit(QWidget* parent = nullptr);
+
+    void setLineNumbersVisible(bool on);
+    bool lineNumbersVisible() const { return m_lineNumbers; }
+    void setCurrentLineHighlighted(bool on);
+    bool currentLineHighlighted() const { return m_currentLine; }
+    void setHighlighting(bool on);
+    bool highlighting() const { return m_highlighting; }
+    // Off: lines never wrap and both scroll bars stay.
+    void setWordWrap(bool on);
+    bool wordWrap() const { return lineWrapMode() != NoWrap; }
+
+    // The font the user chose; the zoom is applied on top of it.
+    void setEditorFont(const QFont& font);
+    QFont editorFont() const { return m_baseFont; }
+    // Zoom in points above (or below) the chosen font's size.
+    void zoomBy(int steps);
+    void resetZoom();
+    int zoom() const { return m_zoom; }
+
+    // The colour of each kind of token under the current palette.
+    QColor colorOf(language::TokenKind kind) const;
+    int gutterWidth() const;
+
+signals:
+    // A file was dropped on the editor; the window decides what to do with it.
+    void fileDropped(const QString& path);
+    void zoomChanged(int zoom);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    class Gutter;
+    friend class Gutter;
+
+    void paintGutter(QPaintEvent* event);
+    void updateGutterWidth();
+    void placeGutter();
+    void onUpdateRequest(const QRect& rect, int dy);
+    void onContentsChange(int from, int removed, int added);
+    void updateCurrentLine();
+    void formatVisibleBlocks();
+    void formatBlock(QTextBlock& block, QList<QTextLayout::FormatRange>& ranges);
+    void paletteChanged();
+    void applyFont();
+    static QString droppedFile(const QMimeData* source);
+
+    Gutter* m_gutter = nullptr;
+    bool m_lineNumbers = true;
+    bool m_currentLine = true;
+    bool m_highlighting = true;
+    QFont m_baseFont;
+    int m_zoom = 0;
+    int m_gutterWidth = 0;
+
+    // A block whose user state equals this generation has the formats of its current text.
+    // A change of the text resets its blocks; a change of palette or a change too large to
+    // walk starts a new generation, which makes every block stale at once.
+    int m_generation = 1;
+    std::array<QTextCharFormat, 7> m_formats;
+    std::vector<language::Token> m_tokens;
+    QColor m_lineColor;
+};

@@ -1,0 +1,272 @@
+// The editor widget: highlighting only what is shown, the gutter, the current line, zoom,
+// wrap and drops.
+#include "editor/batchedit.h"
+#include "editor/editortext.h"
+
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QtTest>
+
+using language::TokenKind;
+
+namespace {
+
+QString lines(int n, const QString& line)
+{
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << line;
+    return out.join(QLatin1Char('\n'));
+}
+
+// The formats a block was given, as "start+length" with the kind whose colour it has.
+QStringList formatsOf(const BatchEdit& edit, int blockNumber)
+{
+    const QTextBlock block = edit.document()->findBlockByNumber(blockNumber);
+    QStringList out;
+    for (const QTextLayout::FormatRange& r : block.layout()->formats()) {
+        QString kind = QStringLiteral("?");
+        for (TokenKind k : {TokenKind::Keyword, TokenKind::Label, TokenKind::Comment, TokenKind::Variable,
+                            TokenKind::String, TokenKind::Operator, TokenKind::EchoOff})
+            if (r.format.foreground().color() == edit.colorOf(k))
+                kind = QString::number(int(k));
+        out << QStringLiteral("%1+%2:%3").arg(r.start).arg(r.length).arg(kind);
+    }
+    return out;
+}
+
+QPalette darkPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
+    p.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    p.setColor(QPalette::Text, QColor(0xdc, 0xdc, 0xdc));
+    p.setColor(QPalette::Highlight, QColor(0x26, 0x4f, 0x78));
+    return p;
+}
+
+// Relative luminance contrast, as accessibility guidelines define it.
+double contrast(const QColor& a, const QColor& b)
+{
+    auto lum = [](const QColor& c) {
+        auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+    };
+    const double x = lum(a), y = lum(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// A drag entering the editor and dropped there, as the toolkit delivers it.
+void drop(BatchEdit& edit, QMimeData& mime)
+{
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit.viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit.viewport(), &move);
+    QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit.viewport(), &dropped);
+}
+
+struct Shown {
+    BatchEdit edit;
+    explicit Shown(const QString& text)
+    {
+        edit.resize(500, 200);
+        edit.setPlainText(text);
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        paint();
+    }
+    void paint() { edit.viewport()->repaint(); }
+};
+
+} // namespace
+
+class TestBatchEdit : public QObject {
+    Q_OBJECT
+private slots:
+    void onlyShownBlocksAreFormatted();
+    void anEditIsLexedAgain_data();
+    void anEditIsLexedAgain();
+    void paintingChangesNothingOfTheDocument();
+    void coloursStayReadable_data();
+    void coloursStayReadable();
+    void aNewPaletteRecolours();
+    void gutterFollowsTheLineCount();
+    void currentLine();
+    void zoom();
+    void wordWrap();
+    void droppedTextKeepsTheLineRules();
+    void droppedFileIsOffered();
+};
+
+void TestBatchEdit::onlyShownBlocksAreFormatted()
+{
+    Shown s(lines(20000, QStringLiteral("echo %1 & rem x")));
+    const QStringList first = formatsOf(s.edit, 0);
+    QCOMPARE(first, (QStringList{"0+4:0", "5+2:3", "8+1:5", "10+5:2"}));
+    // Far below the window: never shown, never formatted.
+    QCOMPARE(s.edit.document()->findBlockByNumber(15000).userState(), -1);
+
+    s.edit.verticalScrollBar()->setValue(15000);
+    s.paint();
+    const int shown = s.edit.cursorForPosition(QPoint(2, 2)).blockNumber();
+    QVERIFY(shown > 14000);
+    QCOMPARE(formatsOf(s.edit, shown), first);
+    QCOMPARE(s.edit.document()->findBlockByNumber(8000).userState(), -1);
+}
+
+void TestBatchEdit::anEditIsLexedAgain_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("formats");
+    QTest::newRow("a comment") << QStringLiteral("rem ") << QStringList{"0+13:2"};
+    QTest::newRow("a label") << QStringLiteral(":x ") << QStringList{"0+2:1", "3+9:2"};
+    QTest::newRow("a line break") << QStringLiteral("goto end\n") << QStringList{"0+4:0", "5+3:1"};
+}
+
+void TestBatchEdit::anEditIsLexedAgain()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, formats);
+    Shown s(lines(50, QStringLiteral("set A=%B%")));
+    s.edit.moveCursor(QTextCursor::Start);
+    s.edit.insertPlainText(typed);
+    s.paint();
+    QCOMPARE(formatsOf(s.edit, 0), formats);
+}
+
+void TestBatchEdit::paintingChangesNothingOfTheDocument()
+{
+    Shown s(lines(100, QStringLiteral("@echo off & goto :eof")));
+    s.edit.document()->setModified(false);
+    QSignalSpy contents(s.edit.document(), &QTextDocument::contentsChange);
+    QSignalSpy changed(&s.edit, &QPlainTextEdit::textChanged);
+    const int undo = s.edit.document()->availableUndoSteps();
+    s.edit.verticalScrollBar()->setValue(50);
+    s.paint();
+    s.paint();
+    QCOMPARE(contents.count(), 0);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(s.edit.document()->availableUndoSteps(), undo);
+    QVERIFY(!s.edit.document()->isModified());
+}
+
+void TestBatchEdit::coloursStayReadable_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("light") << QPalette(QColor(0xf0, 0xf0, 0xf0));
+    QTest::newRow("dark") << darkPalette();
+}
+
+void TestBatchEdit::coloursStayReadable()
+{
+    QFETCH(QPalette, palette);
+    BatchEdit edit;
+    edit.setPalette(palette);
+    const QColor base = palette.color(QPalette::Base);
+    for (TokenKind k : {TokenKind::Keyword, TokenKind::Label, TokenKind::Comment, TokenKind::Variable,
+                        TokenKind::String, TokenKind::Operator, TokenKind::EchoOff})
+        QVERIFY2(contrast(edit.colorOf(k), base) >= 3.0,
+                 qPrintable(QStringLiteral("kind %1: %2 on %3").arg(int(k)).arg(edit.colorOf(k).name(), base.name())));
+}
+
+void TestBatchEdit::aNewPaletteRecolours()
+{
+    Shown s(lines(10, QStringLiteral("echo x")));
+    const QColor light = s.edit.colorOf(TokenKind::Keyword);
+    s.edit.setPalette(darkPalette());
+    s.paint();
+    QVERIFY(s.edit.colorOf(TokenKind::Keyword) != light);
+    QCOMPARE(formatsOf(s.edit, 0), QStringList{"0+4:0"});
+}
+
+void TestBatchEdit::gutterFollowsTheLineCount()
+{
+    BatchEdit edit;
+    edit.setPlainText(lines(9, QStringLiteral("x")));
+    const int small = edit.gutterWidth();
+    QVERIFY(small > 0);
+    edit.setPlainText(lines(123456, QStringLiteral("x")));
+    QVERIFY(edit.gutterWidth() > small);
+    QCOMPARE(edit.viewport()->geometry().left() - edit.contentsRect().left(), edit.gutterWidth());
+    edit.setLineNumbersVisible(false);
+    QCOMPARE(edit.gutterWidth(), 0);
+    QCOMPARE(edit.viewport()->geometry().left(), edit.contentsRect().left());
+}
+
+void TestBatchEdit::currentLine()
+{
+    BatchEdit edit;
+    edit.setPlainText(QStringLiteral("one\ntwo\nthree"));
+    QTextCursor c = edit.textCursor();
+    c.setPosition(5);
+    edit.setTextCursor(c);
+    QCOMPARE(edit.extraSelections().size(), 1);
+    const QTextEdit::ExtraSelection line = edit.extraSelections().first();
+    QCOMPARE(line.cursor.blockNumber(), 1);
+    QVERIFY(!line.cursor.hasSelection());
+    QVERIFY(line.format.property(QTextFormat::FullWidthSelection).toBool());
+    edit.setCurrentLineHighlighted(false);
+    QVERIFY(edit.extraSelections().isEmpty());
+}
+
+void TestBatchEdit::zoom()
+{
+    BatchEdit edit;
+    QFont f(QStringLiteral("Courier New"));
+    f.setPointSizeF(10);
+    edit.setEditorFont(f);
+    QSignalSpy spy(&edit, &BatchEdit::zoomChanged);
+    edit.zoomBy(2);
+    QCOMPARE(edit.font().pointSizeF(), 12.0);
+    QCOMPARE(edit.editorFont().pointSizeF(), 10.0);
+    QWheelEvent wheel(QPointF(5, 5), edit.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(edit.viewport(), &wheel);
+    QCOMPARE(edit.zoom(), 3);
+    edit.zoomBy(-100);
+    QVERIFY(edit.font().pointSizeF() >= 4.0);
+    edit.resetZoom();
+    QCOMPARE(edit.font().pointSizeF(), 10.0);
+    QCOMPARE(spy.count(), 4);
+}
+
+void TestBatchEdit::wordWrap()
+{
+    BatchEdit edit;
+    edit.setWordWrap(false);
+    QCOMPARE(edit.lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(edit.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    edit.setWordWrap(true);
+    QVERIFY(edit.wordWrap());
+    QCOMPARE(edit.horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+}
+
+void TestBatchEdit::droppedTextKeepsTheLineRules()
+{
+    Shown s{QString()};
+    QMimeData mime;
+    mime.setText(QStringLiteral("a\nb\r\nc\rd"));
+    drop(s.edit, mime);
+    QCOMPARE(editortext::fromWidget(s.edit.document()->toRawText()), QStringLiteral("a\r\nb\r\nc\r\nd"));
+}
+
+void TestBatchEdit::droppedFileIsOffered()
+{
+    Shown s(QStringLiteral("keep"));
+    QSignalSpy spy(&s.edit, &BatchEdit::fileDropped);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/some file.bat"))});
+    drop(s.edit, mime);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first().first().toString(), QStringLiteral("/tmp/some file.bat"));
+    QCOMPARE(s.edit.toPlainText(), QStringLiteral("keep"));
+}
+
+QTEST_MAIN(TestBatchEdit)
+#include "tst_batchedit.moc"

@@ -1,0 +1,258 @@
+// The recorder in a terminal: signals stand for the keys and the window (Ctrl+C is SIGINT, a
+// closed window SIGHUP), and the interpreter runs in the same terminal, in the foreground.
+#include "../console.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace recorder::console {
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t closed = 0;
+QByteArray pending;    // read but not yet handed out
+bool inputEnded = false;
+
+void onInterrupt(int) { interrupted = 1; }
+void onClose(int) { closed = 1; }
+// A handler, not SIG_IGN: an ignored signal would stay ignored in the commands we start.
+void onQuit(int) {}
+
+void handle(int signal, void (*handler)(int))
+{
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;   // no restart: a blocked read or wait must come back to see the flag
+    sigaction(signal, &sa, nullptr);
+}
+
+// Environment names are looked up without letter case, as on the system batch files come from.
+QString environmentValue(const char* name, bool& set)
+{
+    set = false;
+    const std::size_t n = std::strlen(name);
+    for (char** e = environ; e && *e; ++e)
+        if (std::strlen(*e) > n && (*e)[n] == '=' && strncasecmp(*e, name, n) == 0) {
+            set = true;
+            return QString::fromLocal8Bit(*e + n + 1);
+        }
+    return QString();
+}
+
+QString findProgram(const QString& name)
+{
+    if (name.contains(u'/')) {
+        const QFileInfo fi(name);
+        return fi.isFile() && fi.isExecutable() ? name : QString();
+    }
+    return QStandardPaths::findExecutable(name);
+}
+
+} // namespace
+
+void setUp(const std::function<void()>&)
+{
+    // Here the window's end arrives as a signal and is seen by readLine and runStep.
+    handle(SIGINT, onInterrupt);
+    handle(SIGHUP, onClose);
+    handle(SIGTERM, onClose);
+    handle(SIGQUIT, onQuit);
+    handle(SIGPIPE, onQuit);
+}
+
+QString arguments(int argc, char** argv)
+{
+    // Quillan passes the word and the path as two arguments; by hand the path may come in
+    // pieces, which are joined as the rest of a command line would be.
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words.append(QString::fromLocal8Bit(argv[i]));
+    return words.join(u' ');
+}
+
+QString codePageName()
+{
+    bool set = false;
+    return environmentValue("QUILLAN_CODEPAGE", set);
+}
+
+Input readLine(QString& line)
+{
+    for (;;) {
+        const qsizetype newline = pending.indexOf('\n');
+        if (newline >= 0) {
+            QByteArray bytes = pending.left(newline);
+            pending.remove(0, newline + 1);
+            if (bytes.endsWith('\r'))
+                bytes.chop(1);
+            line = QString::fromLocal8Bit(bytes);
+            return Input::Line;
+        }
+        if (inputEnded) {
+            if (pending.isEmpty())
+                return Input::End;
+            // A last line without a line end still counts.
+            line = QString::fromLocal8Bit(pending);
+            pending.clear();
+            return Input::Line;
+        }
+        char buffer[4096];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (closed)
+            return Input::Closed;
+        if (got > 0) {
+            pending.append(buffer, got);
+        } else if (got == 0) {
+            inputEnded = true;
+        } else if (errno == EINTR) {
+            if (interrupted) {
+                interrupted = 0;
+                pending.clear();
+                return Input::Interrupted;
+            }
+        } else if (errno == EIO) {
+            return Input::Closed;   // the terminal is gone
+        } else {
+            inputEnded = true;
+        }
+    }
+}
+
+void write(const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;   // nobody to show it to
+        done += n;
+    }
+}
+
+bool interactive() { return ::isatty(STDIN_FILENO) == 1; }
+
+void waitForEnter()
+{
+    QString ignored;
+    for (;;) {
+        const Input in = readLine(ignored);
+        if (in != Input::Interrupted)
+            return;
+    }
+}
+
+QString Interpreter::path(const QString& localPath) const
+{
+    if (!wine)
+        return localPath;
+    // Wine's drive Z: is the root of the file system.
+    QString p = localPath;
+    p.replace(u'/', u'\\');
+    return p.startsWith(u'\\') ? QStringLiteral("Z:") + p : p;
+}
+
+bool findInterpreter(Interpreter& interpreter, QString& error)
+{
+    // The route a run takes: the interpreter COMSPEC names, else Wine's cmd.
+    interpreter = Interpreter();
+    bool set = false;
+    const QString comspec = environmentValue("COMSPEC", set);
+    if (set && !comspec.isEmpty()) {
+        interpreter.program = findProgram(comspec);
+        if (interpreter.program.isEmpty()) {
+            error = QStringLiteral("The command interpreter \"%1\" that COMSPEC names was not found or cannot be "
+                                   "run. Set COMSPEC to a command interpreter that runs batch files, or unset it "
+                                   "to use Wine's cmd.")
+                        .arg(comspec);
+            return false;
+        }
+        interpreter.arguments = {QStringLiteral("/c")};
+        return true;
+    }
+    interpreter.program = findProgram(QStringLiteral("wine"));
+    if (interpreter.program.isEmpty()) {
+        error = QStringLiteral("No command interpreter was found to run the commands. Install Wine (its cmd "
+                               "runs batch files), or set COMSPEC to a command interpreter.");
+        return false;
+    }
+    interpreter.arguments = {QStringLiteral("cmd"), QStringLiteral("/c")};
+    interpreter.wine = true;
+    return true;
+}
+
+Run runStep(const Interpreter& interpreter, const QString& stepFile, QString& error)
+{
+    std::vector<QByteArray> words{QFile::encodeName(interpreter.program)};
+    for (const QString& a : interpreter.arguments)
+        words.push_back(a.toLocal8Bit());
+    words.push_back(QFile::encodeName(interpreter.path(stepFile)));
+    std::vector<char*> argv;
+    for (QByteArray& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    // A pipe that closes on exec tells a failed exec from a started program.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        error = QStringLiteral("The command interpreter could not be started: %1.").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return Run::Failed;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(report[0]);
+        ::execv(argv[0], argv.data());
+        const int e = errno;
+        (void)!::write(report[1], &e, sizeof e);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    if (pid < 0) {
+        ::close(report[0]);
+        error = QStringLiteral("The command interpreter could not be started: %1.").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return Run::Failed;
+    }
+    int execError = 0;
+    ssize_t got;
+    do
+        got = ::read(report[0], &execError, sizeof execError);
+    while (got < 0 && errno == EINTR && !closed);
+    ::close(report[0]);
+
+    int status = 0;
+    for (;;) {
+        if (::waitpid(pid, &status, 0) == pid)
+            break;
+        if (errno != EINTR)
+            break;
+        // Ctrl+C is the command's to handle; a closed window ends the session under it.
+        interrupted = 0;
+        if (closed)
+            return Run::Closed;
+    }
+    if (got == sizeof execError) {
+        error = QStringLiteral("The command interpreter \"%1\" could not be started: %2.")
+                    .arg(interpreter.program, QString::fromLocal8Bit(std::strerror(execError)));
+        return Run::Failed;
+    }
+    return closed ? Run::Closed : Run::Ended;
+}
+
+} // namespace recorder::console
