@@ -10,6 +10,7 @@
 #include "platform/win32/win32processes.h"
 #include "platform/win32/win32registry.h"
 #else
+#include "platform/posix/posixdesktop.h"
 #include "platform/posix/posixenvironment.h"
 #include "platform/posix/posixfilesystem.h"
 #include "platform/posix/posixprocesses.h"
@@ -28,6 +29,13 @@ using FileSystem = platform::PosixFileSystem;
 using Environment = platform::PosixEnvironment;
 using Processes = platform::PosixProcesses;
 using Registry = platform::PosixRegistry;
+<<<<<<< HEAD
+=======
+using HelpViewer = platform::PosixHelpViewer;
+// Where the desktop keeps its associations apart from the registry.
+#define QUILLAN_DESKTOP_FILES 1
+using DesktopFiles = platform::PosixDesktopFiles;
+>>>>>>> main
 #endif
 
 struct Platform {

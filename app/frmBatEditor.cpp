@@ -67,7 +67,10 @@ const Menu MenuBar[] = {
     {"mnuRec", "&DOS", 0,
      {{&Actions::mnuRecRun, "mnuRecRun", "&Go batch", "Ctrl+G", 301},
       {&Actions::mnuDOSShell, "mnuDOSShell", "MS-&DOS Shell", "Ctrl+D", 302},
-      {&Actions::mnuRecStart, "mnuRecStart", "&Start Recording...", "Ctrl+R", 303}}},
+      {&Actions::mnuRecStart, "mnuRecStart", "&Start Recording...", "Ctrl+R", 303},
+      Separator,
+      {&Actions::mnuRecCheck, "mnuRecCheck", "&Check Batch", "Ctrl+K", 911},
+      {&Actions::mnuRecLabel, "mnuRecLabel", "Go to &Label...", "Ctrl+J", 910}}},
     {"mnuHelp", "&Help", 0,
      {{&Actions::mnuHelpContents, "mnuHelpContents", "&Contents", "", 400},
       {&Actions::mnuHelpSearch, "mnuHelpSearch", "&Search for help on...", "", 401},
@@ -143,6 +146,7 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
     wireEditMenu();
     wireDirectivesMenu();
     wireDosMenu();
+    wireLabelCommands();
     wireHelpMenu();
     setProgramIcon();
     tmrClipboard->start();

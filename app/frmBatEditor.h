@@ -22,6 +22,10 @@ class QAction;
 class QMenu;
 class QPlainTextEdit;
 class QTimer;
+class LabelTracker;
+namespace language {
+class LabelIndex;
+}
 
 class frmBatEditor : public QMainWindow {
     Q_OBJECT
@@ -60,6 +64,8 @@ public:
         QAction* mnuRecRun = nullptr;
         QAction* mnuDOSShell = nullptr;
         QAction* mnuRecStart = nullptr;
+        QAction* mnuRecCheck = nullptr;
+        QAction* mnuRecLabel = nullptr;
         QAction* mnuHelpContents = nullptr;
         QAction* mnuHelpSearch = nullptr;
         QAction* mnuHelpAbout = nullptr;
@@ -100,6 +106,12 @@ public:
     void DosSessionRecord();
     // Returns whether the recorder could be started; it has ended when this returns.
     bool ShellPelnor(const QString& strTempFilename);
+    // Check: every problem of the jumps and labels, listed, with a way to each line.
+    void CheckBatch();
+    // Go to Label: the caret to the line of a label chosen from a list.
+    void GoToLabel();
+    // The labels and jumps of the text, current.
+    const language::LabelIndex& labels();
     // A process is being waited for (a run or a recording).
     bool isWaiting() const { return m_waitDepth > 0; }
 
@@ -146,6 +158,10 @@ private:
     bool mblnOptionFound = false;
 
     // DOS menu
+    // Before a run: true to go on; false when a jump's label is missing and the user chose to
+    // go to its line or to cancel.
+    bool CheckTargetsBeforeRun();
+    void goToLine(int line, int column);
     bool GetBatchParameters(bool blnShowEditButton, QString& parameters, bool& pause);
     void mnuDOSShell();
     void setWaiting(bool waiting);
@@ -160,6 +176,7 @@ private:
     void wireEditMenu();
     void wireDirectivesMenu();
     void wireDosMenu();
+    void wireLabelCommands();
     void wireHelpMenu();
 
     platform::Services m_services;
@@ -174,4 +191,5 @@ private:
 
     BatchEdit* txtEditor = nullptr;
     QTimer* tmrClipboard = nullptr;
+    LabelTracker* m_labelTracker = nullptr;
 };

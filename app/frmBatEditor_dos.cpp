@@ -36,6 +36,9 @@ void frmBatEditor::RunBatchFile(bool blnShowEditButton)
         return;
     const std::string runFile =
         run::runFilePath(toUtf8(DefaultPathName()), m_services.files->separator(), toUtf8(BatchFilename()));
+    // A jump to a missing label stops the batch half way; the user hears of it first.
+    if (!CheckTargetsBeforeRun())
+        return;
     QString parameters;
     bool pause = false;
     if (!GetBatchParameters(blnShowEditButton, parameters, pause))

@@ -442,13 +442,13 @@ LineFacts scanLine(QStringView line)
     return facts;
 }
 
-void LabelIndex::setText(QStringView text)
+void LabelIndex::setText(QStringView text, QStringView separator)
 {
     m_entries.clear();
     int line = 0;
     qsizetype start = 0;
     for (;;) {
-        const qsizetype end = text.indexOf(QLatin1String("\r\n"), start);
+        const qsizetype end = separator.isEmpty() ? -1 : text.indexOf(separator, start);
         const QStringView l = text.mid(start, (end < 0 ? text.size() : end) - start);
         LineFacts facts = scanLine(l);
         if (!facts.isEmpty())
@@ -456,7 +456,7 @@ void LabelIndex::setText(QStringView text)
         ++line;
         if (end < 0)
             break;
-        start = end + 2;
+        start = end + separator.size();
     }
     m_lineCount = line;
 }

@@ -45,8 +45,9 @@ LineFacts scanLine(QStringView line);
 // length of the text.
 class LabelIndex {
 public:
-    // The editor text: lines separated by CR LF (a lone CR or LF stays inside its line).
-    void setText(QStringView text);
+    // The editor text: lines separated by CR LF (a lone CR or LF stays inside its line), or by
+    // another separator (a text widget's paragraph separator).
+    void setText(QStringView text, QStringView separator = u"\r\n");
     void setLines(const QList<QString>& lines);
     // Lines first .. first+removed-1 were replaced by `added`.
     void replaceLines(int first, int removed, const QList<QString>& added);

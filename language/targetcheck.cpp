@@ -68,7 +68,7 @@ QString describe(const Problem& problem)
     case Problem::NoLabelGiven:
         return line + QStringLiteral("%1 names no label").arg(command);
     case Problem::DuplicateLabel:
-        return line + QStringLiteral("label :%1 is defined again (first on line %2); GOTO finds only one of them")
+        return line + QStringLiteral("label :%1 is defined again (first on line %2)")
                           .arg(problem.name, QString::number(problem.firstLine + 1));
     }
     return line;

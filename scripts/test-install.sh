@@ -97,14 +97,22 @@ echo "-- the installed program"
 out=$("$prefix/bin/quillan" --version)
 [ "$out" = "Quillan $version" ] || fail "quillan --version printed \"$out\""
 echo "$out"
-# Through the link it finds its own folder: the association it installs names the real path.
+# Through the link it finds its own folder: the associations it makes name the real path.
 home=$scratch/home
 mkdir -p "$home"
-env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u DBUS_SESSION_BUS_ADDRESS \
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
     QUILLAN_REGISTRY="$home/registry.reg" QT_QPA_PLATFORM=xcb "$prefix/bin/quillan" REGISTER
 grep -qF "@=\"$prefix/lib/quillan/quillan %1\"" "$prefix/lib/quillan/Register Quillan.Reg" ||
-    fail "REGISTER through the link did not name the program folder"
-echo "REGISTER through the link names $prefix/lib/quillan"
+    fail "REGISTER through the link did not name the program folder in the registry script"
+entry=$home/.local/share/applications/org.quillan.Quillan.desktop
+grep -qxF "Exec=$prefix/lib/quillan/quillan RUN %f" "$entry" ||
+    fail "REGISTER through the link did not name the program folder in $entry"
+desktop-file-validate "$entry"
+grep -q '^application/x-bat=org.quillan.Quillan.desktop' "$home/.config/mimeapps.list" ||
+    fail "REGISTER did not make Quillan the default for batch files"
+echo "REGISTER through the link: the registry script and the user's desktop entry name $prefix/lib/quillan;"
+echo "  the entry passes desktop-file-validate; mimeapps.list names it for application/x-bat and application/x-cmd"
 
 echo "-- the Debian package"
 (cd "$build" && cpack -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log"; fail "cpack failed"; }

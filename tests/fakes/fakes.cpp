@@ -1,5 +1,6 @@
 #include "fakes.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace fakes {
@@ -37,6 +38,21 @@ void Settings::set(const QString& app, const QString& section, const QString& ke
 {
     ++writes;
     values.insert(app + u'/' + section + u'/' + key, value);
+}
+
+bool DesktopFiles::makeDirs(const std::string& dir)
+{
+    return QDir().mkpath(QString::fromStdString(dir));
+}
+
+bool DesktopFiles::runTool(const std::vector<std::string>& words, std::string& error)
+{
+    ran.push_back(words);
+    const auto it = tools.find(words.empty() ? std::string() : words.front());
+    if (it != tools.end() && it->second)
+        return true;
+    error = (words.empty() ? std::string() : words.front()) + " failed";
+    return false;
 }
 
 bool Clipboard::clear()

@@ -12,6 +12,7 @@
 #endif
 #include "platform/processes.h"
 #include "platform/registry.h"
+#include "platform/desktop.h"
 #include "platform/services.h"
 #include "platform/ui.h"
 
@@ -116,12 +117,29 @@ public:
     }
 };
 
+<<<<<<< HEAD
 // The system's own file system: tests read and write real files.
 #ifdef _WIN32
 using SystemFileSystem = platform::Win32FileSystem;
 #else
 using SystemFileSystem = platform::PosixFileSystem;
 #endif
+=======
+// The desktop's folders under a test's own folder; tools answer from a script and are recorded.
+class DesktopFiles : public platform::DesktopFiles {
+public:
+    std::string dataDir, configDir;
+    std::vector<std::string> systemDirs;
+    std::map<std::string, bool> tools;   // installed tools: whether a run succeeds
+    std::vector<std::vector<std::string>> ran;
+    std::string userDataDir() const override { return dataDir; }
+    std::string userConfigDir() const override { return configDir; }
+    std::vector<std::string> systemDataDirs() const override { return systemDirs; }
+    bool makeDirs(const std::string& dir) override;
+    bool hasTool(const std::string& name) const override { return tools.count(name) != 0; }
+    bool runTool(const std::vector<std::string>& words, std::string& error) override;
+};
+>>>>>>> main
 
 // A whole bundle, with a real file system.
 struct Platform {

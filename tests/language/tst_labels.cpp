@@ -248,7 +248,7 @@ void TestLabels::everyProblem()
     index.setText(crlf(":again\ngoto nowhere\n:Again\ngoto again"));
     QCOMPARE(described(language::allProblems(index)),
              (QStringList{"Line 2: GOTO nowhere - there is no label :nowhere",
-                          "Line 3: label :Again is defined again (first on line 1); GOTO finds only one of them"}));
+                          "Line 3: label :Again is defined again (first on line 1)"}));
     // A duplicate does not stop a run: only missing targets do.
     QCOMPARE(language::missingTargets(index).size(), std::size_t(1));
 }

@@ -1,0 +1,70 @@
+#include "frmCheck.h"
+
+#include "platform/qt/forms.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmCheck::frmCheck(std::vector<language::Problem> problems, Purpose purpose, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_problems(std::move(problems))
+{
+    setObjectName(QStringLiteral("frmCheck"));
+    const bool beforeRun = purpose == BeforeRun;
+    setWindowTitle(beforeRun ? QStringLiteral("Missing Labels") : QStringLiteral("Check Batch"));
+    setProperty(forms::HelpContextID, 911);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* lblProblems = new QLabel(
+        beforeRun ? QStringLiteral("This batch file jumps to labels it does not have. When a run reaches one of these "
+                                   "lines the command interpreter stops the batch file there.")
+                  : QStringLiteral("Problems found in this batch file:"),
+        this);
+    lblProblems->setObjectName(QStringLiteral("lblProblems"));
+    lblProblems->setWordWrap(true);
+    lstProblems = new QListWidget(this);
+    lstProblems->setObjectName(QStringLiteral("lstProblems"));
+    lstProblems->setMinimumSize(560, 160);
+    for (const language::Problem& p : m_problems)
+        lstProblems->addItem(language::describe(p));
+    lstProblems->setCurrentRow(0);
+    lblProblems->setBuddy(lstProblems);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* cmdGoTo = buttons->addButton(QStringLiteral("&Go to Line"), QDialogButtonBox::AcceptRole);
+    cmdGoTo->setObjectName(QStringLiteral("cmdGoTo"));
+    cmdGoTo->setDefault(true);
+    connect(cmdGoTo, &QPushButton::clicked, this, [this] { finish(GoToLine); });
+    if (beforeRun) {
+        QPushButton* cmdRun = buttons->addButton(QStringLiteral("&Run Anyway"), QDialogButtonBox::ApplyRole);
+        cmdRun->setObjectName(QStringLiteral("cmdRun"));
+        connect(cmdRun, &QPushButton::clicked, this, [this] { finish(RunAnyway); });
+    }
+    QPushButton* cmdCancel =
+        buttons->addButton(beforeRun ? QStringLiteral("Cancel") : QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(lstProblems, &QListWidget::itemActivated, this, [this] { finish(GoToLine); });
+
+    layout->addWidget(lblProblems);
+    layout->addWidget(lstProblems);
+    layout->addWidget(buttons);
+    lstProblems->setFocus();
+}
+
+const language::Problem& frmCheck::chosen() const
+{
+    return m_problems.at(std::size_t(m_chosen));
+}
+
+void frmCheck::finish(Outcome outcome)
+{
+    if (outcome == GoToLine && m_problems.empty())
+        outcome = Cancelled;
+    m_outcome = outcome;
+    m_chosen = std::max(0, lstProblems->currentRow());
+    accept();
+}

@@ -1,0 +1,339 @@
+#include "desktopassociation.h"
+
+#include "registrymodule.h"
+
+#include "platform/desktop.h"
+#include "platform/filesystem.h"
+#include "platform/services.h"
+
+#include <cstddef>
+
+namespace shell {
+
+namespace {
+
+bool isUtf8(const std::string& s)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t n = 0;
+        unsigned int cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) == 0xC0) {
+            n = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            n = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            n = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        for (std::size_t k = 1; k <= n; ++k) {
+            if (i + k >= s.size())
+                return false;
+            const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        // Overlong forms, surrogates and values past the last code point are not UTF-8.
+        static const unsigned int least[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+bool hasControl(const std::string& s)
+{
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return true;
+    return false;
+}
+
+// A value of type string: a backslash is written doubled.
+std::string escapeValue(const std::string& s)
+{
+    std::string out;
+    for (const char c : s) {
+        if (c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string trim(const std::string& s)
+{
+    const std::size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos)
+        return std::string();
+    const std::size_t e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t nl = text.find('\n', start);
+        if (nl == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, nl - start));
+        start = nl + 1;
+    }
+    return lines;
+}
+
+bool isSectionHeader(const std::string& line) { return !line.empty() && trim(line).front() == '['; }
+
+// The key of a "key=value" line, or "" for other lines.
+std::string keyOf(const std::string& line)
+{
+    const std::string t = trim(line);
+    if (t.empty() || t.front() == '#' || t.front() == '[')
+        return std::string();
+    const std::size_t eq = t.find('=');
+    return eq == std::string::npos ? std::string() : trim(t.substr(0, eq));
+}
+
+// The entry first, then the others the line's value listed, each once.
+std::string defaultsValue(const std::string& line, const std::string& desktopId)
+{
+    std::string value = line.substr(line.find('=') + 1);
+    if (!value.empty() && value.back() == '\r')
+        value.pop_back();
+    std::vector<std::string> ids = {desktopId};
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        std::size_t semi = value.find(';', start);
+        if (semi == std::string::npos)
+            semi = value.size();
+        const std::string id = trim(value.substr(start, semi - start));
+        bool seen = id.empty();
+        for (const std::string& known : ids)
+            seen = seen || known == id;
+        if (!seen)
+            ids.push_back(id);
+        start = semi + 1;
+    }
+    std::string out;
+    for (const std::string& id : ids)
+        out += id + ";";
+    return out;
+}
+
+} // namespace
+
+const std::vector<std::string>& BatchMimeTypes()
+{
+    static const std::vector<std::string> types = {"application/x-bat", "application/x-cmd"};
+    return types;
+}
+
+std::string DesktopExecArgument(const std::string& path)
+{
+    if (path.empty() || !isUtf8(path) || hasControl(path))
+        return std::string();
+    static const std::string reserved = " \t\n\"'\\><~|&;$*?#()`";
+    std::string arg;
+    if (path.find_first_of(reserved) == std::string::npos) {
+        arg = path;
+    } else {
+        arg = "\"";
+        for (const char c : path) {
+            if (c == '"' || c == '`' || c == '$' || c == '\\')
+                arg += '\\';
+            arg += c;
+        }
+        arg += "\"";
+    }
+    std::string out;
+    for (const char c : arg) {
+        if (c == '%')
+            out += '%';   // a lone % would start a field code
+        out += c;
+    }
+    return escapeValue(out);
+}
+
+std::string DesktopEntryText(const std::string& programPath)
+{
+    const std::string program = DesktopExecArgument(programPath);
+    if (program.empty())
+        return std::string();
+    std::string types;
+    for (const std::string& t : BatchMimeTypes())
+        types += t + ";";
+    // The same entry as the one installed with the program, naming this program by its path.
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Quillan\n"
+           "GenericName=Batch File Editor\n"
+           "Comment=Edit and run MS-DOS batch files\n"
+           "Exec=" + program + " -- %f\n"
+           "TryExec=" + escapeValue(programPath) + "\n"
+           "Icon=quillan\n"
+           "Terminal=false\n"
+           "Categories=Utility;TextEditor;\n"
+           "Keywords=batch;bat;cmd;DOS;editor;\n"
+           "MimeType=" + types + "\n"
+           "Actions=Edit;Run;\n"
+           "\n"
+           "[Desktop Action Edit]\n"
+           "Name=Edit\n"
+           "Exec=" + program + " -- %f\n"
+           "\n"
+           "[Desktop Action Run]\n"
+           "Name=Run\n"
+           "Exec=" + program + " RUN %f\n";
+}
+
+std::string MimePackageText()
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!-- The kinds of file Quillan edits. The shared database of this system has none for them. -->\n"
+           "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+           "  <mime-type type=\"application/x-bat\">\n"
+           "    <sub-class-of type=\"text/plain\"/>\n"
+           "    <comment>MS-DOS batch file</comment>\n"
+           "    <generic-icon name=\"text-x-script\"/>\n"
+           "    <glob pattern=\"*.bat\"/>\n"
+           "  </mime-type>\n"
+           "  <mime-type type=\"application/x-cmd\">\n"
+           "    <sub-class-of type=\"text/plain\"/>\n"
+           "    <comment>Windows command script</comment>\n"
+           "    <generic-icon name=\"text-x-script\"/>\n"
+           "    <glob pattern=\"*.cmd\"/>\n"
+           "  </mime-type>\n"
+           "</mime-info>\n";
+}
+
+std::string SetDefaultApplications(const std::string& mimeapps, const std::string& desktopId,
+                                   const std::vector<std::string>& types)
+{
+    const std::string header = "[Default Applications]";
+    std::vector<std::string> lines = splitLines(mimeapps);
+
+    std::size_t section = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string t = trim(lines[i]);
+        if (!t.empty() && t.back() == '\r')
+            t = trim(t.substr(0, t.size() - 1));
+        if (t == header) {
+            section = i;
+            break;
+        }
+    }
+    if (section == lines.size()) {
+        if (!lines.empty() && !trim(lines.back()).empty())
+            lines.push_back(std::string());
+        lines.push_back(header);
+        section = lines.size() - 1;
+    }
+    // The section runs to the next header; new keys go after its last line of content.
+    std::size_t end = section + 1;
+    while (end < lines.size() && !isSectionHeader(lines[end]))
+        ++end;
+    std::size_t insertAt = end;
+    while (insertAt > section + 1 && trim(lines[insertAt - 1]).empty())
+        --insertAt;
+
+    std::vector<std::string> added;
+    for (const std::string& type : types) {
+        bool found = false;
+        for (std::size_t i = section + 1; i < end; ++i) {
+            if (keyOf(lines[i]) != type)
+                continue;
+            const bool cr = !lines[i].empty() && lines[i].back() == '\r';
+            lines[i] = type + "=" + defaultsValue(lines[i], desktopId) + (cr ? "\r" : "");
+            found = true;
+        }
+        if (!found)
+            added.push_back(type + "=" + desktopId + ";");
+    }
+    lines.insert(lines.begin() + std::ptrdiff_t(insertAt), added.begin(), added.end());
+
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + "\n";
+    return out;
+}
+
+bool RegisterWithDesktop(const platform::Services& services, platform::DesktopFiles& desktop, std::string& error)
+{
+    platform::FileSystem& files = *services.files;
+    const std::string program = ProgramExecutablePath(services);
+    const std::string entry = DesktopEntryText(program);
+    if (entry.empty()) {
+        error = "the program's path " + program + " cannot be named in a desktop entry";
+        return false;
+    }
+    const std::string dataDir = desktop.userDataDir();
+    const std::string configDir = desktop.userConfigDir();
+    if (dataDir.empty() || configDir.empty()) {
+        error = "there is no home folder to keep the desktop's settings in";
+        return false;
+    }
+
+    const std::string applications = dataDir + "/applications";
+    if (!desktop.makeDirs(applications) || !files.writeFile(applications + "/" + DesktopEntryId, entry, error)) {
+        error = "cannot write " + applications + "/" + DesktopEntryId + ": " + error;
+        return false;
+    }
+
+    // Without the type definitions the desktop takes batch files for plain text, and the
+    // defaults below would name types that nothing has.
+    bool systemTypes = false;
+    for (const std::string& dir : desktop.systemDataDirs())
+        systemTypes = systemTypes || files.exists(dir + "/mime/packages/" + MimePackageName);
+    if (!systemTypes) {
+        const std::string packages = dataDir + "/mime/packages";
+        if (!desktop.makeDirs(packages) ||
+            !files.writeFile(packages + "/" + MimePackageName, MimePackageText(), error)) {
+            error = "cannot write " + packages + "/" + MimePackageName + ": " + error;
+            return false;
+        }
+        if (desktop.hasTool("update-mime-database") &&
+            !desktop.runTool({"update-mime-database", dataDir + "/mime"}, error))
+            return false;
+    }
+
+    const std::vector<std::string>& types = BatchMimeTypes();
+    std::vector<std::string> command = {"xdg-mime", "default", DesktopEntryId};
+    command.insert(command.end(), types.begin(), types.end());
+    std::string toolError;
+    if (!desktop.hasTool("xdg-mime") || !desktop.runTool(command, toolError)) {
+        // The file itself, then: every choice of the user's that it holds is kept.
+        const std::string list = configDir + "/mimeapps.list";
+        std::string old;
+        if (files.exists(list) && !files.readFile(list, old, error)) {
+            error = "cannot read " + list + ": " + error;
+            return false;
+        }
+        if (!desktop.makeDirs(configDir) ||
+            !files.writeFile(list, SetDefaultApplications(old, DesktopEntryId, types), error)) {
+            error = "cannot write " + list + ": " + error;
+            return false;
+        }
+    }
+
+    // The desktop's cache of which entry takes which type; the defaults work without it.
+    if (desktop.hasTool("update-desktop-database"))
+        desktop.runTool({"update-desktop-database", applications}, toolError);
+    return true;
+}
+
+} // namespace shell
