@@ -29,13 +29,9 @@ using FileSystem = platform::PosixFileSystem;
 using Environment = platform::PosixEnvironment;
 using Processes = platform::PosixProcesses;
 using Registry = platform::PosixRegistry;
-<<<<<<< HEAD
-=======
-using HelpViewer = platform::PosixHelpViewer;
 // Where the desktop keeps its associations apart from the registry.
 #define QUILLAN_DESKTOP_FILES 1
 using DesktopFiles = platform::PosixDesktopFiles;
->>>>>>> main
 #endif
 
 struct Platform {

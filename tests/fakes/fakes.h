@@ -117,14 +117,13 @@ public:
     }
 };
 
-<<<<<<< HEAD
 // The system's own file system: tests read and write real files.
 #ifdef _WIN32
 using SystemFileSystem = platform::Win32FileSystem;
 #else
 using SystemFileSystem = platform::PosixFileSystem;
 #endif
-=======
+
 // The desktop's folders under a test's own folder; tools answer from a script and are recorded.
 class DesktopFiles : public platform::DesktopFiles {
 public:
@@ -139,7 +138,6 @@ public:
     bool hasTool(const std::string& name) const override { return tools.count(name) != 0; }
     bool runTool(const std::vector<std::string>& words, std::string& error) override;
 };
->>>>>>> main
 
 // A whole bundle, with a real file system.
 struct Platform {
