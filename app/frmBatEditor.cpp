@@ -5,6 +5,7 @@
 #include "editor/editortext.h"
 #include "editor/paths.h"
 #include "platform/codepage.h"
+#include "platform/codepages.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "platform/qt/forms.h"
@@ -81,13 +82,6 @@ const Menu MenuBar[] = {
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 std::string toUtf8(const QString& text) { return text.toStdString(); }
 
-// The code page of batch text on this system.
-platform::CodePage systemCodePage(const platform::Environment* env)
-{
-    const std::optional<std::string> name = env ? env->get("QUILLAN_CODEPAGE") : std::nullopt;
-    return platform::CodePage(name ? fromUtf8(*name) : QString());
-}
-
 // The help file beside the program; none in the register mode, which shows no help.
 QString helpFileFor(const commandline::Parsed& command, const platform::FileSystem& files)
 {
@@ -112,7 +106,7 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
       m_services(services),
       m_command(command),
       m_startDir(startDir),
-      m_document(*services.files, systemCodePage(services.env)),
+      m_document(*services.files, platform::CodePage(platform::systemCodePage())),
       m_help(services.help, helpFileFor(command, *services.files))
 {
     setObjectName(QStringLiteral("frmBatEditor"));

@@ -12,9 +12,19 @@ namespace platform {
 
 // Message box style numbers and answers, as the Windows message box has them.
 namespace mb {
+// Buttons, in the low four bits.
 constexpr int OkOnly = 0;
+constexpr int OkCancel = 1;
 constexpr int YesNoCancel = 3;
+constexpr int YesNo = 4;
+constexpr int ButtonsMask = 0x0F;
+// Icons, in the next four.
+constexpr int Critical = 16;
 constexpr int Question = 32;
+constexpr int Exclamation = 48;
+constexpr int Information = 64;
+constexpr int IconMask = 0xF0;
+// Answers.
 constexpr int Ok = 1;
 constexpr int Cancel = 2;
 constexpr int Yes = 6;

@@ -1,6 +1,9 @@
 #include "posixprocesses.h"
 
 #include "posixenvironment.h"
+#include "privatefolder.h"
+
+#include "platform/text/letters.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -35,17 +38,9 @@ std::string findProgram(const std::string& name)
     return QStandardPaths::findExecutable(fromUtf8(name)).toStdString();
 }
 
-bool endsWithIgnoringCase(const std::string& s, const char* suffix)
-{
-    const std::size_t n = std::strlen(suffix);
-    if (s.size() < n)
-        return false;
-    return QString::fromStdString(s.substr(s.size() - n)).compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0;
-}
-
 bool isBatchFile(const std::string& program)
 {
-    return endsWithIgnoringCase(program, ".bat") || endsWithIgnoringCase(program, ".cmd");
+    return text::endsWithIgnoringCase(program, ".bat") || text::endsWithIgnoringCase(program, ".cmd");
 }
 
 // The recorder is a console program: on Windows it gets a console window of its own, here it
@@ -86,13 +81,6 @@ void configure(QProcess& p, const PosixProcesses::Launch& launch, const std::str
         p.setStandardInputFile(QProcess::nullDevice());
     else
         p.setInputChannelMode(QProcess::ForwardedInputChannel);
-}
-
-bool isPrivateFolder(const std::string& path)
-{
-    struct stat st;
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
-        && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 const char* const TmpAdvice = " Set TMP to a folder that only you can write into.";
@@ -179,8 +167,8 @@ bool PosixProcesses::findTerminal(const Environment& env, std::string& terminal,
 
 bool PosixProcesses::findInterpreter(const std::string& commandLine, Launch& launch, std::string& error) const
 {
-    const std::optional<std::string> comspec = m_env->get("COMSPEC");
-    if (isSet(comspec)) {
+    const std::optional<std::string> comspec = commandInterpreter(*m_env);
+    if (comspec) {
         launch.program = findProgram(*comspec);
         if (launch.program.empty()) {
             error = "The command interpreter \"" + *comspec + "\" that COMSPEC names was not found or cannot "
@@ -302,7 +290,7 @@ bool PosixProcesses::tempFolder(const Environment& env, std::string& folder, std
     if (isSet(tmp)) {
         while (tmp->size() > 1 && tmp->back() == '/')
             tmp->pop_back();
-        if (isPrivateFolder(*tmp)) {
+        if (isUnsharedFolder(*tmp)) {
             folder = *tmp;
             return true;
         }
@@ -310,7 +298,7 @@ bool PosixProcesses::tempFolder(const Environment& env, std::string& folder, std
     std::string base;
     const std::optional<std::string> runtime = env.get("XDG_RUNTIME_DIR");
     const std::optional<std::string> tmpdir = env.get("TMPDIR");
-    if (isSet(runtime) && isPrivateFolder(*runtime))
+    if (isSet(runtime) && isUnsharedFolder(*runtime))
         base = *runtime;
     else if (isSet(tmp) && QFileInfo(fromUtf8(*tmp)).isDir())
         base = *tmp;
@@ -322,15 +310,14 @@ bool PosixProcesses::tempFolder(const Environment& env, std::string& folder, std
         base.pop_back();
     const std::string dir = (base == "/" ? std::string() : base) + "/quillan-" + std::to_string(::geteuid());
 
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    // Someone else may have made it first: it must be a real folder of ours that only we can use.
+    const FolderState state = makePrivateFolder(dir);
+    if (state == FolderState::Missing) {
         error = "The private temporary folder \"" + dir + "\" could not be created: " + std::strerror(errno) + "."
               + TmpAdvice;
         return false;
     }
-    // Someone else may have made it first: it must be a real folder of ours that only we can use.
-    struct stat st;
-    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()
-        || (st.st_mode & 077) != 0) {
+    if (state != FolderState::Private) {
         error = "The temporary folder \"" + dir + "\" is not private to you (it must be a folder of yours "
                 "that only you can use). Remove it, or set TMP to a folder that only you can write into.";
         return false;
@@ -342,8 +329,8 @@ bool PosixProcesses::tempFolder(const Environment& env, std::string& folder, std
 bool PosixProcesses::startShell(const Environment& env, std::string& error)
 {
     Launch launch;
-    const std::optional<std::string> comspec = env.get("Comspec");
-    if (isSet(comspec)) {
+    const std::optional<std::string> comspec = commandInterpreter(env);
+    if (comspec) {
         launch.program = findProgram(*comspec);
         if (launch.program.empty()) {
             error = "The command interpreter \"" + *comspec + "\" that COMSPEC names was not found or cannot "

@@ -105,6 +105,22 @@ bool Processes::startAndWait(const std::string& commandLine, const std::string& 
     return true;
 }
 
+bool Processes::tempFolder(const platform::Environment& env, std::string& folder, std::string&)
+{
+    folder = env.get("tmp").value_or(std::string());
+    return true;
+}
+
+bool Processes::startShell(const platform::Environment& env, std::string& error)
+{
+    const std::optional<std::string> comspec = platform::commandInterpreter(env);
+    if (!comspec) {
+        error = "The environment variable Comspec is not set.";
+        return false;
+    }
+    return start(*comspec, std::string(), error);
+}
+
 platform::Registry::Status Registry::query(const std::string& subKey, const std::string& valueName, std::uint32_t,
                                            Value& out)
 {

@@ -91,6 +91,10 @@ public:
     std::function<void(const StartedProcess&)> whileRunning;
     bool start(const std::string& commandLine, const std::string& workDir, std::string& error) override;
     bool startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error) override;
+    // As on Windows: "Pelnor.exe", the folder "tmp" names, the interpreter COMSPEC names.
+    std::string programFileName(const std::string& baseName) const override { return baseName + ".exe"; }
+    bool tempFolder(const platform::Environment& env, std::string& folder, std::string& error) override;
+    bool startShell(const platform::Environment& env, std::string& error) override;
 };
 
 class Registry : public platform::Registry {
@@ -99,6 +103,7 @@ public:
     std::map<std::string, Value> values;
     std::vector<std::string> missingKeys;
     Status query(const std::string& subKey, const std::string& valueName, std::uint32_t access, Value& out) override;
+    std::string editorProgram() const override { return "Regedit.exe"; }
 };
 
 struct HelpCall {

@@ -7,6 +7,7 @@
 //   wine_checks.exe --child E F   (started by a check) reports its start-up to file F, sets event E
 
 #include "editor/batchtext.h"
+#include "platform/codepages.h"
 #include "platform/win32/win32environment.h"
 #include "platform/win32/win32filesystem.h"
 #include "platform/win32/win32processes.h"
@@ -266,6 +267,18 @@ public:
         calls.push_back({commandLine, workDir});
         return processes.startAndWait(commandLine, workDir, error);
     }
+    std::string programFileName(const std::string& baseName) const override
+    {
+        return processes.programFileName(baseName);
+    }
+    bool tempFolder(const platform::Environment& env, std::string& folder, std::string& error) override
+    {
+        return processes.tempFolder(env, folder, error);
+    }
+    bool startShell(const platform::Environment& env, std::string& error) override
+    {
+        return processes.startShell(env, error);
+    }
 };
 
 void association()
@@ -292,10 +305,10 @@ void association()
 
     // The backup holds what a fresh system has: the open command, and "" for the two
     // expandable texts, which read as empty.
-    checkEqual(readFile(backupScript), *shell::RegFileBytes(registry, "\"%1\" %*", "", ""), "the backup script");
+    checkEqual(readFile(backupScript), *shell::RegFileBytes(platform::systemCodePage(), "\"%1\" %*", "", ""), "the backup script");
     const std::string program = "\"" + dir + "\\quillan.exe\"";
     checkEqual(readFile(associationScript),
-               *shell::RegFileBytes(registry, program + " RUN %1 %*", program + " %1", dir + "\\quillan.exe"),
+               *shell::RegFileBytes(platform::systemCodePage(), program + " RUN %1 %*", program + " %1", dir + "\\quillan.exe"),
                "the association script");
 
     checkEqual(shell::GetRegValue(registry, shell::OpenCommandKey, ""), program + " RUN %1 %*", "imported open command");
