@@ -42,6 +42,7 @@ struct Platform {
     platform::HelpChannelViewer help;
     platform::QtMessageBoxes messages;
     platform::QtFileDialogs dialogs;
+    platform::QtFontDialogs fonts;
     platform::QtSettings settings;
     platform::QtClipboard clipboard;
 
