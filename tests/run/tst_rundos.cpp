@@ -3,6 +3,7 @@
 // interpreter, which records what it was given.
 #include "app/frmBatEditor.h"
 #include "editor/batchtext.h"
+#include "editor/recentfiles.h"
 #include "platform/posix/posixprocesses.h"
 #include "run/frmParams.h"
 
@@ -463,7 +464,12 @@ void tst_RunDos::runMode()
     QVERIFY(!w->isVisible());
     QCOMPARE(w->gblnShowEditor, action == Edit);
     QTEST(!interpreterRecord().isEmpty(), "ran");
-    QCOMPARE(m_p->settings.writes, 0);   // the stored placement is not touched
+    QCOMPARE(m_p->settings.writesIn(QStringLiteral("Window")), 0);   // the stored placement is not touched
+    // A run that ends at once leaves no trace; a file opened for editing is a recent one.
+    if (action == Edit)
+        QCOMPARE(recentfiles::load(m_p->settings), QStringList{file});
+    else
+        QCOMPARE(m_p->settings.writes, 0);
     QCOMPARE(w->text(), QStringLiteral("copy %1 a:\r\n"));
     QCOMPARE(w->BatchFilename(), file);
     QVERIFY(!QFile::exists(runFile()));
