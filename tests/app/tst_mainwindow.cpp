@@ -8,8 +8,10 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
+#ifndef _WIN32
 #include <sys/fsuid.h>
 #include <unistd.h>
+#endif
 
 using fakes::readAll;
 using fakes::writeAll;
@@ -22,12 +24,16 @@ namespace {
 // the tests on some machines, may read every file.
 class ReadAsAnotherUser {
 public:
+#ifndef _WIN32
     ReadAsAnotherUser() : m_old(::geteuid() == 0 ? ::setfsuid(65534) : -1) {}
     ~ReadAsAnotherUser()
     {
         if (m_old >= 0)
             ::setfsuid(uid_t(m_old));
     }
+#else
+    ReadAsAnotherUser() : m_old(-1) {}
+#endif
 
 private:
     int m_old;
@@ -279,6 +285,10 @@ void TestMainWindow::openOfAFileThatCannotBeRead()
     QFETCH(QString, name);
     QFETCH(bool, exists);
     QFETCH(QString, cause);
+#ifdef _WIN32
+    if (name == QLatin1String("locked.bat"))
+        QSKIP("file rights are made differently on Windows");
+#endif
     Fixture f;
     QDir(f.dir.path()).mkdir(QStringLiteral("folder"));
     const QString locked = f.path(QStringLiteral("locked.bat"));
@@ -324,6 +334,9 @@ void TestMainWindow::startWithAFileThatCannotBeRead_data()
 void TestMainWindow::startWithAFileThatCannotBeRead()
 {
     QFETCH(QString, mode);
+#ifdef _WIN32
+    QSKIP("file rights are made differently on Windows");
+#endif
     QTemporaryDir dir;
     const QString locked = dir.filePath(QStringLiteral("locked.bat"));
     writeAll(locked, "echo %1\r\n");
@@ -414,7 +427,9 @@ void TestMainWindow::failedWriteKeepsTheOldFileAndTheFlag()
     QCOMPARE(f.window->BatchFilename(), target);
     QCOMPARE(f.platform.files.currentDir(), before);
 
-    // A file that exists but cannot be replaced keeps its old content.
+#ifndef _WIN32
+    // A file that exists but cannot be replaced keeps its old content. (A folder closed by its
+    // mode is POSIX's.)
     const QString locked = f.path(QStringLiteral("locked"));
     QDir(f.dir.path()).mkdir(QStringLiteral("locked"));
     writeAll(locked + QStringLiteral("/x.bat"), "OLD\r\n");
@@ -426,6 +441,7 @@ void TestMainWindow::failedWriteKeepsTheOldFileAndTheFlag()
         QCOMPARE(readAll(locked + QStringLiteral("/x.bat")), QByteArray("OLD\r\n"));
         QVERIFY(f.window->isDirty());
     }
+#endif
 }
 
 void TestMainWindow::unstorableCharacterIsRefused()
