@@ -35,8 +35,6 @@ void frmBatEditor::RunBatchFile(bool blnShowEditButton)
     // The run file and the recording file have fixed names: one wait at a time.
     if (isWaiting())
         return;
-    const std::string runFile =
-        run::runFilePath(toUtf8(DefaultPathName()), m_services.files->separator(), toUtf8(BatchFilename()));
     // A jump to a missing label stops the batch half way; the user hears of it first.
     if (!CheckTargetsBeforeRun())
         return;
@@ -45,10 +43,28 @@ void frmBatEditor::RunBatchFile(bool blnShowEditButton)
     if (!GetBatchParameters(blnShowEditButton, parameters, pause))
         return;
 
-    // A run copy is not a save: the document keeps its modified state, or a later close would
-    // discard unsaved text without asking. The document tells the two apart by the file.
-    if (!WriteBatchFile(fromUtf8(runFile), pause))
-        return;   // the user has seen why; there is nothing to start or delete
+    // The run copy goes into a file that this run makes itself, under the first free name: a
+    // file of the user's, or another instance's run copy, is never written over or deleted.
+    // It is not a save: the document keeps its modified state.
+    const std::string folder = toUtf8(DefaultPathName());
+    std::string runFile;
+    std::optional<editor::FileError> error;
+    for (int attempt = 1; attempt <= run::RunFileNames; ++attempt) {
+        runFile = run::runFilePath(folder, m_services.files->separator(), attempt);
+        error = m_document.writeNewCopy(fromUtf8(runFile), text(), pause);
+        if (!error || error->kind != editor::FileError::Exists)
+            break;
+    }
+    if (error) {
+        if (error->kind == editor::FileError::Exists)
+            tell(QStringLiteral("There is no free name for the run file in %1: %2 to %3 are all there. "
+                                "Nothing was run.")
+                     .arg(fromUtf8(folder), QStringLiteral("quillan.bat"),
+                          QStringLiteral("quillan%1.bat").arg(run::RunFileNames)));
+        else
+            tell(error->message);
+        return;   // there is nothing to start or delete
+    }
     ShellWait(fromUtf8(run::runCommandLine(runFile, toUtf8(parameters))));
     m_services.files->remove(runFile);
 }

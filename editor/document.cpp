@@ -89,8 +89,8 @@ std::optional<FileError> Document::writeCopy(const QString& fileName, const QStr
     return writeFile(fileName, text, false, true);
 }
 
-std::optional<FileError> Document::writeFile(const QString& fileName, const QString& text, bool withPause,
-                                             bool selection, lineends::Form* written) const
+std::optional<FileError> Document::fileBytes(const QString& fileName, const QString& text, bool withPause,
+                                             bool selection, std::string& file) const
 {
     QByteArray encoded;
     QChar bad;
@@ -102,7 +102,16 @@ std::optional<FileError> Document::writeFile(const QString& fileName, const QStr
                              .arg(bad.unicode(), 4, 16, QLatin1Char('0'))
                              .arg(m_codePage.name(), fileName)};
     const std::string_view bytes(encoded.constData(), std::size_t(encoded.size()));
-    const std::string file = selection ? batchtext::selectionBytes(bytes) : batchtext::fileBytes(bytes, withPause);
+    file = selection ? batchtext::selectionBytes(bytes) : batchtext::fileBytes(bytes, withPause);
+    return std::nullopt;
+}
+
+std::optional<FileError> Document::writeFile(const QString& fileName, const QString& text, bool withPause,
+                                             bool selection, lineends::Form* written) const
+{
+    std::string file;
+    if (std::optional<FileError> error = fileBytes(fileName, text, withPause, selection, file))
+        return error;
     const bool existed = m_files.exists(toUtf8(fileName));
     std::string error;
     if (!m_files.writeFile(toUtf8(fileName), file, error))
@@ -111,6 +120,24 @@ std::optional<FileError> Document::writeFile(const QString& fileName, const QStr
     if (written)
         *written = lineends::count(file).form();
     return std::nullopt;
+}
+
+std::optional<FileError> Document::writeNewCopy(const QString& fileName, const QString& text, bool withPause)
+{
+    std::string file;
+    if (std::optional<FileError> error = fileBytes(fileName, text, withPause, false, file))
+        return error;
+    std::string error;
+    switch (m_files.createNewFile(toUtf8(fileName), file, error)) {
+    case platform::FileSystem::Creation::Created:
+        enterFolderOf(fileName);
+        return std::nullopt;
+    case platform::FileSystem::Creation::Exists:
+        return FileError{FileError::Exists, fileName + QStringLiteral(" is there already.")};
+    case platform::FileSystem::Creation::Failed:
+        break;
+    }
+    return FileError{FileError::Unwritable, unwrittenMessage(fileName, fromUtf8(error), false, false)};
 }
 
 void Document::enterFolderOf(const QString& fileName)

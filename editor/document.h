@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace platform {
 class FileSystem;
@@ -18,7 +19,7 @@ namespace editor {
 
 // Why a file was not read or written, in words for the user.
 struct FileError {
-    enum Kind { Unreadable, Unencodable, Unwritable };
+    enum Kind { Unreadable, Unencodable, Unwritable, Exists };
     Kind kind;
     QString message;
 };
@@ -70,8 +71,15 @@ public:
     std::optional<FileError> write(const QString& fileName, const QString& text, bool withPause);
     // Writes a text that is not the document's (the selection), all or nothing.
     std::optional<FileError> writeCopy(const QString& fileName, const QString& text) const;
+    // Writes the text as write() does into a new file that this call makes, never over one
+    // that is there (Exists then): the run copy. Its folder becomes the current one; the
+    // modified state stays as it was.
+    std::optional<FileError> writeNewCopy(const QString& fileName, const QString& text, bool withPause);
 
 private:
+    // The bytes of the file for a text, or why it cannot be encoded.
+    std::optional<FileError> fileBytes(const QString& fileName, const QString& text, bool withPause, bool selection,
+                                       std::string& file) const;
     // selection: the text is a selection, which always gets its CR LF.
     std::optional<FileError> writeFile(const QString& fileName, const QString& text, bool withPause,
                                        bool selection, lineends::Form* written = nullptr) const;

@@ -30,6 +30,17 @@ public:
     // Replaces the file with bytes, all or nothing: the old content survives any failure.
     // On failure returns false and sets error to the platform's description.
     virtual bool writeFile(const std::string& path, const std::string& bytes, std::string& error) = 0;
+
+    // Makes a new file that holds bytes, only when there is no file of that name: the system
+    // decides in one step, so that of two programs that try the same name only one gets it.
+    // A file made but not written in full is removed again. On failure error says why.
+    enum class Creation { Created, Exists, Failed };
+    virtual Creation createNewFile(const std::string& path, const std::string& bytes, std::string& error)
+    {
+        if (exists(path))
+            return Creation::Exists;
+        return writeFile(path, bytes, error) ? Creation::Created : Creation::Failed;
+    }
 };
 
 } // namespace platform

@@ -1,6 +1,5 @@
 #include "runcommand.h"
 
-#include "platform/text/letters.h"
 
 namespace run {
 
@@ -10,14 +9,11 @@ const char* const RunFileName = "quillan.bat";
 
 } // namespace
 
-std::string runFilePath(const std::string& folder, char separator, const std::string& documentPath)
+std::string runFilePath(const std::string& folder, char separator, int attempt)
 {
-    const std::string usual = folder + separator + RunFileName;
-    // Letter case is ignored: on Windows, and on folders mounted without case, a document
-    // named QUILLAN.BAT is the same file.
-    if (!documentPath.empty() && text::equalIgnoringCase(usual, documentPath))
-        return folder + separator + AlternateRunFileName;
-    return usual;
+    if (attempt <= 1)
+        return folder + separator + RunFileName;
+    return folder + separator + "quillan" + std::to_string(attempt) + ".bat";
 }
 
 std::string commandWord(const std::string& path)

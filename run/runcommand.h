@@ -6,12 +6,13 @@
 
 namespace run {
 
-// The name a run file takes when the document itself is "quillan.bat" in that folder.
-inline constexpr const char* AlternateRunFileName = "quillan2.bat";
+// How many names a run tries for its run file before it gives up.
+inline constexpr int RunFileNames = 100;
 
-// The run file's path: folder, separator, "quillan.bat" -- unless that is the document's own
-// file, which a run must never replace or delete; another name is taken then.
-std::string runFilePath(const std::string& folder, char separator, const std::string& documentPath);
+// The path of a run file to try: folder, separator, "quillan.bat" at the first attempt, then
+// "quillan2.bat", "quillan3.bat"... A run takes the first of these that is free, creating it
+// itself, so that it never writes over a file of the user's or another run's.
+std::string runFilePath(const std::string& folder, char separator, int attempt);
 
 // The command line that starts the run file with the parameters, as typed.
 std::string runCommandLine(const std::string& runFile, const std::string& parameters);

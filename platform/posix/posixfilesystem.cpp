@@ -263,6 +263,30 @@ bool PosixFileSystem::writeFile(const std::string& path, const std::string& byte
     return replaceWhole(target, exists ? &st : nullptr, bytes, error);
 }
 
+FileSystem::Creation PosixFileSystem::createNewFile(const std::string& path, const std::string& bytes,
+                                                   std::string& error)
+{
+    ignoreFileSizeSignal();
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return Creation::Exists;
+        error = describeFileError(path.empty() ? ENOENT : errno);
+        return Creation::Failed;
+    }
+    bool ok = writeAllAt(fd, bytes);
+    int saved = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok)
+        return Creation::Created;
+    ::unlink(path.c_str());
+    error = describeFileError(saved);
+    return Creation::Failed;
+}
+
 std::string describeReadError(int err)
 {
     switch (err) {

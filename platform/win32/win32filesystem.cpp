@@ -122,4 +122,36 @@ bool Win32FileSystem::writeFile(const std::string& path, const std::string& byte
     return ok;
 }
 
+FileSystem::Creation Win32FileSystem::createNewFile(const std::string& path, const std::string& bytes,
+                                                   std::string& error)
+{
+    if (path.empty()) {
+        error = describe(ERROR_PATH_NOT_FOUND);
+        return Creation::Failed;
+    }
+    const std::wstring target = widen(path);
+    HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD failure = GetLastError();
+        if (failure == ERROR_FILE_EXISTS || failure == ERROR_ALREADY_EXISTS)
+            return Creation::Exists;
+        error = describe(failure);
+        return Creation::Failed;
+    }
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        DWORD put = 0;
+        const DWORD chunk = DWORD(bytes.size() - done > (1u << 30) ? (1u << 30) : bytes.size() - done);
+        ok = WriteFile(h, bytes.data() + done, chunk, &put, nullptr) && put > 0;
+        done += put;
+    }
+    const DWORD failure = ok ? 0 : GetLastError();
+    CloseHandle(h);
+    if (ok)
+        return Creation::Created;
+    DeleteFileW(target.c_str());
+    error = describe(failure);
+    return Creation::Failed;
+}
+
 } // namespace platform

@@ -126,6 +126,9 @@ private slots:
     void goBatch();
     void folderWithBlank();
     void documentNamedLikeTheRunFile();
+    void runFileIsNeverAFileOfTheUsers_data();
+    void runFileIsNeverAFileOfTheUsers();
+    void twoInstancesInOneFolder();
     void runFileNotWritten();
     void interpreterMissing();
     void modifiedFlagKept_data();
@@ -362,6 +365,67 @@ void tst_RunDos::documentNamedLikeTheRunFile()
     QCOMPARE(readAll(m_rec + ".bat"), QByteArray("edited text\r\n"));
     QCOMPARE(readAll(runFile()), QByteArray("saved text\r\n"));
     QVERIFY(!QFile::exists(other));
+}
+
+void tst_RunDos::runFileIsNeverAFileOfTheUsers_data()
+{
+    QTest::addColumn<QStringList>("there");   // files of the user's beside the document
+    QTest::addColumn<QString>("used");
+    QTest::newRow("none: quillan.bat") << QStringList{} << "quillan.bat";
+    QTest::newRow("quillan.bat is the user's") << QStringList{"quillan.bat"} << "quillan2.bat";
+    QTest::newRow("the next one too") << QStringList{"quillan.bat", "quillan2.bat"} << "quillan3.bat";
+    QTest::newRow("a link of the user's") << QStringList{"link:quillan.bat"} << "quillan2.bat";
+}
+
+void tst_RunDos::runFileIsNeverAFileOfTheUsers()
+{
+    QFETCH(QStringList, there);
+    QFETCH(QString, used);
+    const QString target = m_dir->filePath("elsewhere.txt");
+    for (const QString& name : there) {
+        if (name.startsWith("link:"))
+            QVERIFY(QFile::link(target, m_dir->filePath(name.mid(5))));   // to a file that is not there
+        else
+            writeAll(m_dir->filePath(name), "the user's " + name.toLatin1() + "\r\n");
+    }
+    auto w = makeWindow();
+    w->setText("echo run");
+    w->RunBatchFile(false);
+    const QString run = m_dir->filePath(used);
+    QCOMPARE(interpreterRecord().value(2), "arg=" + run + " ");
+    QCOMPARE(readAll(m_rec + ".bat"), QByteArray("echo run\r\n"));
+    QVERIFY(!QFile::exists(run));
+    for (const QString& name : there) {
+        if (name.startsWith("link:"))
+            QVERIFY(QFileInfo(m_dir->filePath(name.mid(5))).isSymLink() && !QFile::exists(target));
+        else
+            QCOMPARE(readAll(m_dir->filePath(name)), "the user's " + name.toLatin1() + "\r\n");
+    }
+}
+
+void tst_RunDos::twoInstancesInOneFolder()
+{
+    // While the first instance's run goes on, a second one runs its own text from the same folder.
+    auto first = makeWindow(false);
+    auto second = makeWindow(false);
+    first->setText("echo first");
+    second->setText("echo second");
+    QMap<QString, QByteArray> seen;   // run file -> its text while it ran
+    bool once = false;
+    m_p->processes.whileRunning = [&](const fakes::StartedProcess& p) {
+        const QString file = QString::fromStdString(p.commandLine).section(u' ', 0, 0);
+        seen[file] = readAll(file);
+        if (!once) {
+            once = true;
+            second->RunBatchFile(false);
+        }
+    };
+    first->RunBatchFile(false);
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen.value(runFile()), QByteArray("echo first\r\n"));
+    QCOMPARE(seen.value(m_dir->filePath("quillan2.bat")), QByteArray("echo second\r\n"));
+    QVERIFY(!QFile::exists(runFile()));
+    QVERIFY(!QFile::exists(m_dir->filePath("quillan2.bat")));
 }
 
 void tst_RunDos::runFileNotWritten()

@@ -28,24 +28,21 @@ void tst_RunLogic::runFilePath_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<char>("sep");
-    QTest::addColumn<QString>("document");
+    QTest::addColumn<int>("attempt");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("beside a document") << "/home/me/bat" << '/' << "/home/me/bat/go.bat" << "/home/me/bat/quillan.bat";
-    QTest::newRow("new document") << "/work" << '/' << "" << "/work/quillan.bat";
-    QTest::newRow("no folder: the root") << "" << '\\' << "GO.BAT" << "\\quillan.bat";
-    QTest::newRow("document is quillan.bat") << "/home/me" << '/' << "/home/me/quillan.bat" << "/home/me/quillan2.bat";
-    QTest::newRow("same file, other case") << "C:\\BAT" << '\\' << "c:\\bat\\QUILLAN.BAT" << "C:\\BAT\\quillan2.bat";
-    QTest::newRow("quillan.bat elsewhere is not the document")
-        << "/a" << '/' << "/b/quillan.bat" << "/a/quillan.bat";
+    QTest::newRow("first: quillan.bat") << "/home/me/bat" << '/' << 1 << "/home/me/bat/quillan.bat";
+    QTest::newRow("no folder: the root") << "" << '\\' << 1 << "\\quillan.bat";
+    QTest::newRow("second") << "C:\\BAT" << '\\' << 2 << "C:\\BAT\\quillan2.bat";
+    QTest::newRow("tenth") << "/a" << '/' << 10 << "/a/quillan10.bat";
 }
 
 void tst_RunLogic::runFilePath()
 {
     QFETCH(QString, folder);
     QFETCH(char, sep);
-    QFETCH(QString, document);
+    QFETCH(int, attempt);
     QFETCH(QString, expected);
-    QCOMPARE(QString::fromStdString(run::runFilePath(folder.toStdString(), sep, document.toStdString())), expected);
+    QCOMPARE(QString::fromStdString(run::runFilePath(folder.toStdString(), sep, attempt)), expected);
 }
 
 void tst_RunLogic::runCommandLine_data()

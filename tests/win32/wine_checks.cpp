@@ -207,7 +207,7 @@ void runAndWait(bool withPause)
     const std::string label = withPause ? " (pause trailer)" : "";
     const std::string folder = files.programDir() + "\\run dir";
     CreateDirectoryW(platform::win32::widen(folder).c_str(), nullptr);
-    const std::string runFile = run::runFilePath(folder, '\\', std::string());
+    const std::string runFile = run::runFilePath(folder, '\\', 1);
     const std::string out = folder + "\\out.txt";
     files.remove(out);
     // A loop long enough that the wait has something to sleep through.
