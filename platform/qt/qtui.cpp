@@ -81,9 +81,14 @@ std::optional<QString> QtFileDialogs::show(QWidget* parent, const FileDialogRequ
 {
     QFileDialog dialog(parent, r.title);
     dialog.setAcceptMode(r.kind == FileDialogRequest::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(r.kind == FileDialogRequest::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Open takes a name with no file too: the command itself decides what that means (File >
+    // Open starts a new document under it).
+    dialog.setFileMode(QFileDialog::AnyFile);
     // The save dialog replaces an existing file without asking.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    // Each description already shows its pattern ("Batch Files (*.bat)"); the pattern the
+    // toolkit matches with is not shown a second time.
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     dialog.setNameFilters(toolkitFilter(r.filter).split(QStringLiteral(";;")));
     QString ext = r.defaultExt;
     if (ext.startsWith(u'.'))
