@@ -48,6 +48,11 @@ void frmBatEditor::wireEditMenu()
     connect(m_actions.mnuEditCopyTo, &QAction::triggered, this, &frmBatEditor::WriteSelection);
     connect(m_actions.mnuEditPasteFrom, &QAction::triggered, this, &frmBatEditor::ReadSelection);
     connect(tmrClipboard, &QTimer::timeout, this, &frmBatEditor::tmrClipboardTick);
+    // The keys of the older convention too, which the editor's key filter passes on as it
+    // does Ctrl+C, Ctrl+V and Ctrl+X; the menu shows the first of each.
+    m_actions.mnuEditCopy->setShortcuts({QKeySequence(QStringLiteral("Ctrl+C")), QKeySequence(QStringLiteral("Ctrl+Ins"))});
+    m_actions.mnuEditCut->setShortcuts({QKeySequence(QStringLiteral("Ctrl+X")), QKeySequence(QStringLiteral("Shift+Del"))});
+    m_actions.mnuEditPaste->setShortcuts({QKeySequence(QStringLiteral("Ctrl+V")), QKeySequence(QStringLiteral("Shift+Ins"))});
 
     txtEditor->installEventFilter(new EditKeys(txtEditor));
     txtEditor->setContextMenuPolicy(Qt::CustomContextMenu);

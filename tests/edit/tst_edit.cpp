@@ -35,6 +35,8 @@ private slots:
     void lockedClipboardChangesNothing();
     void selectAllOnEmptyEditor();
     void keysGoThroughTheCommands();
+    void otherClipboardKeys_data();
+    void otherClipboardKeys();
     void timerFollowsTheClipboard();
     void copyTo_data();
     void copyTo();
@@ -140,6 +142,37 @@ void TestEdit::keysGoThroughTheCommands()
     f.action("mnuEditPaste")->setEnabled(false);
     QTest::keyClick(f.window->editor(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(f.window->text(), QStringLiteral("a\r\nb"));
+}
+
+void TestEdit::otherClipboardKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");        // after the key, "AB|CD" with "B" selected before
+    QTest::addColumn<QString>("clipboard");   // after the key
+    QTest::newRow("Ctrl+Insert copies") << int(Qt::Key_Insert) << int(Qt::ControlModifier) << "ABCD" << "B";
+    QTest::newRow("Shift+Insert pastes") << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << "Ax\r\nyCD"
+                                          << "x\ny";
+    QTest::newRow("Shift+Delete cuts") << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << "ACD" << "B";
+}
+
+// The keys of the older convention work as Copy, Paste and Cut, through the same commands.
+void TestEdit::otherClipboardKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(QString, clipboard);
+    Fixture f;
+    f.window->show();
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    f.window->editor()->setFocus();
+    f.start(QStringLiteral("ABCD"), 1, 1);
+    f.platform.clipboard.content = QStringLiteral("x\ny");
+    QTest::keyClick(f.window->editor(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(f.window->text(), text);
+    QCOMPARE(f.platform.clipboard.content, std::optional<QString>(clipboard));
 }
 
 void TestEdit::timerFollowsTheClipboard()
