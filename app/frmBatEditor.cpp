@@ -372,7 +372,11 @@ void frmBatEditor::showEvent(QShowEvent* event)
 bool frmBatEditor::event(QEvent* event)
 {
     const bool handled = QMainWindow::event(event);
-    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+    // The frame may become known without a move or a resize of the window, for one whose
+    // native window was made before it was shown (as the parent of the run mode's parameters
+    // dialog): its first painting is the next sign.
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize
+        || (event->type() == QEvent::Paint && !m_frameCorrected))
         correctFrame();
     return handled;
 }

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <cmath>
 
@@ -25,7 +26,9 @@ void setClientSize(QWidget* form, int width, int height)
     form->setFixedSize(toPixels(width, form->logicalDpiX()), toPixels(height, form->logicalDpiY()));
 }
 
-void centre(QWidget* form)
+namespace {
+
+void centreNow(QWidget* form)
 {
     QWidget* owner = form->parentWidget();
     QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
@@ -34,6 +37,43 @@ void centre(QWidget* form)
     const QRect area = screen->geometry();
     const QSize outer = form->frameGeometry().size();
     form->move(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2);
+}
+
+// The frame of a form is known only once the window system has framed it after it is shown;
+// until then the form can be centred by its client area alone. This centres it again, by its
+// frame, the first time the frame is known, and then goes.
+class CentreByFrame : public QObject {
+public:
+    explicit CentreByFrame(QWidget* form) : QObject(form), m_form(form) { form->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_form && m_form->isVisible()
+            && (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            && m_form->frameGeometry().size() != m_form->size()) {
+            QWidget* form = m_form;
+            form->removeEventFilter(this);
+            deleteLater();
+            QTimer::singleShot(0, form, [form] { centreNow(form); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_form;
+};
+
+} // namespace
+
+void centre(QWidget* form)
+{
+    centreNow(form);
+    // Once is enough: a form centred again before it is shown keeps the one watcher.
+    if (form->frameGeometry().size() == form->size() && !form->property("centreByFrame").toBool()) {
+        form->setProperty("centreByFrame", true);
+        new CentreByFrame(form);
+    }
 }
 
 void setHelpNumbers(QWidget* control, int helpContext, int whatsThis)
