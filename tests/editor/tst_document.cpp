@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 using fakes::readAll;
 using fakes::writeAll;
@@ -178,6 +180,11 @@ void TestDocument::failedWriteChangesNothing()
     f.document.setFileName(target);
     f.document.setModified(true);
     const QString before = f.currentDir();
+#ifdef _WIN32
+    if (sizeLimit)
+        QSKIP("Windows has no limit of the size of the files a process writes");
+    const std::optional<editor::FileError> error = f.document.write(target, text, false);
+#else
     rlimit old{};
     ::getrlimit(RLIMIT_FSIZE, &old);
     if (sizeLimit) {
@@ -188,6 +195,7 @@ void TestDocument::failedWriteChangesNothing()
     const std::optional<editor::FileError> error = f.document.write(target, text, false);
     if (sizeLimit)
         QVERIFY(::setrlimit(RLIMIT_FSIZE, &old) == 0);
+#endif
     QVERIFY(error);
     QCOMPARE(int(error->kind), kind);
     QVERIFY2(error->message.contains(target), qPrintable(error->message));

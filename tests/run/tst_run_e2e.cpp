@@ -10,7 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifndef _WIN32
 #include <csignal>
+#include <signal.h>
+#endif
 
 using fakes::readAll;
 
@@ -23,8 +26,10 @@ class tst_RunE2E : public QObject {
 private slots:
     void runModeRunsAndEnds_data();
     void runModeRunsAndEnds();
+#ifndef _WIN32
     void requestToEndCancelsTheParameters_data();
     void requestToEndCancelsTheParameters();
+#endif
 };
 
 void tst_RunE2E::runModeRunsAndEnds_data()
@@ -83,6 +88,8 @@ void tst_RunE2E::runModeRunsAndEnds()
     }
 }
 
+#ifndef _WIN32
+// The system's requests to end a program, as signals.
 void tst_RunE2E::requestToEndCancelsTheParameters_data()
 {
     QTest::addColumn<int>("sig");
@@ -128,6 +135,7 @@ void tst_RunE2E::requestToEndCancelsTheParameters()
     QVERIFY(!QFile::exists(rec + ".txt"));
     QVERIFY(!QFile::exists(dir.filePath("quillan.bat")));
 }
+#endif
 
 QTEST_GUILESS_MAIN(tst_RunE2E)
 #include "tst_run_e2e.moc"
