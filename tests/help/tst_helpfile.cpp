@@ -3,9 +3,9 @@
 #include "app/frmAbout.h"
 #include "app/frmBatEditor.h"
 #include "directives/frmOptions.h"
-#include "helpfile.h"
 #include "run/frmParams.h"
-#include "tests/fakes/fakes.h"
+#include "tests/fakes/windowfixture.h"
+#include "tools/helpviewer/helpfile.h"
 
 #include <QAction>
 #include <QSet>
@@ -189,11 +189,9 @@ void TestHelpFile::everyNumberTheProgramUsesHasATopic()
 void TestHelpFile::everyNumberOnTheFormsHasATopic()
 {
     // Read off the forms themselves, so that a number added to a form later is caught too.
-    fakes::Platform platform;
-    platform::Services services = platform.services();
-    QTemporaryDir dir;
-    frmBatEditor window(services, QString(), dir.path());
-    frmAbout about(services, &window);
+    fakes::WindowFixture f(QString(), false);
+    frmBatEditor& window = *f.window;
+    frmAbout about(f.services, &window);
     directives::frmOptions options(&window);
     frmParams params(&window);
     QSet<int> numbers;
