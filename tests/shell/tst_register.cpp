@@ -195,7 +195,7 @@ void TestRegister::registerMakesTheDesktopHandler()
     QVERIFY(l.open(QIODevice::ReadOnly));
     const QByteArray after = l.readAll();
     QVERIFY2(after.startsWith(mine), after.constData());
-    for (const char* type : {"application/x-bat", "application/x-cmd"}) {
+    for (const char* type : {"application/x-bat", "application/x-cmd", "text/x-msdos-batch"}) {
         const QByteArray line = QByteArray("\n") + type + "=org.quillan.Quillan.desktop";
         QVERIFY2(after.contains(line), after.constData());
     }
