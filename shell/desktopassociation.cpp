@@ -329,9 +329,12 @@ bool RegisterWithDesktop(const platform::Services& services, platform::DesktopFi
 
     // Without the type definitions the desktop takes batch files for plain text, and the
     // defaults below would name types that nothing has.
+    // Known means in a compiled database: definitions installed without a run of
+    // update-mime-database (as cmake --install leaves them) are not in force.
     bool systemTypes = false;
     for (const std::string& dir : desktop.systemDataDirs())
-        systemTypes = systemTypes || files.exists(dir + "/mime/packages/" + MimePackageName);
+        systemTypes = systemTypes || (files.exists(dir + "/mime/application/x-bat.xml") &&
+                                      files.exists(dir + "/mime/application/x-cmd.xml"));
     if (!systemTypes) {
         const std::string packages = dataDir + "/mime/packages";
         if (!desktop.makeDirs(packages) ||

@@ -138,6 +138,7 @@ private slots:
     void record();
     void staleRecordingIsReadAndDeleted();
     void recorderMissing();
+    void recorderWithoutAWindow();
     void privateTempFolderWhenTmpUnset();
     void dosShellStartsWithoutWaiting();
 
@@ -541,6 +542,24 @@ void tst_RunDos::recorderMissing()
     QCOMPARE(m_p->messages.asked.size(), 1);
     QCOMPARE(m_p->messages.asked[0].title, QStringLiteral("Quillan"));
     QVERIFY(m_p->messages.asked[0].text.contains(m_programDir + "/Pelnor"));
+    QCOMPARE(w->text(), QString());
+    QVERIFY(!w->isDirty());
+}
+
+void tst_RunDos::recorderWithoutAWindow()
+{
+    // No display and no word on the terminal: the recorder could take no commands.
+    m_p->env.vars.erase("QUILLAN_TERMINAL");
+    m_p->env.vars.erase("DISPLAY");
+    m_p->env.vars.erase("WAYLAND_DISPLAY");
+    writeAll(m_programDir + "/pelnor.lines", "dir\r\n");
+    auto w = makeWindow();
+    w->setText("");
+    w->NewBatchFile();
+    w->DosSessionRecord();
+    QCOMPARE(m_p->messages.asked.size(), 1);
+    QVERIFY(m_p->messages.asked[0].text.contains("terminal window"));
+    QVERIFY(!QFile::exists(m_programDir + "/pelnor.args"));   // not started
     QCOMPARE(w->text(), QString());
     QVERIFY(!w->isDirty());
 }

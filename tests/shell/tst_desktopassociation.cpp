@@ -155,8 +155,12 @@ void TestDesktopAssociation::registers()
     if (xdgMime)
         desktop.tools["xdg-mime"] = !xdgMimeFails;
     if (systemTypes) {
-        writeAll(tmp.filePath(QStringLiteral("system/mime/packages/org.quillan.Quillan.xml")), "<mime-info/>");
+        // As update-mime-database leaves them; the definitions alone are not enough (below).
+        writeAll(tmp.filePath(QStringLiteral("system/mime/application/x-bat.xml")), "<mime-type/>");
+        writeAll(tmp.filePath(QStringLiteral("system/mime/application/x-cmd.xml")), "<mime-type/>");
         writeAll(tmp.filePath(QStringLiteral("system/icons/hicolor/scalable/apps/quillan.svg")), "<svg/>");
+    } else {
+        writeAll(tmp.filePath(QStringLiteral("system/mime/packages/org.quillan.Quillan.xml")), "<mime-info/>");
     }
     const QString list = tmp.filePath(QStringLiteral("config/mimeapps.list"));
     writeAll(list, "[Default Applications]\ntext/plain=ed.desktop;\n");

@@ -27,6 +27,9 @@ Input readLine(QString& line);
 
 void write(const QString& text);
 
+// The caption of the recorder's window.
+void setTitle(const QString& title);
+
 // True when input comes from a person at a console or terminal, who can be asked for a key.
 bool interactive();
 

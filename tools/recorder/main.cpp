@@ -112,6 +112,7 @@ int main(int argc, char** argv)
     Session session(file);
     const platform::CodePage codePage(platform::systemCodePage());
 
+    console::setTitle(Title);
     say(Title);
     say(QStringLiteral("Each command you type runs at once, as a line of a batch file does, and is recorded "
                        "for Quillan."));

@@ -164,6 +164,13 @@ void write(const QString& text)
     }
 }
 
+void setTitle(const QString& title)
+{
+    // Terminals take their window's caption from this sequence.
+    if (::isatty(STDOUT_FILENO))
+        write(QStringLiteral("\x1b]0;") + title + QStringLiteral("\x07"));
+}
+
 bool interactive() { return ::isatty(STDIN_FILENO) == 1; }
 
 void waitForEnter()

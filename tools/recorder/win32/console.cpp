@@ -160,6 +160,8 @@ void write(const QString& text)
     WriteFile(out, bytes.constData(), DWORD(bytes.size()), &done, nullptr);
 }
 
+void setTitle(const QString& title) { SetConsoleTitleW(wide(title).c_str()); }
+
 bool interactive() { return isConsole(GetStdHandle(STD_INPUT_HANDLE)); }
 
 void waitForEnter()
