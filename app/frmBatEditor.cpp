@@ -6,6 +6,7 @@
 #include "editor/bulkload.h"
 #include "editor/editortext.h"
 #include "editor/paths.h"
+#include "editor/textpieces.h"
 #include "platform/codepage.h"
 #include "platform/codepages.h"
 #include "platform/environment.h"
@@ -372,7 +373,7 @@ void frmBatEditor::setBatchFilename(const QString& name)
     setWindowTitle(name.isEmpty() ? AppTitle : name + QStringLiteral(" - ") + AppTitle);
 }
 
-QString frmBatEditor::text() const { return editortext::fromWidget(txtEditor->document()->toRawText()); }
+QString frmBatEditor::text() const { return editortext::DocumentPieces(txtEditor->document()).all(); }
 
 void frmBatEditor::setText(const QString& text)
 {
@@ -446,7 +447,10 @@ void frmBatEditor::ReadBatchFileIntoEditor(const QString& strFilename)
 
 bool frmBatEditor::WriteBatchFile(const QString& strFilename, bool blnWritePause)
 {
-    if (const std::optional<editor::FileError> error = m_document.write(strFilename, text(), blnWritePause)) {
+    // Written piece by piece from the widget: no copy of a large text.
+    editortext::DocumentPieces pieces(txtEditor->document());
+    const auto next = [&pieces](QString& piece) { return pieces.next(piece); };
+    if (const std::optional<editor::FileError> error = m_document.write(strFilename, next, blnWritePause)) {
         tell(error->message);
         return false;
     }

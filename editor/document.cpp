@@ -45,7 +45,33 @@ void Document::linesRead(const QString& fileName)
         mblnDirty = false;
 }
 
+namespace {
+
+// A text given whole, as one piece.
+Document::TextPieces wholeText(const QString& text)
+{
+    return [&text, given = false](QString& piece) mutable {
+        if (given)
+            return false;
+        piece = text;
+        given = true;
+        return true;
+    };
+}
+
+} // namespace
+
 std::optional<FileError> Document::write(const QString& fileName, const QString& text, bool withPause)
+{
+    return write(fileName, wholeText(text), withPause);
+}
+
+std::optional<FileError> Document::writeCopy(const QString& fileName, const QString& text) const
+{
+    return writeCopy(fileName, wholeText(text));
+}
+
+std::optional<FileError> Document::write(const QString& fileName, const TextPieces& text, bool withPause)
 {
     if (std::optional<FileError> error = writeFile(fileName, text, withPause))
         return error;
@@ -55,28 +81,52 @@ std::optional<FileError> Document::write(const QString& fileName, const QString&
     return std::nullopt;
 }
 
-std::optional<FileError> Document::writeCopy(const QString& fileName, const QString& text) const
+std::optional<FileError> Document::writeCopy(const QString& fileName, const TextPieces& text) const
 {
     return writeFile(fileName, text, false);
 }
 
-std::optional<FileError> Document::writeFile(const QString& fileName, const QString& text, bool withPause) const
+std::optional<FileError> Document::writeFile(const QString& fileName, const TextPieces& text, bool withPause) const
 {
+    // Each piece is encoded and written in turn; the end of the text brings CR LF and the
+    // trailer. A character the code page cannot store stops the write before anything is
+    // replaced.
+    using Piece = platform::FileSystem::Piece;
+    QString piece;
     QByteArray encoded;
     QChar bad;
-    if (!m_codePage.encode(text, encoded, &bad))
+    bool unencodable = false;
+    bool textDone = false;
+    bool tailDone = false;
+    const auto next = [&](std::string& bytes) {
+        if (!textDone) {
+            if (text(piece)) {
+                if (!m_codePage.encode(piece, encoded, &bad)) {
+                    unencodable = true;
+                    return Piece::Abort;
+                }
+                bytes.assign(encoded.constData(), std::size_t(encoded.size()));
+                return Piece::More;
+            }
+            textDone = true;
+        }
+        if (tailDone)
+            return Piece::End;
+        tailDone = true;
+        bytes = batchtext::fileBytes(std::string_view(), withPause);
+        return Piece::More;
+    };
+    std::string error;
+    if (m_files.writePieces(toUtf8(fileName), next, error))
+        return std::nullopt;
+    if (unencodable)
         return FileError{FileError::Unencodable,
                          QStringLiteral("The text holds the character \"%1\" (U+%2), which the code page %3 "
                                         "cannot store. Nothing was written to %4.")
                              .arg(bad)
                              .arg(bad.unicode(), 4, 16, QLatin1Char('0'))
                              .arg(m_codePage.name(), fileName)};
-    const std::string file =
-        batchtext::fileBytes(std::string_view(encoded.constData(), std::size_t(encoded.size())), withPause);
-    std::string error;
-    if (!m_files.writeFile(toUtf8(fileName), file, error))
-        return FileError{FileError::Unwritable, fromUtf8(error)};
-    return std::nullopt;
+    return FileError{FileError::Unwritable, fromUtf8(error)};
 }
 
 void Document::enterFolderOf(const QString& fileName)
