@@ -383,12 +383,18 @@ void frmBatEditor::setText(const QString& text)
     bulkload::setPlainText(txtEditor, editortext::toWidget(text));
 }
 
-void frmBatEditor::replaceText(const QString& text)
+void frmBatEditor::replaceText(const QString& text) { replaceText(this->text(), text); }
+
+void frmBatEditor::replaceText(const QString& oldText, const QString& text)
 {
+    // Only the lines that differ are replaced: on a large file a rewrite of a few lines stays
+    // cheap, and its undo step holds those lines alone.
+    const editortext::WidgetEdit edit = editortext::editBetween(oldText, text);
     const int caret = txtEditor->textCursor().position();
     QTextCursor cursor(txtEditor->document());
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(editortext::toWidget(text));
+    cursor.setPosition(edit.from);
+    cursor.setPosition(edit.to, QTextCursor::KeepAnchor);
+    cursor.insertText(edit.text);
     cursor.setPosition(std::min(caret, txtEditor->document()->characterCount() - 1));
     txtEditor->setTextCursor(cursor);
 }

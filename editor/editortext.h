@@ -28,6 +28,16 @@ inline char16_t fromWidgetChar(char16_t c)
 // editor's rules, and the result is in the widget's form.
 QString pastedToWidget(const QString& text);
 
+// The part of a widget's text that differs between two editor texts, in whole lines: the
+// widget's positions [from, to) of the old text are to be replaced by text (in the widget's
+// form) to give the new one.
+struct WidgetEdit {
+    int from = 0;
+    int to = 0;
+    QString text;
+};
+WidgetEdit editBetween(const QString& oldText, const QString& newText);
+
 // The editor text after a read: the old text, CR LF when the old text is not empty, the lines.
 QString appendRead(const QString& oldText, const QString& collected);
 

@@ -3,6 +3,8 @@
 // string: what editortext::fromWidget makes of the document's raw text, with no buffer of the
 // whole text. A save streams the pieces to the file.
 
+#include "editor/bulkload.h"
+
 #include <QString>
 #include <QTextBlock>
 
@@ -24,7 +26,11 @@ public:
     static constexpr int pieceSize = 32 * 1024;
 
 private:
-    QTextBlock m_next;   // invalid when all is read
+    bool nextByBlocks(QString& piece);
+
+    bulkload::RawReader m_raw;
+    QTextBlock m_next;   // without the raw reader: the block to read next, invalid when all is read
+    int m_at;            // its position
     int m_from;
     int m_to;
     qsizetype m_size;   // room enough for all of it

@@ -46,6 +46,8 @@ private slots:
     void selections();
     void largeTextComesInManyPieces();
     void unstorableCharacterInALatePieceWritesNothing();
+    void editBetweenTwoTexts_data();
+    void editBetweenTwoTexts();
 };
 
 void TestTextPieces::sameAsTheWholeConversion_data()
@@ -126,6 +128,47 @@ void TestTextPieces::unstorableCharacterInALatePieceWritesNothing()
     QVERIFY(error->message.contains(path));
     QCOMPARE(fakes::readAll(path), QByteArray("old\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.bat")});
+}
+
+void TestTextPieces::editBetweenTwoTexts_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("linesReplaced");   // at most, of the old text; -1: not checked
+    const QString body = QStringLiteral("@echo off\r\nrem Title Old\r\necho a\r\necho b");
+    QTest::newRow("one line changed") << body << QString(body).replace(QLatin1String("Old"), QLatin1String("New")) << 1;
+    QTest::newRow("line added second") << body << QString(body).insert(11, QLatin1String("REM Pause Yes\r\n")) << 1;
+    QTest::newRow("line removed") << body << QString(body).remove(11, 15) << 2;
+    QTest::newRow("first line") << body << QStringLiteral("X") + body << 1;
+    QTest::newRow("last line") << body << body + QStringLiteral("X") << 1;
+    QTest::newRow("lines added at the end") << body << body + QStringLiteral("\r\nx\r\ny") << 1;
+    QTest::newRow("from empty") << QString() << body << -1;
+    QTest::newRow("to empty") << body << QString() << -1;
+    QTest::newRow("lone CR and LF inside lines") << QStringLiteral("a\rb\r\nc\nd\r\n\r\r\ne")
+                                                  << QStringLiteral("a\rb\r\nc\nD\r\n\r\r\ne") << 1;
+    QTest::newRow("change next to CR LF") << QStringLiteral("a\r\nb") << QStringLiteral("a\r\r\nb") << -1;
+    QTest::newRow("break joined") << QStringLiteral("a\r\nb\r\nc") << QStringLiteral("ab\r\nc") << 2;
+    QTest::newRow("repeated lines") << QStringLiteral("x\r\nx\r\nx\r\nx") << QStringLiteral("x\r\nx\r\nx") << -1;
+    QTest::newRow("stand-in characters") << QStringLiteral("a\r\nb") + QChar(0) + QStringLiteral("\r\nc")
+                                         << QStringLiteral("a\r\nb") + QChar(0) + QStringLiteral("\u2028\r\nc") << 1;
+}
+
+void TestTextPieces::editBetweenTwoTexts()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(int, linesReplaced);
+    QPlainTextEdit edit;
+    bulkload::setPlainText(&edit, editortext::toWidget(before));
+    const editortext::WidgetEdit change = editortext::editBetween(before, after);
+    QTextCursor c(edit.document());
+    c.setPosition(change.from);
+    c.setPosition(change.to, QTextCursor::KeepAnchor);
+    const int replaced = int(c.selectedText().count(QChar::ParagraphSeparator));
+    c.insertText(change.text);
+    QCOMPARE(editortext::fromWidget(edit.document()->toRawText()), after);
+    if (linesReplaced >= 0)
+        QVERIFY2(replaced <= linesReplaced, qPrintable(QString::number(replaced)));
 }
 
 QTEST_MAIN(TestTextPieces)
