@@ -45,6 +45,7 @@ struct Platform {
     HelpViewer help;
     platform::QtMessageBoxes messages;
     platform::QtFileDialogs dialogs;
+    platform::QtFontDialogs fonts;
     platform::QtSettings settings;
     platform::QtClipboard clipboard;
 

@@ -33,16 +33,26 @@ ReadResult Document::readLines(const QString& fileName) const
         result.error = FileError{FileError::Unreadable, fileName + QStringLiteral(": ") + fromUtf8(error)};
         return result;
     }
+    result.lineEnds = lineends::count(bytes);
     const std::string lines = batchtext::collectLines(bytes);
     result.lines = m_codePage.decode(QByteArray::fromRawData(lines.data(), qsizetype(lines.size())));
     return result;
+}
+
+void Document::setModified(bool modified)
+{
+    if (modified == mblnDirty)
+        return;
+    mblnDirty = modified;
+    if (m_modifiedObserver)
+        m_modifiedObserver(modified);
 }
 
 void Document::linesRead(const QString& fileName)
 {
     enterFolderOf(fileName);
     if (isOwnFile(fileName))
-        mblnDirty = false;
+        setModified(false);
 }
 
 namespace {
@@ -59,6 +69,28 @@ Document::TextPieces wholeText(const QString& text)
     };
 }
 
+// The line ends of bytes that come in pieces: a CR ending one piece and an LF starting the
+// next are one CR LF.
+struct PieceCounts {
+    lineends::Counts counts;
+    bool endsInCr = false;
+    void add(std::string_view bytes)
+    {
+        if (bytes.empty())
+            return;
+        const lineends::Counts c = lineends::count(bytes);
+        counts.crlf += c.crlf;
+        counts.cr += c.cr;
+        counts.lf += c.lf;
+        if (endsInCr && bytes.front() == '\n') {
+            --counts.cr;
+            --counts.lf;
+            ++counts.crlf;
+        }
+        endsInCr = bytes.back() == '\r';
+    }
+};
+
 } // namespace
 
 std::optional<FileError> Document::write(const QString& fileName, const QString& text, bool withPause)
@@ -73,11 +105,14 @@ std::optional<FileError> Document::writeCopy(const QString& fileName, const QStr
 
 std::optional<FileError> Document::write(const QString& fileName, const TextPieces& text, bool withPause)
 {
-    if (std::optional<FileError> error = writeFile(fileName, text, withPause))
+    lineends::Form written = m_lineEnds;
+    if (std::optional<FileError> error = writeFile(fileName, text, withPause, &written))
         return error;
     enterFolderOf(fileName);
-    if (isOwnFile(fileName))
-        mblnDirty = false;
+    if (isOwnFile(fileName)) {
+        m_lineEnds = written;
+        setModified(false);
+    }
     return std::nullopt;
 }
 
@@ -86,7 +121,8 @@ std::optional<FileError> Document::writeCopy(const QString& fileName, const Text
     return writeFile(fileName, text, false);
 }
 
-std::optional<FileError> Document::writeFile(const QString& fileName, const TextPieces& text, bool withPause) const
+std::optional<FileError> Document::writeFile(const QString& fileName, const TextPieces& text, bool withPause,
+                                             lineends::Form* written) const
 {
     // Each piece is encoded and written in turn; the end of the text brings CR LF and the
     // trailer. A character the code page cannot store stops the write before anything is
@@ -98,6 +134,7 @@ std::optional<FileError> Document::writeFile(const QString& fileName, const Text
     bool unencodable = false;
     bool textDone = false;
     bool tailDone = false;
+    PieceCounts ends;
     const auto next = [&](std::string& bytes) {
         if (!textDone) {
             if (text(piece)) {
@@ -106,6 +143,7 @@ std::optional<FileError> Document::writeFile(const QString& fileName, const Text
                     return Piece::Abort;
                 }
                 bytes.assign(encoded.constData(), std::size_t(encoded.size()));
+                ends.add(bytes);
                 return Piece::More;
             }
             textDone = true;
@@ -114,19 +152,23 @@ std::optional<FileError> Document::writeFile(const QString& fileName, const Text
             return Piece::End;
         tailDone = true;
         bytes = batchtext::fileBytes(std::string_view(), withPause);
+        ends.add(bytes);
         return Piece::More;
     };
     std::string error;
-    if (m_files.writePieces(toUtf8(fileName), next, error))
-        return std::nullopt;
-    if (unencodable)
-        return FileError{FileError::Unencodable,
-                         QStringLiteral("The text holds the character \"%1\" (U+%2), which the code page %3 "
-                                        "cannot store. Nothing was written to %4.")
-                             .arg(bad)
-                             .arg(bad.unicode(), 4, 16, QLatin1Char('0'))
-                             .arg(m_codePage.name(), fileName)};
-    return FileError{FileError::Unwritable, fromUtf8(error)};
+    if (!m_files.writePieces(toUtf8(fileName), next, error)) {
+        if (unencodable)
+            return FileError{FileError::Unencodable,
+                             QStringLiteral("The text holds the character \"%1\" (U+%2), which the code page %3 "
+                                            "cannot store. Nothing was written to %4.")
+                                 .arg(bad)
+                                 .arg(bad.unicode(), 4, 16, QLatin1Char('0'))
+                                 .arg(m_codePage.name(), fileName)};
+        return FileError{FileError::Unwritable, fromUtf8(error)};
+    }
+    if (written)
+        *written = ends.counts.form();
+    return std::nullopt;
 }
 
 void Document::enterFolderOf(const QString& fileName)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 
+class QFont;
 class QWidget;
 
 namespace platform {
@@ -54,6 +55,14 @@ public:
     // Shows the dialog modally. Returns the chosen path, or nothing when the user cancelled
     // or the dialog failed.
     virtual std::optional<QString> show(QWidget* parent, const FileDialogRequest& request) = 0;
+};
+
+class FontDialogs {
+public:
+    virtual ~FontDialogs() = default;
+    // Shows the font dialog modally, starting at initial. Returns the chosen font, or nothing
+    // when the user cancelled.
+    virtual std::optional<QFont> show(QWidget* parent, const QFont& initial, const QString& title) = 0;
 };
 
 class Settings {

@@ -139,7 +139,8 @@ std::string defaultsValue(const std::string& line, const std::string& desktopId)
 
 const std::vector<std::string>& BatchMimeTypes()
 {
-    static const std::vector<std::string> types = {"application/x-bat", "application/x-cmd"};
+    // The last is what guessing by content (file(1), used by xdg-open on some desktops) reports.
+    static const std::vector<std::string> types = {"application/x-bat", "application/x-cmd", "text/x-msdos-batch"};
     return types;
 }
 
@@ -187,6 +188,7 @@ std::string DesktopEntryText(const std::string& programPath)
            "TryExec=" + escapeValue(programPath) + "\n"
            "Icon=quillan\n"
            "Terminal=false\n"
+           "StartupWMClass=Quillan\n"
            "Categories=Utility;TextEditor;\n"
            "Keywords=batch;bat;cmd;DOS;editor;\n"
            "MimeType=" + types + "\n"
@@ -204,11 +206,13 @@ std::string DesktopEntryText(const std::string& programPath)
 std::string MimePackageText()
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!-- The kinds of file Quillan edits. The shared database of this system has none for them. -->\n"
+           "<!-- The kinds of file Quillan edits. The shared database of this system has none for them; the\n"
+           "     file type guesser by content calls batch files text/x-msdos-batch. -->\n"
            "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
            "  <mime-type type=\"application/x-bat\">\n"
            "    <sub-class-of type=\"text/plain\"/>\n"
            "    <comment>MS-DOS batch file</comment>\n"
+           "    <alias type=\"text/x-msdos-batch\"/>\n"
            "    <generic-icon name=\"text-x-script\"/>\n"
            "    <glob pattern=\"*.bat\"/>\n"
            "  </mime-type>\n"
@@ -219,6 +223,35 @@ std::string MimePackageText()
            "    <glob pattern=\"*.cmd\"/>\n"
            "  </mime-type>\n"
            "</mime-info>\n";
+}
+
+std::string IconSvgText()
+{
+    return R"svg(<?xml version="1.0" encoding="UTF-8"?>
+<!-- The program's icon: a quill over a written page, on the 32 x 32 grid the program draws it on. -->
+<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">
+  <defs>
+    <linearGradient id="vane" gradientUnits="userSpaceOnUse" x1="14" y1="24" x2="30" y2="2">
+      <stop offset="0" stop-color="#b83a1e"/>
+      <stop offset="1" stop-color="#f09a3e"/>
+    </linearGradient>
+  </defs>
+  <g stroke-linejoin="bevel">
+    <path d="M4.5 2.5H18.5L24.5 8.5V29.5H4.5Z" fill="#fdfdf8" stroke="#5a6370" stroke-width="1"/>
+    <path d="M18.5 2.5V8.5H24.5Z" fill="#d8dce2" stroke="#5a6370" stroke-width="1"/>
+    <g stroke="#4a78b0" stroke-width="1.2" stroke-linecap="butt">
+      <path d="M7 8.5H15"/>
+      <path d="M7 12.1H20"/>
+      <path d="M7 15.7H21"/>
+      <path d="M7 19.3H14"/>
+      <path d="M7 22.9H18"/>
+    </g>
+    <path d="M12 25C14 15 20 6 30.5 1C29 9 23 18 14 24Z" fill="url(#vane)" stroke="#7a2410" stroke-width="0.8"/>
+    <path d="M10.5 28C15 18 21 9 30 1.5" fill="none" stroke="#fff1d6" stroke-width="0.9" stroke-linecap="round"/>
+    <path d="M12.2 24.4L10.3 28.6" stroke="#202028" stroke-width="1.6" stroke-linecap="round"/>
+  </g>
+</svg>
+)svg";
 }
 
 std::string SetDefaultApplications(const std::string& mimeapps, const std::string& desktopId,
@@ -296,9 +329,12 @@ bool RegisterWithDesktop(const platform::Services& services, platform::DesktopFi
 
     // Without the type definitions the desktop takes batch files for plain text, and the
     // defaults below would name types that nothing has.
+    // Known means in a compiled database: definitions installed without a run of
+    // update-mime-database (as cmake --install leaves them) are not in force.
     bool systemTypes = false;
     for (const std::string& dir : desktop.systemDataDirs())
-        systemTypes = systemTypes || files.exists(dir + "/mime/packages/" + MimePackageName);
+        systemTypes = systemTypes || (files.exists(dir + "/mime/application/x-bat.xml") &&
+                                      files.exists(dir + "/mime/application/x-cmd.xml"));
     if (!systemTypes) {
         const std::string packages = dataDir + "/mime/packages";
         if (!desktop.makeDirs(packages) ||
@@ -309,6 +345,19 @@ bool RegisterWithDesktop(const platform::Services& services, platform::DesktopFi
         if (desktop.hasTool("update-mime-database") &&
             !desktop.runTool({"update-mime-database", dataDir + "/mime"}, error))
             return false;
+    }
+
+    // The entry names its icon by the theme's name; a copy that is not installed brings its own.
+    const std::string icons = "/icons/hicolor/scalable/apps";
+    bool systemIcon = false;
+    for (const std::string& dir : desktop.systemDataDirs())
+        systemIcon = systemIcon || files.exists(dir + icons + "/quillan.svg");
+    if (!systemIcon) {
+        const std::string dir = dataDir + icons;
+        if (!desktop.makeDirs(dir) || !files.writeFile(dir + "/quillan.svg", IconSvgText(), error)) {
+            error = "cannot write " + dir + "/quillan.svg: " + error;
+            return false;
+        }
     }
 
     const std::vector<std::string>& types = BatchMimeTypes();

@@ -16,7 +16,7 @@ namespace shell {
 
 // The name of the desktop entry, the same for the installed one and the one written here.
 inline const char* const DesktopEntryId = "org.quillan.Quillan.desktop";
-// The kinds of batch file, and the name of their type definitions in mime/packages.
+// The types of batch files, and the name of their definitions in mime/packages.
 const std::vector<std::string>& BatchMimeTypes();
 inline const char* const MimePackageName = "org.quillan.Quillan.xml";
 
@@ -32,13 +32,16 @@ std::string DesktopEntryText(const std::string& programPath);
 // The type definitions of .bat and .cmd files.
 std::string MimePackageText();
 
+// The program's icon as SVG, for the icon theme under the name "quillan".
+std::string IconSvgText();
+
 // The text of a mimeapps.list with this entry first among the default applications of each
 // type. The applications it named before follow, and every other line stays as it was.
 std::string SetDefaultApplications(const std::string& mimeapps, const std::string& desktopId,
                                    const std::vector<std::string>& types);
 
-// Writes the user's desktop entry for this program, the type definitions unless the system has
-// them, and sets the user's defaults (through xdg-mime when it is installed, else in
+// Writes the user's desktop entry for this program, the type definitions and the icon unless
+// the system has them, and sets the user's defaults (through xdg-mime when it is installed, else in
 // mimeapps.list directly). False, with the cause, when any of it could not be done.
 bool RegisterWithDesktop(const platform::Services& services, platform::DesktopFiles& desktop, std::string& error);
 

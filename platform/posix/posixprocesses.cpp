@@ -228,11 +228,26 @@ bool PosixProcesses::plan(const std::string& commandLine, Launch& launch, std::s
     // A batch run, or the recorder's session, reads no input from wherever this program was
     // started: its terminal window gives it its own.
     launch.noInput = true;
-    if (!hasDisplay(*m_env))
+    // Without a window the recorder's session could take no commands: unless no terminal is
+    // wanted (QUILLAN_TERMINAL set empty), that is said rather than recording nothing.
+    const std::optional<std::string> named = m_env->get("QUILLAN_TERMINAL");
+    const bool noneWanted = named && named->empty();
+    const char* const recorderAdvice = " Install xterm, or set QUILLAN_TERMINAL to a terminal program.";
+    if (!hasDisplay(*m_env)) {
+        if (recorder && !noneWanted) {
+            error = "The recorder runs in a terminal window, but no display is available.";
+            return false;
+        }
         return true;
+    }
     std::string terminal;
     if (!findTerminal(*m_env, terminal, error))
         return false;
+    if (terminal.empty() && recorder && !noneWanted) {
+        error = std::string("The recorder runs in a terminal window, but no terminal program was found.")
+              + recorderAdvice;
+        return false;
+    }
     if (!terminal.empty()) {
         launch.arguments.insert(launch.arguments.begin(), {"-e", launch.program});
         launch.program = terminal;

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -65,6 +66,15 @@ QString QtFileDialogs::toolkitFilter(const QString& filter)
         out << parts.at(i) + QStringLiteral(" (") + pattern + u')';
     }
     return out.join(QStringLiteral(";;"));
+}
+
+std::optional<QFont> QtFontDialogs::show(QWidget* parent, const QFont& initial, const QString& title)
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, parent, title);
+    if (!ok)
+        return std::nullopt;
+    return font;
 }
 
 std::optional<QString> QtFileDialogs::show(QWidget* parent, const FileDialogRequest& r)

@@ -89,7 +89,11 @@ void TestEndToEnd::placementIsStoredOnAnOrderlyEnd()
         stored.value(QStringLiteral("Window/") + QLatin1String(key)).toString().toFloat(&ok);
         QVERIFY2(ok, key);
     }
-    QCOMPARE(stored.childGroups(), QStringList{QStringLiteral("Window")});
+    // The placement is those four values; the file opened is now a recent one.
+    stored.beginGroup(QStringLiteral("Window"));
+    QCOMPARE(stored.childKeys().size(), 4);
+    stored.endGroup();
+    QCOMPARE(stored.value(QStringLiteral("Recent Files/File1")).toString(), box.work + QStringLiteral("/go.bat"));
     // An ordinary start leaves the desktop's choices alone.
     QVERIFY(!QFile::exists(box.home + QStringLiteral("/.config/mimeapps.list")));
     QVERIFY(!QFile::exists(box.home + QStringLiteral("/.local/share/applications")));

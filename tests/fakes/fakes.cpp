@@ -29,6 +29,21 @@ std::optional<QString> FileDialogs::show(QWidget*, const platform::FileDialogReq
     return answers.isEmpty() ? std::nullopt : answers.takeFirst();
 }
 
+std::optional<QFont> FontDialogs::show(QWidget*, const QFont& initial, const QString&)
+{
+    asked.append(initial);
+    return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+}
+
+int Settings::writesIn(const QString& section) const
+{
+    int n = 0;
+    for (const QString& w : written)
+        if (w.startsWith(section + u'/'))
+            ++n;
+    return n;
+}
+
 QString Settings::get(const QString& app, const QString& section, const QString& key, const QString& def)
 {
     return values.value(app + u'/' + section + u'/' + key, def);
@@ -37,6 +52,7 @@ QString Settings::get(const QString& app, const QString& section, const QString&
 void Settings::set(const QString& app, const QString& section, const QString& key, const QString& value)
 {
     ++writes;
+    written << section + u'/' + key;
     values.insert(app + u'/' + section + u'/' + key, value);
 }
 

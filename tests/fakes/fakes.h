@@ -12,6 +12,7 @@
 #include "platform/services.h"
 #include "platform/ui.h"
 
+#include <QFont>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -48,10 +49,19 @@ public:
     std::optional<QString> show(QWidget*, const platform::FileDialogRequest& request) override;
 };
 
+class FontDialogs : public platform::FontDialogs {
+public:
+    QList<std::optional<QFont>> answers;   // nothing, or run out: the user cancels
+    QList<QFont> asked;                    // the font each showing started at
+    std::optional<QFont> show(QWidget*, const QFont& initial, const QString&) override;
+};
+
 class Settings : public platform::Settings {
 public:
     QMap<QString, QString> values;   // "app/section/key"
     int writes = 0;
+    QStringList written;   // "section/key" of each write, in order
+    int writesIn(const QString& section) const;
     QString get(const QString& app, const QString& section, const QString& key, const QString& def) override;
     void set(const QString& app, const QString& section, const QString& key, const QString& value) override;
 };
@@ -142,6 +152,7 @@ struct Platform {
     HelpViewer help;
     MessageBoxes messages;
     FileDialogs dialogs;
+    FontDialogs fonts;
     Settings settings;
     Clipboard clipboard;
     platform::Services services();

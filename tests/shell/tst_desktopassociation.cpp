@@ -109,8 +109,8 @@ void TestDesktopAssociation::defaults()
 {
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
-    const std::string merged =
-        shell::SetDefaultApplications(before.toStdString(), shell::DesktopEntryId, shell::BatchMimeTypes());
+    const std::string merged = shell::SetDefaultApplications(before.toStdString(), shell::DesktopEntryId,
+                                                             {"application/x-bat", "application/x-cmd"});
     QCOMPARE(QByteArray::fromStdString(merged), after);
 }
 
@@ -119,6 +119,7 @@ void TestDesktopAssociation::installedFilesMatch()
 {
     const QString dir = QStringLiteral(QUILLAN_SOURCE_DIR "/packaging/");
     QCOMPARE(QByteArray::fromStdString(shell::MimePackageText()), readAll(dir + QStringLiteral("quillan-mime.xml")));
+    QCOMPARE(QByteArray::fromStdString(shell::IconSvgText()), readAll(dir + QStringLiteral("quillan.svg")));
     const QByteArray installed = readAll(dir + QLatin1String(shell::DesktopEntryId));
     const QByteArray written = QByteArray::fromStdString(shell::DesktopEntryText("/opt/q/quillan"));
     QCOMPARE(linesWithoutProgram(written), linesWithoutProgram(installed));
@@ -131,11 +132,11 @@ void TestDesktopAssociation::registers_data()
 {
     QTest::addColumn<bool>("xdgMime");       // installed, and succeeds
     QTest::addColumn<bool>("xdgMimeFails");
-    QTest::addColumn<bool>("systemTypes");   // the system has the type definitions
+    QTest::addColumn<bool>("systemTypes");   // the system has the type definitions and the icon
     QTest::newRow("plain files") << false << false << false;
     QTest::newRow("xdg-mime") << true << false << false;
     QTest::newRow("xdg-mime fails: plain files") << true << true << false;
-    QTest::newRow("types installed for all") << false << false << true;
+    QTest::newRow("types and icon installed for all") << false << false << true;
 }
 
 void TestDesktopAssociation::registers()
@@ -153,8 +154,14 @@ void TestDesktopAssociation::registers()
     desktop.tools["update-mime-database"] = true;
     if (xdgMime)
         desktop.tools["xdg-mime"] = !xdgMimeFails;
-    if (systemTypes)
+    if (systemTypes) {
+        // As update-mime-database leaves them; the definitions alone are not enough (below).
+        writeAll(tmp.filePath(QStringLiteral("system/mime/application/x-bat.xml")), "<mime-type/>");
+        writeAll(tmp.filePath(QStringLiteral("system/mime/application/x-cmd.xml")), "<mime-type/>");
+        writeAll(tmp.filePath(QStringLiteral("system/icons/hicolor/scalable/apps/quillan.svg")), "<svg/>");
+    } else {
         writeAll(tmp.filePath(QStringLiteral("system/mime/packages/org.quillan.Quillan.xml")), "<mime-info/>");
+    }
     const QString list = tmp.filePath(QStringLiteral("config/mimeapps.list"));
     writeAll(list, "[Default Applications]\ntext/plain=ed.desktop;\n");
 
@@ -167,18 +174,21 @@ void TestDesktopAssociation::registers()
 
     const QString types = tmp.filePath(QStringLiteral("data/mime/packages/org.quillan.Quillan.xml"));
     QCOMPARE(QFile::exists(types), !systemTypes);
+    const QString icon = tmp.filePath(QStringLiteral("data/icons/hicolor/scalable/apps/quillan.svg"));
+    QCOMPARE(QFile::exists(icon), !systemTypes);
     const std::vector<std::string> updateMime = {"update-mime-database", desktop.dataDir + "/mime"};
     QCOMPARE(std::count(desktop.ran.begin(), desktop.ran.end(), updateMime), systemTypes ? 0 : 1);
 
     const std::vector<std::string> xdg = {"xdg-mime", "default", "org.quillan.Quillan.desktop", "application/x-bat",
-                                          "application/x-cmd"};
+                                          "application/x-cmd", "text/x-msdos-batch"};
     QCOMPARE(std::count(desktop.ran.begin(), desktop.ran.end(), xdg), xdgMime ? 1 : 0);
     if (xdgMime && !xdgMimeFails) {
         QCOMPARE(readAll(list), QByteArray("[Default Applications]\ntext/plain=ed.desktop;\n"));
     } else {
         QCOMPARE(readAll(list), QByteArray("[Default Applications]\ntext/plain=ed.desktop;\n"
                                            "application/x-bat=org.quillan.Quillan.desktop;\n"
-                                           "application/x-cmd=org.quillan.Quillan.desktop;\n"));
+                                           "application/x-cmd=org.quillan.Quillan.desktop;\n"
+                                           "text/x-msdos-batch=org.quillan.Quillan.desktop;\n"));
     }
 }
 

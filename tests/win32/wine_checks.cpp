@@ -8,6 +8,7 @@
 
 #include "editor/batchtext.h"
 #include "platform/codepages.h"
+#include "platform/console.h"
 #include "platform/win32/win32environment.h"
 #include "platform/win32/win32filesystem.h"
 #include "platform/win32/win32processes.h"
@@ -351,6 +352,26 @@ void controlCharactersSurviveTheEditor()
           "and it adds no key");
 }
 
+// --help and --version write to the handle the program was given, as a redirection gives it.
+void consoleOutput()
+{
+    const std::string path = platform::Win32FileSystem().programDir() + "\\console.txt";
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    check(file != INVALID_HANDLE_VALUE, "make the file for the output");
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, file);
+    platform::writeStandardOutput("Quillan 1.2\n");
+    SetStdHandle(STD_OUTPUT_HANDLE, saved);
+    CloseHandle(file);
+    std::string got;
+    std::string error;
+    platform::Win32FileSystem().readFile(path, got, error);
+    checkEqual(got, "Quillan 1.2\n", "the standard output reaches a redirected handle as it stands");
+    DeleteFileA(path.c_str());
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -365,6 +386,7 @@ int main(int argc, char* argv[])
     runAndWait(true);
     association();
     controlCharactersSurviveTheEditor();
+    consoleOutput();
 
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed ? 1 : 0;
