@@ -2,6 +2,7 @@
 // own setPlainText; and the start-up to a shown window against a bare text window.
 #include "app/frmBatEditor.h"
 #include "directives/batchoptions.h"
+#include "editor/batchedit.h"
 #include "editor/bulkload.h"
 #include "tests/fakes/fakes.h"
 
@@ -151,6 +152,39 @@ void BM_KeystrokeToPaint(benchmark::State& state)
     }
 }
 
+// The view changes that touch every line, on a shown window with a large file: word wrap on
+// and off, a font change, a zoom step. One iteration each way.
+enum class ViewChange { Wrap, Font, Zoom };
+template <ViewChange Change>
+void BM_ViewChange(benchmark::State& state)
+{
+    const QString path = files().write(int(state.range(0)));
+    fakes::Platform platform;
+    const platform::Services services = platform.services();
+    frmBatEditor window(services, QString(), QString());
+    window.Load();
+    window.ReadBatchFileIntoEditor(path);
+    window.show();
+    QCoreApplication::processEvents();
+    auto* edit = static_cast<BatchEdit*>(window.editor());
+    bool on = false;
+    for (auto _ : state) {
+        on = !on;
+        if (Change == ViewChange::Wrap) {
+            edit->setWordWrap(on);
+        } else if (Change == ViewChange::Font) {
+            QFont f = edit->editorFont();
+            f.setPointSizeF(on ? 11 : 10);
+            edit->setEditorFont(f);
+        } else {
+            edit->zoomBy(on ? 1 : -1);
+        }
+        QCoreApplication::processEvents();
+        edit->viewport()->repaint();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 void BM_StartBareWindow(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -183,6 +217,9 @@ BENCHMARK(BM_BulkLoad)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::k
 BENCHMARK(BM_ReadBatchFileIntoEditor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_WriteBatchFile)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_RewriteDirectives)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_TEMPLATE(BM_ViewChange, ViewChange::Wrap)->Name("BM_WrapOnOff")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ViewChange, ViewChange::Font)->Name("BM_FontChange")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ViewChange, ViewChange::Zoom)->Name("BM_ZoomStep")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_KeystrokeToPaint, false)->Name("BM_KeystrokeToPaint")->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_KeystrokeToPaint, true)->Name("BM_BareKeystrokeToPaint")->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartBareWindow)->Unit(benchmark::kMillisecond);
