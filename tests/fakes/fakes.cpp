@@ -89,6 +89,13 @@ bool Processes::startAndWait(const std::string& commandLine, const std::string& 
     return true;
 }
 
+bool Processes::runBatch(const platform::BatchRun& run, platform::BatchOutcome& out, std::string& error)
+{
+    batchRuns.push_back(run);
+    out = outcome.value_or(platform::BatchOutcome());
+    return startAndWait(run.commandLine, run.workDir, error);
+}
+
 platform::Registry::Status Registry::query(const std::string& subKey, const std::string& valueName, std::uint32_t,
                                            Value& out)
 {

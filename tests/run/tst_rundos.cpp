@@ -4,6 +4,7 @@
 #include "app/frmBatEditor.h"
 #include "editor/batchtext.h"
 #include "platform/posix/posixprocesses.h"
+#include "run/frmOutput.h"
 #include "run/frmParams.h"
 
 #include "tests/fakes/fakes.h"
@@ -457,7 +458,19 @@ void tst_RunDos::runMode()
     auto w = makeWindow(true, "RUN  " + file + " ");
     Seen seen;
     driveDialog(seen, "x", false, false, action);
+    // No terminal shows the run: its output waits to be read, as the pause trailer would have.
+    bool outputShown = false;
+    QTimer closer;
+    closer.setInterval(10);
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (auto* o = qobject_cast<frmOutput*>(QApplication::activeModalWidget())) {
+            outputShown = true;
+            o->reject();
+        }
+    });
+    closer.start();
     QTEST(w->Load(), "loaded");
+    QTEST(outputShown, "ran");
     QVERIFY(seen.shown);
     QVERIFY(seen.editShown);
     QVERIFY(!w->isVisible());
