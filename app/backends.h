@@ -10,6 +10,7 @@
 #include "platform/win32/win32processes.h"
 #include "platform/win32/win32registry.h"
 #else
+#include "platform/posix/posixdesktop.h"
 #include "platform/posix/posixenvironment.h"
 #include "platform/posix/posixfilesystem.h"
 #include "platform/posix/posixhelpviewer.h"
@@ -31,6 +32,9 @@ using Environment = platform::PosixEnvironment;
 using Processes = platform::PosixProcesses;
 using Registry = platform::PosixRegistry;
 using HelpViewer = platform::PosixHelpViewer;
+// Where the desktop keeps its associations apart from the registry.
+#define QUILLAN_DESKTOP_FILES 1
+using DesktopFiles = platform::PosixDesktopFiles;
 #endif
 
 struct Platform {
@@ -41,6 +45,7 @@ struct Platform {
     HelpViewer help;
     platform::QtMessageBoxes messages;
     platform::QtFileDialogs dialogs;
+    platform::QtFontDialogs fonts;
     platform::QtSettings settings;
     platform::QtClipboard clipboard;
 

@@ -2,9 +2,12 @@
 
 #include "app/commandline.h"
 #include "app/placement.h"
+#include "editor/batchedit.h"
+#include "editor/bulkload.h"
 #include "editor/editortext.h"
 #include "editor/paths.h"
 #include "platform/codepage.h"
+#include "platform/codepages.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "platform/qt/forms.h"
@@ -25,7 +28,8 @@
 namespace {
 
 const QString AppTitle = QStringLiteral("Quillan");
-const QString BatchFilter = QStringLiteral("Batch Files (*.bat)|*.bat|(All files (*.*)|*.*");
+const QString BatchFilter =
+    QStringLiteral("Batch Files (*.bat)|*.bat|Batch and Command Files (*.bat;*.cmd)|*.bat;*.cmd|(All files (*.*)|*.*");
 
 using Actions = frmBatEditor::Actions;
 
@@ -55,7 +59,10 @@ const Menu MenuBar[] = {
       Separator,
       {&Actions::mnuFileExit, "mnuFileExit", "E&xit", "", 105}}},
     {"mnuEdit", "&Edit", 0,
-     {{&Actions::mnuEditCopy, "mnuEditCopy", "&Copy", "Ctrl+C", 201},
+     {{&Actions::mnuEditUndo, "mnuEditUndo", "&Undo", "Ctrl+Z", 710},
+      {&Actions::mnuEditRedo, "mnuEditRedo", "&Redo", "Ctrl+Y", 711},
+      Separator,
+      {&Actions::mnuEditCopy, "mnuEditCopy", "&Copy", "Ctrl+C", 201},
       {&Actions::mnuEditCut, "mnuEditCut", "Cu&t", "Ctrl+X", 202},
       {&Actions::mnuEditPaste, "mnuEditPaste", "&Paste", "Ctrl+V", 203},
       Separator,
@@ -63,7 +70,27 @@ const Menu MenuBar[] = {
       Separator,
       {&Actions::mnuEditCopyTo, "mnuEditCopyTo", "C&opy To...", "", 205},
       {&Actions::mnuEditPasteFrom, "mnuEditPasteFrom", "Paste &From...", "", 206}}},
-    {"mnuOptions", "&Options", 0, {{&Actions::mnuOptionsBatch, "mnuOptionsBatch", "&Batch file", "Ctrl+B", 0}}},
+    {"mnuSearch", "&Search", 700,
+     {{&Actions::mnuSearchFind, "mnuSearchFind", "&Find...", "Ctrl+F", 701},
+      {&Actions::mnuSearchFindNext, "mnuSearchFindNext", "Find &Next", "F3", 702},
+      {&Actions::mnuSearchFindPrevious, "mnuSearchFindPrevious", "Find &Previous", "Shift+F3", 703},
+      Separator,
+      {&Actions::mnuSearchReplace, "mnuSearchReplace", "&Replace...", "Ctrl+H", 704},
+      Separator,
+      {&Actions::mnuSearchGoTo, "mnuSearchGoTo", "&Go to Line...", "Ctrl+L", 705}}},
+    {"mnuView", "&View", 730,
+     {{&Actions::mnuViewLineNumbers, "mnuViewLineNumbers", "&Line Numbers", "", 731},
+      {&Actions::mnuViewCurrentLine, "mnuViewCurrentLine", "Highlight &Current Line", "", 732},
+      {&Actions::mnuViewStatusBar, "mnuViewStatusBar", "&Status Bar", "", 733}}},
+    {"mnuOptions", "&Options", 0,
+     {{&Actions::mnuOptionsBatch, "mnuOptionsBatch", "&Batch file", "Ctrl+B", 0},
+      Separator,
+      {&Actions::mnuOptionsFont, "mnuOptionsFont", "&Font...", "", 750},
+      {&Actions::mnuOptionsWordWrap, "mnuOptionsWordWrap", "&Word Wrap", "", 751},
+      Separator,
+      {&Actions::mnuOptionsZoomIn, "mnuOptionsZoomIn", "Zoom &In", "Ctrl++", 752},
+      {&Actions::mnuOptionsZoomOut, "mnuOptionsZoomOut", "Zoom &Out", "Ctrl+-", 753},
+      {&Actions::mnuOptionsZoomReset, "mnuOptionsZoomReset", "&Reset Zoom", "Ctrl+0", 754}}},
     {"mnuRec", "&DOS", 0,
      {{&Actions::mnuRecRun, "mnuRecRun", "&Go batch", "Ctrl+G", 301},
       {&Actions::mnuDOSShell, "mnuDOSShell", "MS-&DOS Shell", "Ctrl+D", 302},
@@ -80,13 +107,6 @@ const Menu MenuBar[] = {
 
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 std::string toUtf8(const QString& text) { return text.toStdString(); }
-
-// The code page of batch text on this system.
-platform::CodePage systemCodePage(const platform::Environment* env)
-{
-    const std::optional<std::string> name = env ? env->get("QUILLAN_CODEPAGE") : std::nullopt;
-    return platform::CodePage(name ? fromUtf8(*name) : QString());
-}
 
 // The help file beside the program; none in the register mode, which shows no help.
 QString helpFileFor(const commandline::Parsed& command, const platform::FileSystem& files)
@@ -112,7 +132,7 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
       m_services(services),
       m_command(command),
       m_startDir(startDir),
-      m_document(*services.files, systemCodePage(services.env)),
+      m_document(*services.files, platform::CodePage(platform::systemCodePage())),
       m_help(services.help, helpFileFor(command, *services.files))
 {
     setObjectName(QStringLiteral("frmBatEditor"));
@@ -148,6 +168,8 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
     wireDosMenu();
     wireLabelCommands();
     wireHelpMenu();
+    wireSearchMenu();
+    wireViewMenu();
     setProgramIcon();
     tmrClipboard->start();
 
@@ -216,8 +238,14 @@ void frmBatEditor::fileOpen()
         dlgOpen.InitDir = DefaultPathName();
     if (!dlgOpen.ShowOpen(this))
         return;
+    openChosenFile(dlgOpen.FileName);
+}
+
+// What Open does once the file is chosen; recent files and drops come this way too.
+void frmBatEditor::openChosenFile(const QString& fileName)
+{
     setText(QString());
-    setBatchFilename(dlgOpen.FileName);
+    setBatchFilename(fileName);
     ReadBatchFileIntoEditor(BatchFilename());
 }
 
@@ -263,6 +291,11 @@ bool frmBatEditor::Load()
     }
 
     restorePlacement();
+    // A run that ends at once leaves the settings as they were; a window that opens keeps the
+    // file it was started with among the recent ones.
+    m_loaded = true;
+    if (!m_pendingRecent.isEmpty())
+        rememberRecent(m_pendingRecent);
     return true;
 }
 
@@ -383,7 +416,7 @@ void frmBatEditor::setText(const QString& text)
     // Emptying an empty editor is no change of the text.
     if (text.isEmpty() && txtEditor->document()->isEmpty())
         return;
-    txtEditor->setPlainText(editortext::toWidget(text));
+    bulkload::setPlainText(txtEditor, editortext::toWidget(text));
 }
 
 void frmBatEditor::replaceText(const QString& text)
@@ -401,6 +434,8 @@ void frmBatEditor::NewBatchFile()
     setText(QString());
     setBatchFilename(QString());
     m_document.setModified(false);
+    m_document.setLineEnds(lineends::Form::CrLf);
+    updateFileStatus();
 }
 
 int frmBatEditor::SaveBatchFile(bool blnPrompt)
@@ -446,6 +481,11 @@ void frmBatEditor::ReadBatchFileIntoEditor(const QString& strFilename)
     else
         setText(editortext::appendRead(text(), read.lines));
     m_document.linesRead(strFilename);
+    if (strFilename == BatchFilename()) {
+        m_document.setLineEnds(read.lineEnds.form());
+        rememberRecent(strFilename);
+        updateFileStatus();
+    }
 }
 
 bool frmBatEditor::WriteBatchFile(const QString& strFilename, bool blnWritePause)
@@ -453,6 +493,10 @@ bool frmBatEditor::WriteBatchFile(const QString& strFilename, bool blnWritePause
     if (const std::optional<editor::FileError> error = m_document.write(strFilename, text(), blnWritePause)) {
         tell(error->message);
         return false;
+    }
+    if (strFilename == BatchFilename()) {
+        rememberRecent(strFilename);
+        updateFileStatus();
     }
     return true;
 }

@@ -6,11 +6,16 @@
 //   frmBatEditor_directives.cpp  Options menu and the directive reader
 //   frmBatEditor_dos.cpp         DOS menu: running, recording, the DOS shell
 //   frmBatEditor_help.cpp        Help menu, F1 and What's This
+//   frmBatEditor_search.cpp      Search menu: find, replace, go to line
+//   frmBatEditor_view.cpp        View menu, the editor's options, recent files, drops, status bar
 
 #include "app/commandline.h"
 #include "app/help.h"
 #include "editor/batchedit.h"
 #include "editor/document.h"
+#include "editor/frmFind.h"
+#include "editor/search.h"
+#include "editor/statusfields.h"
 #include "platform/commondialog.h"
 #include "platform/processes.h"
 #include "platform/services.h"
@@ -18,6 +23,7 @@
 #include <QMainWindow>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QMenu;
@@ -56,13 +62,28 @@ public:
         QAction* mnuFileSave = nullptr;
         QAction* mnuFileSaveAs = nullptr;
         QAction* mnuFileExit = nullptr;
+        QAction* mnuEditUndo = nullptr;
+        QAction* mnuEditRedo = nullptr;
         QAction* mnuEditCopy = nullptr;
         QAction* mnuEditCut = nullptr;
         QAction* mnuEditPaste = nullptr;
         QAction* mnuEditAll = nullptr;
         QAction* mnuEditCopyTo = nullptr;
         QAction* mnuEditPasteFrom = nullptr;
+        QAction* mnuSearchFind = nullptr;
+        QAction* mnuSearchFindNext = nullptr;
+        QAction* mnuSearchFindPrevious = nullptr;
+        QAction* mnuSearchReplace = nullptr;
+        QAction* mnuSearchGoTo = nullptr;
+        QAction* mnuViewLineNumbers = nullptr;
+        QAction* mnuViewCurrentLine = nullptr;
+        QAction* mnuViewStatusBar = nullptr;
         QAction* mnuOptionsBatch = nullptr;
+        QAction* mnuOptionsFont = nullptr;
+        QAction* mnuOptionsWordWrap = nullptr;
+        QAction* mnuOptionsZoomIn = nullptr;
+        QAction* mnuOptionsZoomOut = nullptr;
+        QAction* mnuOptionsZoomReset = nullptr;
         QAction* mnuRecRun = nullptr;
         QAction* mnuDOSShell = nullptr;
         QAction* mnuRecStart = nullptr;
@@ -87,6 +108,7 @@ public:
     void replaceText(const QString& text);
     bool isDirty() const { return m_document.isModified(); }
     QPlainTextEdit* editor() const { return txtEditor; }
+    BatchEdit* batchEdit() const { return txtEditor; }
 
     void NewBatchFile();
     int SaveBatchFile(bool blnPrompt);
@@ -100,6 +122,23 @@ public:
     // --- Edit menu ---
     void WriteSelection();
     void ReadSelection();
+
+    // --- Search menu ---
+    // Each takes what the Find dialog holds; without a text to find they open the dialog.
+    void FindNext();
+    void FindPrevious();
+    void ReplaceOne();
+    int ReplaceAll();
+    void GoToLine(int line);
+    frmFind* findDialog();
+
+    // --- recent files, drops ---
+    QStringList recentFiles() const { return m_recentFiles; }
+    // Opens a file by its name, through the same unsaved-changes question as File > Open.
+    void OpenFile(const QString& fileName);
+    void OpenRecentFile(int index);
+
+    StatusFields* status() const { return m_status; }
 
     // --- DOS menu ---
     void RunBatchFile(bool blnShowEditButton);
@@ -128,6 +167,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildMenus();
@@ -142,6 +183,23 @@ private:
     // File menu
     void fileNew();
     void fileOpen();
+    void openChosenFile(const QString& fileName);
+
+    // Search menu
+    void wireSearchMenu();
+    void find(bool forward);
+    void showFindResult(const search::Match& match, bool forward, const QString& text);
+    void mnuSearchGoTo();
+
+    // View and the editor's options, recent files, drops, status bar
+    void wireViewMenu();
+    void applyEditorSettings();
+    void putEditorSetting(const char* key, const QString& value);
+    void chooseFont();
+    void rememberRecent(const QString& fileName);
+    void rebuildRecentMenu();
+    void updateCaretStatus();
+    void updateFileStatus();
 
     // Edit menu
     void mnuEditCopy();
@@ -197,6 +255,13 @@ private:
 
     BatchEdit* txtEditor = nullptr;
     QTimer* tmrClipboard = nullptr;
+    StatusFields* m_status = nullptr;
+    frmFind* m_find = nullptr;
+    QStringList m_recentFiles;
+    QList<QAction*> m_recentActions;
+    QAction* m_recentSeparator = nullptr;
+    bool m_loaded = false;
+    QString m_pendingRecent;   // read during the load step, remembered if the window opens
     LabelTracker* m_labelTracker = nullptr;
     frmOutput* m_output = nullptr;   // the output of the last run that no terminal showed
 };

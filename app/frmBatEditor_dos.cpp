@@ -1,6 +1,7 @@
 // The DOS menu: running the edited text, recording a DOS session, the DOS shell.
 #include "frmBatEditor.h"
 
+#include "directives/batchoptions.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "platform/processes.h"
@@ -103,13 +104,13 @@ bool frmBatEditor::GetBatchParameters(bool blnShowEditButton, QString& parameter
     pause = false;
     mblnOptionFound = false;
     run::Directives d;
-    d.title = ReadBatchOption(run::TitleTag);
-    d.usage = ReadBatchOption(run::UsageTag);
-    d.pause = ReadBatchOption(run::PauseTag);
+    d.title = ReadBatchOption(directives::TitleTag);
+    d.usage = ReadBatchOption(directives::UsageTag);
+    d.pause = ReadBatchOption(directives::PauseTag);
     d.found = mblnOptionFound;
     const QString body = text();
     if (run::hasParameterReference(body))
-        d.uppercase = ReadBatchOption(run::UppercaseTag);
+        d.uppercase = ReadBatchOption(directives::UppercaseTag);
 
     const run::Prompt prompt = run::choosePrompt(body, d, blnShowEditButton);
     if (prompt.kind == run::Prompt::None)

@@ -14,7 +14,7 @@
 namespace {
 
 // The editor's own clipboard keys and menu would bypass the Edit commands (and their line
-// rules); they are sent to the menu's actions instead.
+// rules), and its undo and zoom keys the menu items; they are sent to the menu's actions instead.
 class EditKeys : public QObject {
 public:
     using QObject::QObject;
@@ -25,7 +25,8 @@ protected:
         if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             for (QKeySequence::StandardKey k :
-                 {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::SelectAll})
+                 {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::SelectAll,
+                  QKeySequence::Undo, QKeySequence::Redo, QKeySequence::ZoomIn, QKeySequence::ZoomOut})
                 if (key->matches(k)) {
                     // Not taken by the widget: the window's shortcut runs the command.
                     event->ignore();
@@ -52,6 +53,8 @@ void frmBatEditor::wireEditMenu()
     txtEditor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(txtEditor, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(txtEditor);
+        menu.addActions({m_actions.mnuEditUndo, m_actions.mnuEditRedo});
+        menu.addSeparator();
         menu.addActions({m_actions.mnuEditCopy, m_actions.mnuEditCut, m_actions.mnuEditPaste});
         menu.addSeparator();
         menu.addAction(m_actions.mnuEditAll);

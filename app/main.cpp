@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/termination.h"
 #include "shell/association.h"
+#include "shell/desktopassociation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,7 +46,16 @@ int endWithoutWindow(const commandline::Parsed& cmd)
     }
     startup::prepareApplication();
     backend::Platform backends;
-    shell::EnsureBatAssociation(backends.services());
+    const platform::Services services = backends.services();
+    shell::EnsureBatAssociation(services);
+#ifdef QUILLAN_DESKTOP_FILES
+    backend::DesktopFiles desktop(backends.env);
+    std::string error;
+    if (!shell::RegisterWithDesktop(services, desktop, error)) {
+        platform::writeStandardError("quillan: the desktop's handler for batch files was not set: " + error + "\n");
+        return 1;
+    }
+#endif
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // Loading and saving a large batch file through the main window, against the bare widget's
 // own setPlainText; and the start-up to a shown window against a bare text window.
 #include "app/frmBatEditor.h"
+#include "editor/bulkload.h"
 #include "tests/fakes/fakes.h"
 
 #include <QApplication>
@@ -47,6 +48,19 @@ void BM_BareSetPlainText(benchmark::State& state)
         edit.setPlainText(text);
         benchmark::DoNotOptimize(edit.document()->blockCount());
     }
+    state.SetComplexityN(state.range(0));
+}
+
+// The fast loader into the same bare widget, in the same process.
+void BM_BulkLoad(benchmark::State& state)
+{
+    const QString text = QString::fromLatin1(batchFile(int(state.range(0)))).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QPlainTextEdit edit;
+    for (auto _ : state) {
+        bulkload::setPlainText(&edit, text);
+        benchmark::DoNotOptimize(edit.document()->blockCount());
+    }
+    state.SetLabel(bulkload::available() ? "fast path" : "public path");
     state.SetComplexityN(state.range(0));
 }
 
@@ -104,8 +118,9 @@ void BM_StartMainWindow(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_BareSetPlainText)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(BM_ReadBatchFileIntoEditor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_BareSetPlainText)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_BulkLoad)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ReadBatchFileIntoEditor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_WriteBatchFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_StartBareWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartMainWindow)->Unit(benchmark::kMillisecond);

@@ -18,7 +18,8 @@ inline const QString UppercaseTag = QStringLiteral("REM UPPERCASE ");
 // true when the tag occurs (the value may then be empty); leaves it alone otherwise.
 QString ReadBatchOption(const QString& text, const QString& tag, bool& found);
 
-// A flag directive's value means on when it is exactly "YES" upper-cased.
+// A flag directive's value means on when it is exactly "YES" upper-cased: the one test of the
+// dialog's check boxes and of a run's prompt.
 bool isOn(const QString& value);
 
 // The text with the four directive lines written, replaced or removed.

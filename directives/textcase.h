@@ -1,8 +1,9 @@
 #pragma once
-// Letter case for the directives. Where case is ignored, both sides are upper-cased and then
-// compared exactly. The upper-casing maps each character on its own and never changes the
-// length of a text (no "SS" for a sharp s), so that a position found in the upper-cased form
+// Letter case for the directives, on the toolkit's texts: the fold of platform/text/letters.h in
+// the variant that keeps the length of a text, so that a position found in the upper-cased form
 // is the same position in the text itself.
+
+#include "platform/text/letters.h"
 
 #include <QChar>
 #include <QString>
@@ -15,19 +16,12 @@ namespace directives {
 inline char32_t upperAt(QStringView s, qsizetype i, qsizetype& len)
 {
     const char16_t c = s[i].unicode();
-    if (c < 128) {   // the common case, without the table look-up
-        len = 1;
-        return c >= u'a' && c <= u'z' ? char32_t(c - 32) : char32_t(c);
-    }
     if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
         len = 2;
-        const char32_t cp = QChar::surrogateToUcs4(c, s[i + 1].unicode());
-        const char32_t up = QChar::toUpper(cp);
-        // Keep the length: a mapping out of the supplementary planes is not taken.
-        return QChar::requiresSurrogates(up) ? up : cp;
+        return text::upperSameLength(QChar::surrogateToUcs4(c, s[i + 1].unicode()));
     }
     len = 1;
-    return QChar::toUpper(c);   // BMP to BMP for the simple mapping
+    return text::upperSameLength(c);
 }
 
 // The upper-case form of s, of the same length.

@@ -33,25 +33,38 @@ ReadResult Document::readLines(const QString& fileName) const
         result.error = FileError{FileError::Unreadable, fileName + QStringLiteral(": ") + fromUtf8(error)};
         return result;
     }
+    result.lineEnds = lineends::count(bytes);
     const std::string lines = batchtext::collectLines(bytes);
     result.lines = m_codePage.decode(QByteArray::fromRawData(lines.data(), qsizetype(lines.size())));
     return result;
+}
+
+void Document::setModified(bool modified)
+{
+    if (modified == mblnDirty)
+        return;
+    mblnDirty = modified;
+    if (m_modifiedObserver)
+        m_modifiedObserver(modified);
 }
 
 void Document::linesRead(const QString& fileName)
 {
     enterFolderOf(fileName);
     if (isOwnFile(fileName))
-        mblnDirty = false;
+        setModified(false);
 }
 
 std::optional<FileError> Document::write(const QString& fileName, const QString& text, bool withPause)
 {
-    if (std::optional<FileError> error = writeFile(fileName, text, withPause))
+    lineends::Form written = m_lineEnds;
+    if (std::optional<FileError> error = writeFile(fileName, text, withPause, &written))
         return error;
     enterFolderOf(fileName);
-    if (isOwnFile(fileName))
-        mblnDirty = false;
+    if (isOwnFile(fileName)) {
+        m_lineEnds = written;
+        setModified(false);
+    }
     return std::nullopt;
 }
 
@@ -60,7 +73,8 @@ std::optional<FileError> Document::writeCopy(const QString& fileName, const QStr
     return writeFile(fileName, text, false);
 }
 
-std::optional<FileError> Document::writeFile(const QString& fileName, const QString& text, bool withPause) const
+std::optional<FileError> Document::writeFile(const QString& fileName, const QString& text, bool withPause,
+                                             lineends::Form* written) const
 {
     QByteArray encoded;
     QChar bad;
@@ -76,6 +90,8 @@ std::optional<FileError> Document::writeFile(const QString& fileName, const QStr
     std::string error;
     if (!m_files.writeFile(toUtf8(fileName), file, error))
         return FileError{FileError::Unwritable, fromUtf8(error)};
+    if (written)
+        *written = lineends::count(file).form();
     return std::nullopt;
 }
 

@@ -3,9 +3,11 @@
 // was last read or written, its code page, and the round trip between the editor text and the
 // file's bytes. The text itself stays in the widget, which tells the document of each change.
 
+#include "editor/lineends.h"
 #include "platform/codepage.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -24,6 +26,7 @@ struct FileError {
 // A file's lines as the editor takes them, or why there are none.
 struct ReadResult {
     QString lines;
+    lineends::Counts lineEnds;   // of the file's bytes, before the lines were collected
     std::optional<FileError> error;
     explicit operator bool() const { return !error; }
 };
@@ -38,7 +41,13 @@ public:
 
     bool isModified() const { return mblnDirty; }
     // Every change of the text; and a new, empty document, which is unmodified.
-    void setModified(bool modified) { mblnDirty = modified; }
+    void setModified(bool modified);
+    // Told each time the modified state changes, whatever changed it.
+    void setModifiedObserver(std::function<void(bool)> observer) { m_modifiedObserver = std::move(observer); }
+
+    // The line ends of the document's file as last read or written; a new document's are CR LF.
+    lineends::Form lineEnds() const { return m_lineEnds; }
+    void setLineEnds(lineends::Form form) { m_lineEnds = form; }
 
     const platform::CodePage& codePage() const { return m_codePage; }
     void setCodePage(const platform::CodePage& codePage) { m_codePage = codePage; }
@@ -63,7 +72,8 @@ public:
     std::optional<FileError> writeCopy(const QString& fileName, const QString& text) const;
 
 private:
-    std::optional<FileError> writeFile(const QString& fileName, const QString& text, bool withPause) const;
+    std::optional<FileError> writeFile(const QString& fileName, const QString& text, bool withPause,
+                                       lineends::Form* written = nullptr) const;
     void enterFolderOf(const QString& fileName);
     bool isOwnFile(const QString& fileName) const { return !fileName.isEmpty() && fileName == mstrBatchFilename; }
 
@@ -71,6 +81,8 @@ private:
     platform::CodePage m_codePage;
     QString mstrBatchFilename;
     bool mblnDirty = false;
+    std::function<void(bool)> m_modifiedObserver;
+    lineends::Form m_lineEnds = lineends::Form::CrLf;
 };
 
 } // namespace editor

@@ -1,11 +1,10 @@
 #pragma once
-// The system's 8-bit code page, that batch text and registry scripts are stored in. Every byte value decodes to one character
-// and encodes back to the same byte; a character the page has no byte for cannot be stored.
+// A code page on the toolkit's texts: the editor's side of text::CodePage.
+
+#include "platform/text/codepage.h"
 
 #include <QByteArray>
 #include <QString>
-
-#include <memory>
 
 namespace platform {
 
@@ -14,9 +13,10 @@ public:
     // name: a code page number ("1252", "437") or a converter name ("windows-1252", "IBM850").
     // An empty or unknown name falls back to Windows-1252.
     explicit CodePage(const QString& name = QString());
+    explicit CodePage(const text::CodePage& page) : m_page(page) {}
 
     // The converter name in use, such as "windows-1252".
-    QString name() const;
+    QString name() const { return QString::fromStdString(m_page.name()); }
 
     QString decode(const QByteArray& bytes) const;
     // Returns false, leaving bytes unspecified, when the text holds a character this code page
@@ -26,10 +26,8 @@ public:
     // The converter name for a code page number or name.
     static QString converterName(const QString& name);
 
-    struct Tables;
-
 private:
-    std::shared_ptr<const Tables> m_tables;
+    text::CodePage m_page;
 };
 
 } // namespace platform

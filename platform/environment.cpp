@@ -1,18 +1,17 @@
 #include "environment.h"
 
-#include <cctype>
+#include "platform/text/letters.h"
+
 #include <cstring>
 
 namespace platform {
 
-static bool sameIgnoringCase(const char* a, std::size_t n, const std::string& b)
+std::optional<std::string> commandInterpreter(const Environment& env)
 {
-    if (n != b.size())
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    std::optional<std::string> comspec = env.get("COMSPEC");
+    if (comspec && comspec->empty())
+        return std::nullopt;
+    return comspec;
 }
 
 std::optional<std::string> lookupIgnoringCase(const char* const* entries, const std::string& name)
@@ -27,7 +26,7 @@ std::optional<std::string> lookupIgnoringCase(const char* const* entries, const 
         const std::size_t n = static_cast<std::size_t>(eq - *e);
         if (n == name.size() && std::strncmp(*e, name.c_str(), n) == 0)
             return std::string(eq + 1);
-        if (!folded && sameIgnoringCase(*e, n, name))
+        if (!folded && text::equalIgnoringCase(std::string_view(*e, n), name))
             folded = std::string(eq + 1);
     }
     return folded;

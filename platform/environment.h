@@ -13,6 +13,9 @@ public:
     virtual std::optional<std::string> get(const std::string& name) const = 0;
 };
 
+// The command interpreter that COMSPEC names; nothing when it is unset or empty.
+std::optional<std::string> commandInterpreter(const Environment& env);
+
 // Shared rule for backends that hold the environment as NAME=VALUE entries:
 // an exact match wins, else the first entry whose name matches ignoring letter case.
 std::optional<std::string> lookupIgnoringCase(const char* const* entries, const std::string& name);

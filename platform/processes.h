@@ -58,34 +58,15 @@ public:
 
     // The file name of a program of ours that lies beside the editor: "Pelnor" is
     // "Pelnor.exe" on Windows.
-    virtual std::string programFileName(const std::string& baseName) const { return baseName + ".exe"; }
+    virtual std::string programFileName(const std::string& baseName) const = 0;
 
     // The folder for temporary files of fixed name (the recording file), without a final
-    // separator. Windows keeps "tmp" per user, so its value serves as it stands; an unset
-    // "tmp" gives "" (the root of the current drive). Backends where "tmp" is often unset or
-    // shared between users choose a private folder instead. On failure returns false and sets
-    // error.
-    virtual bool tempFolder(const Environment& env, std::string& folder, std::string& error)
-    {
-        folder = env.get("tmp").value_or(std::string());
-        (void)error;
-        return true;
-    }
+    // separator. On failure returns false and sets error.
+    virtual bool tempFolder(const Environment& env, std::string& folder, std::string& error) = 0;
 
-    // Opens the command interpreter that "Comspec" names in a window of its own and does not
+    // Opens the command interpreter that COMSPEC names in a window of its own and does not
     // wait for it. On failure returns false and sets error.
-    virtual bool startShell(const Environment& env, std::string& error)
-    {
-        const std::string comspec = env.get("Comspec").value_or(std::string());
-        if (comspec.empty()) {
-            error = "The environment variable Comspec is not set. It names the command interpreter "
-                    "that MS-DOS Shell opens.";
-            return false;
-        }
-        // An unquoted program path with a blank would make the system try its first part.
-        const bool quote = comspec.find(' ') != std::string::npos && comspec.front() != '"';
-        return start(quote ? "\"" + comspec + "\"" : comspec, std::string(), error);
-    }
+    virtual bool startShell(const Environment& env, std::string& error) = 0;
 };
 
 } // namespace platform

@@ -22,23 +22,14 @@ public:
     };
 
     // Opens HKEY_CLASSES_ROOT\subKey with the given access mask, asks the value's type
-    // and size, reads it whole and closes the key again. subKey and valueName are UTF-8.
+    // and size, reads it whole and closes the key again. subKey and valueName are UTF-8; the
+    // data are the stored bytes, texts in the system code page (platform/codepages.h).
     virtual Status query(const std::string& subKey, const std::string& valueName, std::uint32_t access,
                          Value& out) = 0;
 
-    // The registry is reached through its 8-bit interface, and the scripts for its editor are
-    // 8-bit text in the same code page. The default is Windows-1252.
-    // toCodePage returns false when the text holds a character the code page cannot store.
-    virtual bool toCodePage(const std::string& utf8, std::string& bytes) const;
-    virtual std::string fromCodePage(const std::string& bytes) const;
-
     // The first word of the registry editor's command line, quoted where it needs it;
     // empty when the editor cannot be named safely.
-    virtual std::string editorProgram() const { return "Regedit.exe"; }
+    virtual std::string editorProgram() const = 0;
 };
-
-// Windows-1252, for backends that have no converter of their own.
-bool utf8ToWindows1252(const std::string& utf8, std::string& bytes);
-std::string windows1252ToUtf8(const std::string& bytes);
 
 } // namespace platform

@@ -11,6 +11,7 @@ class Registry;
 class HelpViewer;
 class MessageBoxes;
 class FileDialogs;
+class FontDialogs;
 class Settings;
 class Clipboard;
 
@@ -22,6 +23,7 @@ struct Services {
     HelpViewer* help = nullptr;
     MessageBoxes* messages = nullptr;
     FileDialogs* dialogs = nullptr;
+    FontDialogs* fonts = nullptr;
     Settings* settings = nullptr;
     Clipboard* clipboard = nullptr;
 };
@@ -38,6 +40,7 @@ Services servicesOf(Holder& h)
     s.help = &h.help;
     s.messages = &h.messages;
     s.dialogs = &h.dialogs;
+    s.fonts = &h.fonts;
     s.settings = &h.settings;
     s.clipboard = &h.clipboard;
     return s;

@@ -6,15 +6,26 @@
 #include <QString>
 #include <optional>
 
+class QFont;
 class QWidget;
 
 namespace platform {
 
 // Message box style numbers and answers, as the Windows message box has them.
 namespace mb {
+// Buttons, in the low four bits.
 constexpr int OkOnly = 0;
+constexpr int OkCancel = 1;
 constexpr int YesNoCancel = 3;
+constexpr int YesNo = 4;
+constexpr int ButtonsMask = 0x0F;
+// Icons, in the next four.
+constexpr int Critical = 16;
 constexpr int Question = 32;
+constexpr int Exclamation = 48;
+constexpr int Information = 64;
+constexpr int IconMask = 0xF0;
+// Answers.
 constexpr int Ok = 1;
 constexpr int Cancel = 2;
 constexpr int Yes = 6;
@@ -44,6 +55,14 @@ public:
     // Shows the dialog modally. Returns the chosen path, or nothing when the user cancelled
     // or the dialog failed.
     virtual std::optional<QString> show(QWidget* parent, const FileDialogRequest& request) = 0;
+};
+
+class FontDialogs {
+public:
+    virtual ~FontDialogs() = default;
+    // Shows the font dialog modally, starting at initial. Returns the chosen font, or nothing
+    // when the user cancelled.
+    virtual std::optional<QFont> show(QWidget* parent, const QFont& initial, const QString& title) = 0;
 };
 
 class Settings {

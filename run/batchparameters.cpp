@@ -1,5 +1,7 @@
 #include "batchparameters.h"
 
+#include "directives/batchoptions.h"
+
 namespace run {
 
 bool hasParameterReference(const QString& text)
@@ -16,7 +18,7 @@ std::optional<bool> tickFromValue(const QString& value)
 {
     if (value.isEmpty())
         return std::nullopt;
-    return value.toUpper() == QLatin1String("YES");
+    return directives::isOn(value);
 }
 
 Prompt choosePrompt(const QString& text, const Directives& d, bool showEditButton)
@@ -27,8 +29,8 @@ Prompt choosePrompt(const QString& text, const Directives& d, bool showEditButto
         p.kind = Prompt::Parameters;
         p.caption = d.title;
         p.usage = d.usage;
-        p.uppercase = tickFromValue(d.uppercase.toUpper());
-        p.pause = tickFromValue(d.pause.toUpper());
+        p.uppercase = tickFromValue(d.uppercase);
+        p.pause = tickFromValue(d.pause);
         return p;
     }
     if (!d.found)
@@ -36,7 +38,7 @@ Prompt choosePrompt(const QString& text, const Directives& d, bool showEditButto
     p.kind = Prompt::Confirmation;
     p.caption = d.title.isEmpty() ? QStringLiteral("Run Batch File") : d.title;
     p.usage = d.usage.isEmpty() ? QStringLiteral("Press OK to run this batch file now.") : d.usage;
-    p.pause = tickFromValue(d.pause.toUpper());
+    p.pause = tickFromValue(d.pause);
     return p;
 }
 

@@ -7,17 +7,11 @@
 
 namespace run {
 
-// The directive tags a run reads.
-inline const QString TitleTag = QStringLiteral("REM TITLE ");
-inline const QString UsageTag = QStringLiteral("REM USAGE ");
-inline const QString PauseTag = QStringLiteral("REM PAUSE ");
-inline const QString UppercaseTag = QStringLiteral("REM UPPERCASE ");
-
 // Whether the text refers to a parameter: "%1" to "%9" anywhere, letter case as it stands.
 bool hasParameterReference(const QString& text);
 
-// A directive value as a check box: nothing when empty (the box keeps its design tick),
-// ticked exactly when the value upper-cased is "YES".
+// A directive value as a check box: nothing when empty (the box keeps its design tick), else
+// ticked when the directive is on (directives::isOn).
 std::optional<bool> tickFromValue(const QString& value);
 
 // The directives as read from the text. found: at least one of title, usage and pause is

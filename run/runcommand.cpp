@@ -1,22 +1,12 @@
 #include "runcommand.h"
 
-#include <cctype>
+#include "platform/text/letters.h"
 
 namespace run {
 
 namespace {
 
 const char* const RunFileName = "quillan.bat";
-
-bool sameIgnoringCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -25,7 +15,7 @@ std::string runFilePath(const std::string& folder, char separator, const std::st
     const std::string usual = folder + separator + RunFileName;
     // Letter case is ignored: on Windows, and on folders mounted without case, a document
     // named QUILLAN.BAT is the same file.
-    if (!documentPath.empty() && sameIgnoringCase(usual, documentPath))
+    if (!documentPath.empty() && text::equalIgnoringCase(usual, documentPath))
         return folder + separator + AlternateRunFileName;
     return usual;
 }

@@ -4,8 +4,9 @@
 set -euo pipefail
 what=${1:-run}
 # fonts-liberation: a monospaced face with the metrics of the editor's design font.
+# qt6-base-private-dev: the text document's internals, for the fast loader.
 # librsvg2-bin: renders the icons for the installation.
-packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation librsvg2-bin)
+packages=(cmake ninja-build g++ qt6-base-dev qt6-base-private-dev qt6-base-dev-tools libgl-dev fonts-liberation librsvg2-bin)
 if [ "$what" = test ]; then
     packages+=(libbenchmark-dev xvfb xauth g++-mingw-w64-x86-64 wine wine64 clang)
     # The installation's checks: validators of each kind of installed file, the package build

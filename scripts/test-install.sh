@@ -67,7 +67,9 @@ check() {
         update-mime-database "$scratch/mime" 2>/dev/null
         grep -qx 'application/x-bat:\*\.bat' "$scratch/mime/globs" || fail "$rel gives no type to *.bat"
         grep -qx 'application/x-cmd:\*\.cmd' "$scratch/mime/globs" || fail "$rel gives no type to *.cmd"
-        echo "  update-mime-database: *.bat is application/x-bat, *.cmd is application/x-cmd"
+        grep -qx 'text/x-msdos-batch application/x-bat' "$scratch/mime/aliases" ||
+            fail "$rel does not take text/x-msdos-batch for application/x-bat"
+        echo "  update-mime-database: *.bat is application/x-bat (alias text/x-msdos-batch), *.cmd is application/x-cmd"
         ;;
     share/icons/hicolor/scalable/apps/*.svg)
         rsvg-convert -w 64 "$f" | file -b - | grep -q '^PNG image data, 64 x 64,' || fail "$rel cannot be rendered"
@@ -97,14 +99,24 @@ echo "-- the installed program"
 out=$("$prefix/bin/quillan" --version)
 [ "$out" = "Quillan $version" ] || fail "quillan --version printed \"$out\""
 echo "$out"
-# Through the link it finds its own folder: the association it installs names the real path.
+# Through the link it finds its own folder: the associations it makes name the real path.
 home=$scratch/home
 mkdir -p "$home"
-env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u DBUS_SESSION_BUS_ADDRESS \
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
     QUILLAN_REGISTRY="$home/registry.reg" QT_QPA_PLATFORM=xcb "$prefix/bin/quillan" REGISTER
 grep -qF "@=\"$prefix/lib/quillan/quillan %1\"" "$prefix/lib/quillan/Register Quillan.Reg" ||
-    fail "REGISTER through the link did not name the program folder"
-echo "REGISTER through the link names $prefix/lib/quillan"
+    fail "REGISTER through the link did not name the program folder in the registry script"
+entry=$home/.local/share/applications/org.quillan.Quillan.desktop
+grep -qxF "Exec=$prefix/lib/quillan/quillan RUN %f" "$entry" ||
+    fail "REGISTER through the link did not name the program folder in $entry"
+desktop-file-validate "$entry"
+for type in application/x-bat application/x-cmd text/x-msdos-batch; do
+    grep -q "^$type=org.quillan.Quillan.desktop" "$home/.config/mimeapps.list" ||
+        fail "REGISTER did not make Quillan the default for $type"
+done
+echo "REGISTER through the link: the registry script and the user's desktop entry name $prefix/lib/quillan;"
+echo "  the entry passes desktop-file-validate; mimeapps.list names it for the batch file types"
 
 echo "-- the Debian package"
 (cd "$build" && cpack -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log"; fail "cpack failed"; }

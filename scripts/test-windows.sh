@@ -21,7 +21,7 @@ for tool in "$cxx" wine wineserver; do
 done
 
 start=$(date +%s)
-sources=(shell/*.cpp editor/batchtext.cpp run/runcommand.cpp platform/environment.cpp platform/registry.cpp
+sources=(shell/*.cpp editor/batchtext.cpp run/runcommand.cpp platform/environment.cpp platform/text/*.cpp
          platform/win32/*.cpp tests/win32/wine_checks.cpp)
 mkdir -p "$out/obj" "$out/prog folder"
 pids=()

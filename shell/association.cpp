@@ -1,12 +1,12 @@
 #include "association.h"
 
 #include "registrymodule.h"
-#include "textcase.h"
 
 #include "platform/filesystem.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/services.h"
+#include "platform/text/letters.h"
 
 namespace shell {
 
@@ -18,8 +18,9 @@ void EnsureBatAssociation(const platform::Services& services)
 
     const std::string programDir = services.files->programDir();
     // The edit command we install quotes the program's path when it holds a blank.
-    if (startsWithIgnoringCase(editCommand, programDir) ||
-        (!editCommand.empty() && editCommand[0] == '"' && startsWithIgnoringCase(editCommand.substr(1), programDir)))
+    if (text::startsWithIgnoringCase(editCommand, programDir) ||
+        (!editCommand.empty() && editCommand[0] == '"'
+         && text::startsWithIgnoringCase(std::string_view(editCommand).substr(1), programDir)))
         return;
 
     const std::string editor = services.registry->editorProgram();

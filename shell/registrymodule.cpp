@@ -1,5 +1,6 @@
 #include "registrymodule.h"
 
+#include "platform/codepages.h"
 #include "platform/filesystem.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
@@ -29,7 +30,7 @@ bool hasControlCharacter(const std::string& text)
 }
 
 // "@=" and the value, in the script's bytes.
-bool appendValueLine(std::string& script, const platform::Registry& codePage, const std::string& value)
+bool appendValueLine(std::string& script, const text::CodePage& codePage, const std::string& value)
 {
     std::string bytes;
     if (hasControlCharacter(value)) {
@@ -79,7 +80,7 @@ bool GetRegString(platform::Registry& registry, const std::string& keyPath, cons
         if (value.data.size() <= 1 || text.empty())
             return false;
         if (value.type == platform::Registry::Sz)
-            out = registry.fromCodePage(text);
+            out = platform::systemCodePage().fromCodePage(text);
         return true;
     }
     if (value.type == platform::Registry::Dword) {
@@ -114,7 +115,7 @@ std::string RegEscape(const std::string& text)
     return out;
 }
 
-std::optional<std::string> RegFileBytes(const platform::Registry& codePage, const std::string& openCommand,
+std::optional<std::string> RegFileBytes(const text::CodePage& codePage, const std::string& openCommand,
                                         const std::string& editCommand, const std::string& icon)
 {
     std::string s;
@@ -140,7 +141,7 @@ std::optional<std::string> RegFileBytes(const platform::Registry& codePage, cons
 bool WriteRegFile(const platform::Services& services, const std::string& path, const std::string& openCommand,
                   const std::string& editCommand, const std::string& icon)
 {
-    const std::optional<std::string> bytes = RegFileBytes(*services.registry, openCommand, editCommand, icon);
+    const std::optional<std::string> bytes = RegFileBytes(platform::systemCodePage(), openCommand, editCommand, icon);
     std::string error;
     return bytes && services.files->writeFile(path, *bytes, error);
 }

@@ -7,6 +7,10 @@
 #include <optional>
 #include <string>
 
+namespace text {
+class CodePage;
+}
+
 namespace platform {
 class FileSystem;
 class Registry;
@@ -40,7 +44,7 @@ std::string RegEscape(const std::string& text);
 // batch files, and the empty NullFile. A value holding a line break or another control
 // character is written as its stored bytes (hex(1):...) so that it cannot end its line.
 // Nothing when a text has no place in the code page.
-std::optional<std::string> RegFileBytes(const platform::Registry& codePage, const std::string& openCommand,
+std::optional<std::string> RegFileBytes(const text::CodePage& codePage, const std::string& openCommand,
                                         const std::string& editCommand, const std::string& icon);
 
 // Writes that script, replacing any file of the name; false when it could not be written.

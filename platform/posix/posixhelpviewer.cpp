@@ -1,5 +1,7 @@
 #include "posixhelpviewer.h"
 
+#include "privatefolder.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocalSocket>
@@ -31,29 +33,24 @@ bool preparePrivateFolder(const std::string& folder, std::string& error)
         error = "No folder is set for the help viewer.";
         return false;
     }
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    // A link planted in the folder's place must not lead us elsewhere.
+    switch (makePrivateFolder(folder)) {
+    case FolderState::Private:
+        return true;
+    case FolderState::Missing:
         error = "Cannot create the help viewer's folder " + folder + ": " + std::strerror(errno);
-        return false;
-    }
-    // lstat: a link planted in the folder's place must not lead us elsewhere.
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0) {
-        error = "Cannot examine the help viewer's folder " + folder + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISDIR(st.st_mode)) {
+        break;
+    case FolderState::NotAFolder:
         error = "The help viewer's folder " + folder + " is not a folder.";
-        return false;
-    }
-    if (st.st_uid != ::getuid()) {
+        break;
+    case FolderState::OtherOwner:
         error = "The help viewer's folder " + folder + " belongs to another user.";
-        return false;
-    }
-    if ((st.st_mode & 077) != 0) {
+        break;
+    case FolderState::OpenToOthers:
         error = "The help viewer's folder " + folder + " is open to other users.";
-        return false;
+        break;
     }
-    return true;
+    return false;
 }
 
 std::string socketPath(const std::string& folder) { return folder + "/socket"; }

@@ -1,6 +1,9 @@
 #include "posixprocesses.h"
 
 #include "posixenvironment.h"
+#include "privatefolder.h"
+
+#include "platform/text/letters.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -36,17 +39,9 @@ std::string findProgram(const std::string& name)
     return QStandardPaths::findExecutable(fromUtf8(name)).toStdString();
 }
 
-bool endsWithIgnoringCase(const std::string& s, const char* suffix)
-{
-    const std::size_t n = std::strlen(suffix);
-    if (s.size() < n)
-        return false;
-    return QString::fromStdString(s.substr(s.size() - n)).compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0;
-}
-
 bool isBatchFile(const std::string& program)
 {
-    return endsWithIgnoringCase(program, ".bat") || endsWithIgnoringCase(program, ".cmd");
+    return text::endsWithIgnoringCase(program, ".bat") || text::endsWithIgnoringCase(program, ".cmd");
 }
 
 // The recorder is a console program: on Windows it gets a console window of its own, here it
@@ -87,13 +82,6 @@ void configure(QProcess& p, const PosixProcesses::Launch& launch, const std::str
         p.setStandardInputFile(QProcess::nullDevice());
     else
         p.setInputChannelMode(QProcess::ForwardedInputChannel);
-}
-
-bool isPrivateFolder(const std::string& path)
-{
-    struct stat st;
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
-        && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 const char* const TmpAdvice = " Set TMP to a folder that only you can write into.";
@@ -180,8 +168,8 @@ bool PosixProcesses::findTerminal(const Environment& env, std::string& terminal,
 
 bool PosixProcesses::findInterpreter(const std::string& commandLine, Launch& launch, std::string& error) const
 {
-    const std::optional<std::string> comspec = m_env->get("COMSPEC");
-    if (isSet(comspec)) {
+    const std::optional<std::string> comspec = commandInterpreter(*m_env);
+    if (comspec) {
         launch.program = findProgram(*comspec);
         if (launch.program.empty()) {
             error = "The command interpreter \"" + *comspec + "\" that COMSPEC names was not found or cannot "
@@ -243,9 +231,26 @@ bool PosixProcesses::planInTerminal(const std::string& commandLine, Launch& laun
     // A batch run, or the recorder's session, reads no input from wherever this program was
     // started: its terminal window gives it its own.
     launch.noInput = true;
-    if (!hasDisplay(*m_env))
+    // Without a window the recorder's session could take no commands: unless no terminal is
+    // wanted (QUILLAN_TERMINAL set empty), that is said rather than recording nothing.
+    const std::optional<std::string> named = m_env->get("QUILLAN_TERMINAL");
+    const bool noneWanted = named && named->empty();
+    const char* const recorderAdvice = " Install xterm, or set QUILLAN_TERMINAL to a terminal program.";
+    if (!hasDisplay(*m_env)) {
+        if (recorder && !noneWanted) {
+            error = "The recorder runs in a terminal window, but no display is available.";
+            return false;
+        }
         return true;
-    return findTerminal(*m_env, terminal, error);
+    }
+    if (!findTerminal(*m_env, terminal, error))
+        return false;
+    if (terminal.empty() && recorder && !noneWanted) {
+        error = std::string("The recorder runs in a terminal window, but no terminal program was found.")
+              + recorderAdvice;
+        return false;
+    }
+    return true;
 }
 
 bool PosixProcesses::plan(const std::string& commandLine, Launch& launch, std::string& error) const
@@ -448,7 +453,7 @@ bool PosixProcesses::tempFolder(const Environment& env, std::string& folder, std
     if (isSet(tmp)) {
         while (tmp->size() > 1 && tmp->back() == '/')
             tmp->pop_back();
-        if (isPrivateFolder(*tmp)) {
+        if (isUnsharedFolder(*tmp)) {
             folder = *tmp;
             return true;
         }
@@ -456,7 +461,7 @@ bool PosixProcesses::tempFolder(const Environment& env, std::string& folder, std
     std::string base;
     const std::optional<std::string> runtime = env.get("XDG_RUNTIME_DIR");
     const std::optional<std::string> tmpdir = env.get("TMPDIR");
-    if (isSet(runtime) && isPrivateFolder(*runtime))
+    if (isSet(runtime) && isUnsharedFolder(*runtime))
         base = *runtime;
     else if (isSet(tmp) && QFileInfo(fromUtf8(*tmp)).isDir())
         base = *tmp;
@@ -468,15 +473,14 @@ bool PosixProcesses::tempFolder(const Environment& env, std::string& folder, std
         base.pop_back();
     const std::string dir = (base == "/" ? std::string() : base) + "/quillan-" + std::to_string(::geteuid());
 
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    // Someone else may have made it first: it must be a real folder of ours that only we can use.
+    const FolderState state = makePrivateFolder(dir);
+    if (state == FolderState::Missing) {
         error = "The private temporary folder \"" + dir + "\" could not be created: " + std::strerror(errno) + "."
               + TmpAdvice;
         return false;
     }
-    // Someone else may have made it first: it must be a real folder of ours that only we can use.
-    struct stat st;
-    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()
-        || (st.st_mode & 077) != 0) {
+    if (state != FolderState::Private) {
         error = "The temporary folder \"" + dir + "\" is not private to you (it must be a folder of yours "
                 "that only you can use). Remove it, or set TMP to a folder that only you can write into.";
         return false;
@@ -488,8 +492,8 @@ bool PosixProcesses::tempFolder(const Environment& env, std::string& folder, std
 bool PosixProcesses::startShell(const Environment& env, std::string& error)
 {
     Launch launch;
-    const std::optional<std::string> comspec = env.get("Comspec");
-    if (isSet(comspec)) {
+    const std::optional<std::string> comspec = commandInterpreter(env);
+    if (comspec) {
         launch.program = findProgram(*comspec);
         if (launch.program.empty()) {
             error = "The command interpreter \"" + *comspec + "\" that COMSPEC names was not found or cannot "

@@ -1,6 +1,7 @@
 #include "posixregistry.h"
 
-#include "platform/codepage.h"
+#include "platform/codepages.h"
+#include "platform/text/letters.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -21,12 +22,11 @@ namespace platform {
 
 namespace {
 
-std::string upper(std::string s)
+// The key under which names that differ only in letter case meet, as the registry has them.
+// Names are bytes in the system code page.
+std::string upper(const std::string& s)
 {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return s;
+    return text::caseKey(systemCodePage().fromCodePage(s));
 }
 
 std::string trimRight(std::string s)
@@ -262,12 +262,6 @@ bool parseScript(const std::string& script, std::vector<Op>& ops, std::string& e
     return true;
 }
 
-platform::CodePage codePage()
-{
-    const char* env = std::getenv("QUILLAN_CODEPAGE");
-    return platform::CodePage(QString::fromLocal8Bit(env ? env : ""));
-}
-
 bool makeDirs(const std::string& dir)
 {
     if (dir.empty())
@@ -496,7 +490,8 @@ Registry::Status PosixRegistry::query(const std::string& subKey, const std::stri
         return Status::Error;
     }
     std::string key, name;
-    if (!toCodePage(subKey, key) || !toCodePage(valueName, name))
+    const text::CodePage codePage = systemCodePage();
+    if (!codePage.toCodePage(subKey, key) || !codePage.toCodePage(valueName, name))
         return Status::NoKey;
     const RegistryStore::Key* k = store.find(key);
     if (!k)
@@ -506,24 +501,6 @@ Registry::Status PosixRegistry::query(const std::string& subKey, const std::stri
         return Status::NoValue;
     out = it->second.value;
     return Status::Ok;
-}
-
-bool PosixRegistry::toCodePage(const std::string& utf8, std::string& bytes) const
-{
-    const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    if (text.toUtf8() != QByteArray::fromRawData(utf8.data(), qsizetype(utf8.size())))
-        return false;   // not UTF-8: nothing to convert faithfully
-    QByteArray out;
-    if (!codePage().encode(text, out))
-        return false;
-    bytes.assign(out.constData(), std::size_t(out.size()));
-    return true;
-}
-
-std::string PosixRegistry::fromCodePage(const std::string& bytes) const
-{
-    const QString text = codePage().decode(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
-    return text.toStdString();
 }
 
 std::string PosixRegistry::editorProgram() const

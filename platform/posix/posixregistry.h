@@ -49,9 +49,6 @@ public:
 
     Status query(const std::string& subKey, const std::string& valueName, std::uint32_t access,
                  Value& out) override;
-    // The code page of QUILLAN_CODEPAGE, else Windows-1252, as for batch text.
-    bool toCodePage(const std::string& utf8, std::string& bytes) const override;
-    std::string fromCodePage(const std::string& bytes) const override;
     // Our own editor, beside the program, by its full path.
     std::string editorProgram() const override;
 

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -18,19 +19,21 @@ int QtMessageBoxes::show(QWidget* parent, const QString& text, int style, const 
     QMessageBox box(parent);
     box.setWindowTitle(title);
     box.setText(text);
-    const int buttons = style & 0x0F;
-    const int icon = style & 0xF0;
-    box.setIcon(icon == 16 ? QMessageBox::Critical
-                : icon == 32 ? QMessageBox::Question
-                : icon == 48 ? QMessageBox::Warning
-                : icon == 64 ? QMessageBox::Information
-                             : QMessageBox::NoIcon);
+    const int buttons = style & mb::ButtonsMask;
+    const int icon = style & mb::IconMask;
+    box.setIcon(icon == mb::Critical      ? QMessageBox::Critical
+                : icon == mb::Question    ? QMessageBox::Question
+                : icon == mb::Exclamation ? QMessageBox::Warning
+                : icon == mb::Information ? QMessageBox::Information
+                                          : QMessageBox::NoIcon);
     struct Choice { QMessageBox::StandardButton button; int answer; };
     std::vector<Choice> choices;
     switch (buttons) {
-    case 1: choices = {{QMessageBox::Ok, mb::Ok}, {QMessageBox::Cancel, mb::Cancel}}; break;
-    case 3: choices = {{QMessageBox::Yes, mb::Yes}, {QMessageBox::No, mb::No}, {QMessageBox::Cancel, mb::Cancel}}; break;
-    case 4: choices = {{QMessageBox::Yes, mb::Yes}, {QMessageBox::No, mb::No}}; break;
+    case mb::OkCancel: choices = {{QMessageBox::Ok, mb::Ok}, {QMessageBox::Cancel, mb::Cancel}}; break;
+    case mb::YesNoCancel:
+        choices = {{QMessageBox::Yes, mb::Yes}, {QMessageBox::No, mb::No}, {QMessageBox::Cancel, mb::Cancel}};
+        break;
+    case mb::YesNo: choices = {{QMessageBox::Yes, mb::Yes}, {QMessageBox::No, mb::No}}; break;
     default: choices = {{QMessageBox::Ok, mb::Ok}}; break;
     }
     QMessageBox::StandardButtons set;
@@ -47,7 +50,7 @@ int QtMessageBoxes::show(QWidget* parent, const QString& text, int style, const 
     for (const Choice& c : choices)
         if (c.answer == mb::Cancel)
             return c.answer;
-    return buttons == 4 ? mb::No : mb::Ok;
+    return buttons == mb::YesNo ? mb::No : mb::Ok;
 }
 
 QString QtFileDialogs::toolkitFilter(const QString& filter)
@@ -63,6 +66,15 @@ QString QtFileDialogs::toolkitFilter(const QString& filter)
         out << parts.at(i) + QStringLiteral(" (") + pattern + u')';
     }
     return out.join(QStringLiteral(";;"));
+}
+
+std::optional<QFont> QtFontDialogs::show(QWidget* parent, const QFont& initial, const QString& title)
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, parent, title);
+    if (!ok)
+        return std::nullopt;
+    return font;
 }
 
 std::optional<QString> QtFileDialogs::show(QWidget* parent, const FileDialogRequest& r)

@@ -17,6 +17,11 @@ public:
     static QString toolkitFilter(const QString& filter);
 };
 
+class QtFontDialogs : public FontDialogs {
+public:
+    std::optional<QFont> show(QWidget* parent, const QFont& initial, const QString& title) override;
+};
+
 class QtSettings : public Settings {
 public:
     QString get(const QString& app, const QString& section, const QString& key, const QString& defaultValue) override;

@@ -1,6 +1,6 @@
 #include "win32helpviewer.h"
 
-#include "win32registry.h"
+#include "platform/codepages.h"
 
 #include <windows.h>
 
@@ -11,7 +11,7 @@ void Win32HelpViewer::winHelp(std::uintptr_t window, const std::string& helpFile
 {
     // The 8-bit entry point takes the file name in the ANSI code page.
     std::string file;
-    if (!Win32Registry().toCodePage(helpFile, file))
+    if (!systemCodePage().toCodePage(helpFile, file))
         return;
     WinHelpA(reinterpret_cast<HWND>(window), file.empty() ? nullptr : file.c_str(), command, ULONG_PTR(data));
 }

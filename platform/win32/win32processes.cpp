@@ -80,4 +80,23 @@ bool Win32Processes::startAndWait(const std::string& commandLine, const std::str
     return true;
 }
 
+bool Win32Processes::tempFolder(const Environment& env, std::string& folder, std::string&)
+{
+    folder = env.get("tmp").value_or(std::string());
+    return true;
+}
+
+bool Win32Processes::startShell(const Environment& env, std::string& error)
+{
+    const std::string comspec = commandInterpreter(env).value_or(std::string());
+    if (comspec.empty()) {
+        error = "The environment variable Comspec is not set. It names the command interpreter "
+                "that MS-DOS Shell opens.";
+        return false;
+    }
+    // An unquoted program path with a blank would make the system try its first part.
+    const bool quote = comspec.find(' ') != std::string::npos && comspec.front() != '"';
+    return start(quote ? "\"" + comspec + "\"" : comspec, std::string(), error);
+}
+
 } // namespace platform

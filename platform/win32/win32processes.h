@@ -12,6 +12,11 @@ public:
     // Sleeps on the process handle and the message queue together, and dispatches the
     // messages that wake it, so the program's windows stay alive until the process ends.
     bool startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error) override;
+    std::string programFileName(const std::string& baseName) const override { return baseName + ".exe"; }
+    // Windows keeps "tmp" per user, so its value serves as it stands; an unset "tmp" gives ""
+    // (the root of the current drive).
+    bool tempFolder(const Environment& env, std::string& folder, std::string& error) override;
+    bool startShell(const Environment& env, std::string& error) override;
 };
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #include "win32registry.h"
 
-#include "win32text.h"
+#include "platform/codepages.h"
 
 #include <windows.h>
 
@@ -30,7 +30,8 @@ Registry::Status Win32Registry::query(const std::string& subKey, const std::stri
 {
     out = Value();
     std::string key, name;
-    if (!toCodePage(subKey, key) || !toCodePage(valueName, name))
+    const text::CodePage codePage = systemCodePage();
+    if (!codePage.toCodePage(subKey, key) || !codePage.toCodePage(valueName, name))
         return Status::NoKey;   // a name the 8-bit interface cannot express names no key
 
     HKEY h = nullptr;
@@ -63,38 +64,6 @@ Registry::Status Win32Registry::query(const std::string& subKey, const std::stri
     out.type = type;
     out.data = std::move(data);
     return Status::Ok;
-}
-
-bool Win32Registry::toCodePage(const std::string& utf8, std::string& bytes) const
-{
-    bytes.clear();
-    if (utf8.empty())
-        return true;
-    const int wn = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), nullptr, 0);
-    if (wn <= 0)
-        return false;
-    std::wstring wide(std::size_t(wn), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), wide.data(), wn);
-    // No best fit: a character the code page lacks must not turn into a look-alike (or a
-    // backslash) in a path.
-    BOOL lossy = FALSE;
-    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wn, nullptr, 0, nullptr, &lossy);
-    if (n <= 0 || lossy)
-        return false;
-    bytes.assign(std::size_t(n), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wn, bytes.data(), n, nullptr, &lossy);
-    return !lossy;
-}
-
-std::string Win32Registry::fromCodePage(const std::string& bytes) const
-{
-    if (bytes.empty())
-        return std::string();
-    const int wn = MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), nullptr, 0);
-    std::wstring wide(std::size_t(wn > 0 ? wn : 0), L'\0');
-    if (wn > 0)
-        MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), wide.data(), wn);
-    return win32::narrow(wide);
 }
 
 } // namespace platform

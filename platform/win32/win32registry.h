@@ -9,8 +9,7 @@ class Win32Registry : public Registry {
 public:
     Status query(const std::string& subKey, const std::string& valueName, std::uint32_t access,
                  Value& out) override;
-    bool toCodePage(const std::string& utf8, std::string& bytes) const override;
-    std::string fromCodePage(const std::string& bytes) const override;
+    std::string editorProgram() const override { return "Regedit.exe"; }
 };
 
 } // namespace platform

@@ -43,6 +43,7 @@ struct Sandbox {
                 QFile::copy(bin.filePath(name), QDir(programDir).filePath(name));
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
         env.insert(QStringLiteral("QUILLAN_REGISTRY"), home + QStringLiteral("/registry.reg"));
         env.insert(QStringLiteral("QUILLAN_TERMINAL"), QString());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -88,7 +89,14 @@ void TestEndToEnd::placementIsStoredOnAnOrderlyEnd()
         stored.value(QStringLiteral("Window/") + QLatin1String(key)).toString().toFloat(&ok);
         QVERIFY2(ok, key);
     }
-    QCOMPARE(stored.childGroups(), QStringList{QStringLiteral("Window")});
+    // The placement is those four values; the file opened is now a recent one.
+    stored.beginGroup(QStringLiteral("Window"));
+    QCOMPARE(stored.childKeys().size(), 4);
+    stored.endGroup();
+    QCOMPARE(stored.value(QStringLiteral("Recent Files/File1")).toString(), box.work + QStringLiteral("/go.bat"));
+    // An ordinary start leaves the desktop's choices alone.
+    QVERIFY(!QFile::exists(box.home + QStringLiteral("/.config/mimeapps.list")));
+    QVERIFY(!QFile::exists(box.home + QStringLiteral("/.local/share/applications")));
     // Nothing was changed, so nothing was written.
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("@echo off\r\n"));

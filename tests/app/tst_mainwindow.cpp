@@ -154,7 +154,8 @@ void TestMainWindow::dialogsKeepTheirValues()
     const auto& asked = f.platform.dialogs.asked;
     QCOMPARE(asked.size(), 3);
     QCOMPARE(asked[0].title, QStringLiteral("Open Batch File"));
-    QCOMPARE(asked[0].filter, QStringLiteral("Batch Files (*.bat)|*.bat|(All files (*.*)|*.*"));
+    QCOMPARE(asked[0].filter, QStringLiteral("Batch Files (*.bat)|*.bat|Batch and Command Files (*.bat;*.cmd)|"
+                                             "*.bat;*.cmd|(All files (*.*)|*.*"));
     QCOMPARE(asked[0].defaultExt, QStringLiteral(".bat"));
     QCOMPARE(asked[0].fileName, QString());
     // The open dialog offers the name it last held, in the document's folder.
@@ -360,7 +361,7 @@ void TestMainWindow::closeStep()
     QCOMPARE(f.window->close(), closes);
     QCOMPARE(f.platform.messages.asked.size(), modified ? 1 : 0);
     // The placement is stored only by a close that goes through.
-    QCOMPARE(f.platform.settings.writes, closes ? 4 : 0);
+    QCOMPARE(f.platform.settings.writesIn(QStringLiteral("Window")), closes ? 4 : 0);
     if (!closes) {
         QCOMPARE(f.window->text(), QStringLiteral("x"));
         QVERIFY(f.window->isDirty());

@@ -1,5 +1,6 @@
 #include "fakes.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace fakes {
@@ -28,6 +29,21 @@ std::optional<QString> FileDialogs::show(QWidget*, const platform::FileDialogReq
     return answers.isEmpty() ? std::nullopt : answers.takeFirst();
 }
 
+std::optional<QFont> FontDialogs::show(QWidget*, const QFont& initial, const QString&)
+{
+    asked.append(initial);
+    return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+}
+
+int Settings::writesIn(const QString& section) const
+{
+    int n = 0;
+    for (const QString& w : written)
+        if (w.startsWith(section + u'/'))
+            ++n;
+    return n;
+}
+
 QString Settings::get(const QString& app, const QString& section, const QString& key, const QString& def)
 {
     return values.value(app + u'/' + section + u'/' + key, def);
@@ -36,7 +52,23 @@ QString Settings::get(const QString& app, const QString& section, const QString&
 void Settings::set(const QString& app, const QString& section, const QString& key, const QString& value)
 {
     ++writes;
+    written << section + u'/' + key;
     values.insert(app + u'/' + section + u'/' + key, value);
+}
+
+bool DesktopFiles::makeDirs(const std::string& dir)
+{
+    return QDir().mkpath(QString::fromStdString(dir));
+}
+
+bool DesktopFiles::runTool(const std::vector<std::string>& words, std::string& error)
+{
+    ran.push_back(words);
+    const auto it = tools.find(words.empty() ? std::string() : words.front());
+    if (it != tools.end() && it->second)
+        return true;
+    error = (words.empty() ? std::string() : words.front()) + " failed";
+    return false;
 }
 
 bool Clipboard::clear()
@@ -94,6 +126,22 @@ bool Processes::runBatch(const platform::BatchRun& run, platform::BatchOutcome& 
     batchRuns.push_back(run);
     out = outcome.value_or(platform::BatchOutcome());
     return startAndWait(run.commandLine, run.workDir, error);
+}
+
+bool Processes::tempFolder(const platform::Environment& env, std::string& folder, std::string&)
+{
+    folder = env.get("tmp").value_or(std::string());
+    return true;
+}
+
+bool Processes::startShell(const platform::Environment& env, std::string& error)
+{
+    const std::optional<std::string> comspec = platform::commandInterpreter(env);
+    if (!comspec) {
+        error = "The environment variable Comspec is not set.";
+        return false;
+    }
+    return start(*comspec, std::string(), error);
 }
 
 platform::Registry::Status Registry::query(const std::string& subKey, const std::string& valueName, std::uint32_t,

@@ -8,9 +8,11 @@
 #include "platform/posix/posixfilesystem.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
+#include "platform/desktop.h"
 #include "platform/services.h"
 #include "platform/ui.h"
 
+#include <QFont>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -47,10 +49,19 @@ public:
     std::optional<QString> show(QWidget*, const platform::FileDialogRequest& request) override;
 };
 
+class FontDialogs : public platform::FontDialogs {
+public:
+    QList<std::optional<QFont>> answers;   // nothing, or run out: the user cancels
+    QList<QFont> asked;                    // the font each showing started at
+    std::optional<QFont> show(QWidget*, const QFont& initial, const QString&) override;
+};
+
 class Settings : public platform::Settings {
 public:
     QMap<QString, QString> values;   // "app/section/key"
     int writes = 0;
+    QStringList written;   // "section/key" of each write, in order
+    int writesIn(const QString& section) const;
     QString get(const QString& app, const QString& section, const QString& key, const QString& def) override;
     void set(const QString& app, const QString& section, const QString& key, const QString& value) override;
 };
@@ -90,6 +101,10 @@ public:
     std::optional<platform::BatchOutcome> outcome;
     std::vector<platform::BatchRun> batchRuns;
     bool runBatch(const platform::BatchRun& run, platform::BatchOutcome& out, std::string& error) override;
+    // As on Windows: "Pelnor.exe", the folder "tmp" names, the interpreter COMSPEC names.
+    std::string programFileName(const std::string& baseName) const override { return baseName + ".exe"; }
+    bool tempFolder(const platform::Environment& env, std::string& folder, std::string& error) override;
+    bool startShell(const platform::Environment& env, std::string& error) override;
 };
 
 class Registry : public platform::Registry {
@@ -98,6 +113,7 @@ public:
     std::map<std::string, Value> values;
     std::vector<std::string> missingKeys;
     Status query(const std::string& subKey, const std::string& valueName, std::uint32_t access, Value& out) override;
+    std::string editorProgram() const override { return "Regedit.exe"; }
 };
 
 struct HelpCall {
@@ -116,6 +132,21 @@ public:
     }
 };
 
+// The desktop's folders under a test's own folder; tools answer from a script and are recorded.
+class DesktopFiles : public platform::DesktopFiles {
+public:
+    std::string dataDir, configDir;
+    std::vector<std::string> systemDirs;
+    std::map<std::string, bool> tools;   // installed tools: whether a run succeeds
+    std::vector<std::vector<std::string>> ran;
+    std::string userDataDir() const override { return dataDir; }
+    std::string userConfigDir() const override { return configDir; }
+    std::vector<std::string> systemDataDirs() const override { return systemDirs; }
+    bool makeDirs(const std::string& dir) override;
+    bool hasTool(const std::string& name) const override { return tools.count(name) != 0; }
+    bool runTool(const std::vector<std::string>& words, std::string& error) override;
+};
+
 // A whole bundle, with a real file system.
 struct Platform {
     platform::PosixFileSystem files;
@@ -125,6 +156,7 @@ struct Platform {
     HelpViewer help;
     MessageBoxes messages;
     FileDialogs dialogs;
+    FontDialogs fonts;
     Settings settings;
     Clipboard clipboard;
     platform::Services services();

@@ -3,6 +3,8 @@
 #include "app/frmAbout.h"
 #include "app/frmBatEditor.h"
 #include "directives/frmOptions.h"
+#include "editor/frmFind.h"
+#include "editor/frmGoToLine.h"
 #include "helpfile.h"
 #include "run/frmParams.h"
 #include "tests/fakes/fakes.h"
@@ -196,10 +198,15 @@ void TestHelpFile::everyNumberOnTheFormsHasATopic()
     frmAbout about(services, &window);
     directives::frmOptions options(&window);
     frmParams params(&window);
+    frmGoToLine goTo(1, 10, &window);
+    frmFind find(&window);
     QSet<int> numbers;
     for (const QObject* form : {static_cast<QObject*>(&window), static_cast<QObject*>(&about),
-                                static_cast<QObject*>(&options), static_cast<QObject*>(&params)})
+                                static_cast<QObject*>(&options), static_cast<QObject*>(&params),
+                                static_cast<QObject*>(&goTo), static_cast<QObject*>(&find)})
         collectNumbers(form, numbers);
+    find.start(true, QString());
+    collectNumbers(&find, numbers);
     QVERIFY(numbers.contains(500) && numbers.contains(404) && numbers.contains(600) && numbers.contains(5050)
             && numbers.contains(2040));
 

@@ -107,7 +107,7 @@ void tst_RecorderE2E::recordedLinesAppended()
     QVERIFY2(f.platform.messages.asked.isEmpty(), qPrintable(f.platform.messages.asked.value(0).text));
     QTEST(w.text(), "after");
     QCOMPARE(readAll(work + "/sub/x.txt"), QByteArray("1 \r\n"));   // the commands ran, in one session
-    QVERIFY(readAll(f.path("shown.txt")).contains("3 command"));
+    QVERIFY(readAll(f.path("shown.txt")).contains("3 commands recorded"));
     QVERIFY(!QFile::exists(temp + "/quillan.bat"));
     QDir::setCurrent(QDir::tempPath());
 }

@@ -124,7 +124,7 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-enum End { Exit, CtrlD, CloseWindow };
+enum End { Exit, CtrlD, CtrlZ, CloseWindow };
 
 } // namespace
 
@@ -169,6 +169,7 @@ void tst_RecorderPty::sessionIsRecorded_data()
     QTest::addColumn<bool>("quoted");   // the path given in quotes, as older callers do
     QTest::newRow("EXIT") << Exit << false;
     QTest::newRow("Ctrl+D at the prompt") << CtrlD << false;
+    QTest::newRow("Ctrl+Z at the prompt") << CtrlZ << false;
     QTest::newRow("window closed") << CloseWindow << false;
     QTest::newRow("quoted path, exit in small letters") << Exit << true;
 }
@@ -207,6 +208,7 @@ void tst_RecorderPty::sessionIsRecorded()
     switch (end) {
     case Exit: t.type(quoted ? "exit\r" : "EXIT\r"); break;
     case CtrlD: t.type("\x04"); break;
+    case CtrlZ: t.type("\x1a"); break;
     case CloseWindow: t.closeWindow(); break;
     }
     QTRY_VERIFY_WITH_TIMEOUT(t.ended(), 60000);

@@ -139,9 +139,12 @@ void tst_PosixProcesses::plan_data()
     QTest::newRow("recorder in a terminal, the path as the rest of the line")
         << Env{{"DISPLAY", ":5"}, {"QUILLAN_TERMINAL", term}} << pelnor + " QUILLAN /t/my  temp/quillan.bat" << true
         << QStringList{term, "-e", pelnor, "QUILLAN", "/t/my  temp/quillan.bat"};
-    QTest::newRow("recorder without a display")
-        << Env{{"QUILLAN_TERMINAL", term}} << pelnor + " QUILLAN /t/a&b (c)/quillan.bat" << true
+    QTest::newRow("recorder, no terminal wanted")
+        << Env{{"DISPLAY", ":5"}, {"QUILLAN_TERMINAL", ""}} << pelnor + " QUILLAN /t/a&b (c)/quillan.bat" << true
         << QStringList{pelnor, "QUILLAN", "/t/a&b (c)/quillan.bat"};
+    QTest::newRow("recorder without a display")
+        << Env{{"QUILLAN_TERMINAL", term}} << pelnor + " QUILLAN /t/quillan.bat" << false
+        << QStringList{"recorder", "terminal window", "no display"};
     QTest::newRow("missing program") << Env{} << "/nonexistent/Pelnor QUILLAN x" << false
                                      << QStringList{"/nonexistent/Pelnor", "not found"};
 }

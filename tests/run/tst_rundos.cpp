@@ -3,6 +3,7 @@
 // interpreter, which records what it was given.
 #include "app/frmBatEditor.h"
 #include "editor/batchtext.h"
+#include "editor/recentfiles.h"
 #include "platform/posix/posixprocesses.h"
 #include "run/frmOutput.h"
 #include "run/frmParams.h"
@@ -138,6 +139,7 @@ private slots:
     void record();
     void staleRecordingIsReadAndDeleted();
     void recorderMissing();
+    void recorderWithoutAWindow();
     void privateTempFolderWhenTmpUnset();
     void dosShellStartsWithoutWaiting();
 
@@ -476,7 +478,12 @@ void tst_RunDos::runMode()
     QVERIFY(!w->isVisible());
     QCOMPARE(w->gblnShowEditor, action == Edit);
     QTEST(!interpreterRecord().isEmpty(), "ran");
-    QCOMPARE(m_p->settings.writes, 0);   // the stored placement is not touched
+    QCOMPARE(m_p->settings.writesIn(QStringLiteral("Window")), 0);   // the stored placement is not touched
+    // A run that ends at once leaves no trace; a file opened for editing is a recent one.
+    if (action == Edit)
+        QCOMPARE(recentfiles::load(m_p->settings), QStringList{file});
+    else
+        QCOMPARE(m_p->settings.writes, 0);
     QCOMPARE(w->text(), QStringLiteral("copy %1 a:\r\n"));
     QCOMPARE(w->BatchFilename(), file);
     QVERIFY(!QFile::exists(runFile()));
@@ -548,6 +555,24 @@ void tst_RunDos::recorderMissing()
     QCOMPARE(m_p->messages.asked.size(), 1);
     QCOMPARE(m_p->messages.asked[0].title, QStringLiteral("Quillan"));
     QVERIFY(m_p->messages.asked[0].text.contains(m_programDir + "/Pelnor"));
+    QCOMPARE(w->text(), QString());
+    QVERIFY(!w->isDirty());
+}
+
+void tst_RunDos::recorderWithoutAWindow()
+{
+    // No display and no word on the terminal: the recorder could take no commands.
+    m_p->env.vars.erase("QUILLAN_TERMINAL");
+    m_p->env.vars.erase("DISPLAY");
+    m_p->env.vars.erase("WAYLAND_DISPLAY");
+    writeAll(m_programDir + "/pelnor.lines", "dir\r\n");
+    auto w = makeWindow();
+    w->setText("");
+    w->NewBatchFile();
+    w->DosSessionRecord();
+    QCOMPARE(m_p->messages.asked.size(), 1);
+    QVERIFY(m_p->messages.asked[0].text.contains("terminal window"));
+    QVERIFY(!QFile::exists(m_programDir + "/pelnor.args"));   // not started
     QCOMPARE(w->text(), QString());
     QVERIFY(!w->isDirty());
 }

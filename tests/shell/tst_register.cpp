@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -20,10 +21,13 @@ private slots:
     void init();
     void registerInstallsAndEnds_data();
     void registerInstallsAndEnds();
+    void registerMakesTheDesktopHandler_data();
+    void registerMakesTheDesktopHandler();
 
 private:
     // withDisplay false: a platform that needs a display, and none.
-    int runQuillan(const QString& commandLine, bool withDisplay = true);
+    // path: the PATH quillan gets, the test's own when null.
+    int runQuillan(const QString& commandLine, bool withDisplay = true, const QString* path = nullptr);
     // Sleeps until the store changes and cond holds, with a generous bound against a hang.
     bool waitForStore(const std::function<bool()>& cond);
 
@@ -46,12 +50,19 @@ void TestRegister::init()
     }
 }
 
-int TestRegister::runQuillan(const QString& commandLine, bool withDisplay)
+int TestRegister::runQuillan(const QString& commandLine, bool withDisplay, const QString* path)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), m_tmp->filePath(QStringLiteral("home")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_tmp->filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_tmp->filePath(QStringLiteral("data")));
+    // No desktop of the machine's is told anything: the desktop's tools act on the files alone.
+    for (const char* name : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                             "GNOME_DESKTOP_SESSION_ID", "DBUS_SESSION_BUS_ADDRESS"})
+        env.remove(QLatin1String(name));
+    if (path)
+        env.insert(QStringLiteral("PATH"), *path);
     env.insert(QStringLiteral("QUILLAN_REGISTRY"), m_store);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), withDisplay ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
     if (!withDisplay) {
@@ -133,6 +144,61 @@ void TestRegister::registerInstallsAndEnds()
     QFile again(backup);
     QVERIFY(again.open(QIODevice::ReadOnly));
     QCOMPARE(again.readAll(), saved);
+}
+
+void TestRegister::registerMakesTheDesktopHandler_data()
+{
+    QTest::addColumn<bool>("xdgMime");
+    QTest::newRow("mimeapps.list written by quillan") << false;
+    QTest::newRow("through xdg-mime") << true;
+}
+
+void TestRegister::registerMakesTheDesktopHandler()
+{
+    QFETCH(bool, xdgMime);
+    const QString realPath = QProcessEnvironment::systemEnvironment().value(QStringLiteral("PATH"));
+    if (xdgMime && QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty())
+        QSKIP("xdg-mime is not installed");
+    // A PATH with none of the desktop's tools; xdg-mime's needs the system's own folders.
+    const QString noTools = m_tmp->filePath(QStringLiteral("no tools"));
+    QVERIFY(QDir().mkpath(noTools));
+    const QString& path = xdgMime ? realPath : noTools;
+
+    const QString list = m_tmp->filePath(QStringLiteral("config/mimeapps.list"));
+    const QByteArray mine = "[Added Associations]\ntext/plain=ed.desktop;\n\n"
+                            "[Default Applications]\ntext/plain=ed.desktop;\n";
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(list).path()));
+        QFile f(list);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(mine);
+    }
+    QCOMPARE(runQuillan(QStringLiteral("REGISTER"), false, &path), 0);
+
+    const QString entry = m_tmp->filePath(QStringLiteral("data/applications/org.quillan.Quillan.desktop"));
+    QFile e(entry);
+    QVERIFY(e.open(QIODevice::ReadOnly));
+    const QByteArray text = e.readAll();
+    QVERIFY2(text.contains("\nExec=\"" + m_prog.toUtf8() + "/quillan\" RUN %f\n"), text.constData());
+    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (!validator.isEmpty()) {
+        QProcess v;
+        v.start(validator, {entry});
+        QVERIFY(v.waitForFinished(60000));
+        QCOMPARE(v.readAll(), QByteArray());
+        QCOMPARE(v.exitCode(), 0);
+    }
+    // The types are known to the desktop only through the definitions quillan adds.
+    QVERIFY(QFile::exists(m_tmp->filePath(QStringLiteral("data/mime/packages/org.quillan.Quillan.xml"))));
+
+    QFile l(list);
+    QVERIFY(l.open(QIODevice::ReadOnly));
+    const QByteArray after = l.readAll();
+    QVERIFY2(after.startsWith(mine), after.constData());
+    for (const char* type : {"application/x-bat", "application/x-cmd", "text/x-msdos-batch"}) {
+        const QByteArray line = QByteArray("\n") + type + "=org.quillan.Quillan.desktop";
+        QVERIFY2(after.contains(line), after.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRegister)

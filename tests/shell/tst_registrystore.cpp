@@ -4,6 +4,7 @@
 #include "winfiles.h"
 
 #include "tests/fakes/fakes.h"
+#include "platform/codepages.h"
 #include "platform/posix/posixregistry.h"
 #include "shell/association.h"
 #include "shell/registrymodule.h"
@@ -242,16 +243,15 @@ void TestRegistryStore::codePageFromTheEnvironment()
         qunsetenv("QUILLAN_CODEPAGE");
     else
         qputenv("QUILLAN_CODEPAGE", codePage);
-    platform::PosixRegistry registry(m_store.toStdString());
     std::string out;
-    const bool ok = registry.toCodePage(text.toStdString(), out);
+    const bool ok = platform::systemCodePage().toCodePage(text.toStdString(), out);
     qunsetenv("QUILLAN_CODEPAGE");
     QCOMPARE(ok, fits);
     if (fits) {
         QCOMPARE(q(out), bytes);
         if (!codePage.isEmpty())
             qputenv("QUILLAN_CODEPAGE", codePage);
-        QCOMPARE(q(registry.fromCodePage(out)), text);
+        QCOMPARE(q(platform::systemCodePage().fromCodePage(out)), text);
         qunsetenv("QUILLAN_CODEPAGE");
     }
 }

@@ -7,6 +7,8 @@
 //   wine_checks.exe --child E F   (started by a check) reports its start-up to file F, sets event E
 
 #include "editor/batchtext.h"
+#include "platform/codepages.h"
+#include "platform/console.h"
 #include "platform/win32/win32environment.h"
 #include "platform/win32/win32filesystem.h"
 #include "platform/win32/win32processes.h"
@@ -266,6 +268,18 @@ public:
         calls.push_back({commandLine, workDir});
         return processes.startAndWait(commandLine, workDir, error);
     }
+    std::string programFileName(const std::string& baseName) const override
+    {
+        return processes.programFileName(baseName);
+    }
+    bool tempFolder(const platform::Environment& env, std::string& folder, std::string& error) override
+    {
+        return processes.tempFolder(env, folder, error);
+    }
+    bool startShell(const platform::Environment& env, std::string& error) override
+    {
+        return processes.startShell(env, error);
+    }
 };
 
 void association()
@@ -292,10 +306,10 @@ void association()
 
     // The backup holds what a fresh system has: the open command, and "" for the two
     // expandable texts, which read as empty.
-    checkEqual(readFile(backupScript), *shell::RegFileBytes(registry, "\"%1\" %*", "", ""), "the backup script");
+    checkEqual(readFile(backupScript), *shell::RegFileBytes(platform::systemCodePage(), "\"%1\" %*", "", ""), "the backup script");
     const std::string program = "\"" + dir + "\\quillan.exe\"";
     checkEqual(readFile(associationScript),
-               *shell::RegFileBytes(registry, program + " RUN %1 %*", program + " %1", dir + "\\quillan.exe"),
+               *shell::RegFileBytes(platform::systemCodePage(), program + " RUN %1 %*", program + " %1", dir + "\\quillan.exe"),
                "the association script");
 
     checkEqual(shell::GetRegValue(registry, shell::OpenCommandKey, ""), program + " RUN %1 %*", "imported open command");
@@ -338,6 +352,26 @@ void controlCharactersSurviveTheEditor()
           "and it adds no key");
 }
 
+// --help and --version write to the handle the program was given, as a redirection gives it.
+void consoleOutput()
+{
+    const std::string path = platform::Win32FileSystem().programDir() + "\\console.txt";
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    check(file != INVALID_HANDLE_VALUE, "make the file for the output");
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, file);
+    platform::writeStandardOutput("Quillan 1.2\n");
+    SetStdHandle(STD_OUTPUT_HANDLE, saved);
+    CloseHandle(file);
+    std::string got;
+    std::string error;
+    platform::Win32FileSystem().readFile(path, got, error);
+    checkEqual(got, "Quillan 1.2\n", "the standard output reaches a redirected handle as it stands");
+    DeleteFileA(path.c_str());
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -352,6 +386,7 @@ int main(int argc, char* argv[])
     runAndWait(true);
     association();
     controlCharactersSurviveTheEditor();
+    consoleOutput();
 
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed ? 1 : 0;

@@ -14,11 +14,11 @@ namespace recorder::console {
 // systems from another thread, with little time left): it must save the recording at once.
 void setUp(const std::function<void()>& onClose);
 
+// The keys that end the session at the prompt, besides EXIT.
+QString endKeys();
+
 // The command line after the program's name, as the system gave it.
 QString arguments(int argc, char** argv);
-
-// The code page of batch text here: a number or a converter name.
-QString codePageName();
 
 enum class Input { Line, End, Interrupted, Closed };
 // Reads one line typed at the prompt, without its line end. End: end of input (Ctrl+D here, the
@@ -26,6 +26,9 @@ enum class Input { Line, End, Interrupted, Closed };
 Input readLine(QString& line);
 
 void write(const QString& text);
+
+// The caption of the recorder's window.
+void setTitle(const QString& title);
 
 // True when input comes from a person at a console or terminal, who can be asked for a key.
 bool interactive();

@@ -6,6 +6,7 @@
 #include "recording.h"
 
 #include "platform/codepage.h"
+#include "platform/codepages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -109,12 +110,13 @@ int main(int argc, char** argv)
         return 2;
     }
     Session session(file);
-    const platform::CodePage codePage(console::codePageName());
+    const platform::CodePage codePage(platform::systemCodePage());
 
+    console::setTitle(Title);
     say(Title);
     say(QStringLiteral("Each command you type runs at once, as a line of a batch file does, and is recorded "
                        "for Quillan."));
-    say(QStringLiteral("Type EXIT, or press Ctrl+D (Ctrl+Z and Enter on Windows) to end the recording."));
+    say(QStringLiteral("Type EXIT, or press %1, to end the recording.").arg(console::endKeys()));
     if (!session.canWrite(error))
         return failAndWait(cannotWrite(file, error));
 
@@ -203,6 +205,7 @@ int main(int argc, char** argv)
         return failAndWait(cannotWrite(file, error));
     }
     if (!windowClosed)
-        say(QStringLiteral("%1 command(s) recorded for Quillan.").arg(session.count()));
+        say(session.count() == 1 ? QStringLiteral("1 command recorded for Quillan.")
+                                 : QStringLiteral("%1 commands recorded for Quillan.").arg(session.count()));
     return 0;
 }

@@ -2,6 +2,8 @@
 // closed window SIGHUP), and the interpreter runs in the same terminal, in the foreground.
 #include "../console.h"
 
+#include "platform/posix/posixenvironment.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -12,10 +14,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace recorder::console {
 
@@ -25,6 +26,15 @@ volatile std::sig_atomic_t interrupted = 0;
 volatile std::sig_atomic_t closed = 0;
 QByteArray pending;    // read but not yet handed out
 bool inputEnded = false;
+const char CtrlZ = 0x1A;
+struct termios original;
+bool terminalChanged = false;
+
+void restoreTerminal()
+{
+    if (terminalChanged)
+        tcsetattr(STDIN_FILENO, TCSANOW, &original);
+}
 
 void onInterrupt(int) { interrupted = 1; }
 void onClose(int) { closed = 1; }
@@ -39,19 +49,6 @@ void handle(int signal, void (*handler)(int))
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;   // no restart: a blocked read or wait must come back to see the flag
     sigaction(signal, &sa, nullptr);
-}
-
-// Environment names are looked up without letter case, as on the system batch files come from.
-QString environmentValue(const char* name, bool& set)
-{
-    set = false;
-    const std::size_t n = std::strlen(name);
-    for (char** e = environ; e && *e; ++e)
-        if (std::strlen(*e) > n && (*e)[n] == '=' && strncasecmp(*e, name, n) == 0) {
-            set = true;
-            return QString::fromLocal8Bit(*e + n + 1);
-        }
-    return QString();
 }
 
 QString findProgram(const QString& name)
@@ -73,7 +70,22 @@ void setUp(const std::function<void()>&)
     handle(SIGTERM, onClose);
     handle(SIGQUIT, onQuit);
     handle(SIGPIPE, onQuit);
+
+    // Ctrl+Z ends the session as it ends input on the system batch files come from: it does
+    // not suspend the recorder (which would freeze its window), and it ends the line at once.
+    struct termios t;
+    if (::isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &original) == 0) {
+        t = original;
+        t.c_cc[VSUSP] = _POSIX_VDISABLE;
+        t.c_cc[VEOL] = CtrlZ;
+        if (tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) {
+            terminalChanged = true;
+            std::atexit(restoreTerminal);
+        }
+    }
 }
+
+QString endKeys() { return QStringLiteral("Ctrl+Z or Ctrl+D"); }
 
 QString arguments(int argc, char** argv)
 {
@@ -85,16 +97,21 @@ QString arguments(int argc, char** argv)
     return words.join(u' ');
 }
 
-QString codePageName()
-{
-    bool set = false;
-    return environmentValue("QUILLAN_CODEPAGE", set);
-}
-
 Input readLine(QString& line)
 {
     for (;;) {
+        const qsizetype stop = pending.indexOf(CtrlZ);
         const qsizetype newline = pending.indexOf('\n');
+        if (stop >= 0 && (newline < 0 || stop < newline)) {
+            // Ctrl+Z: what was typed before it is the last line, and the input ends there.
+            const QByteArray bytes = pending.left(stop);
+            pending.clear();
+            inputEnded = true;
+            if (bytes.trimmed().isEmpty())
+                return Input::End;
+            line = QString::fromLocal8Bit(bytes);
+            return Input::Line;
+        }
         if (newline >= 0) {
             QByteArray bytes = pending.left(newline);
             pending.remove(0, newline + 1);
@@ -147,6 +164,13 @@ void write(const QString& text)
     }
 }
 
+void setTitle(const QString& title)
+{
+    // Terminals take their window's caption from this sequence.
+    if (::isatty(STDOUT_FILENO))
+        write(QStringLiteral("\x1b]0;") + title + QStringLiteral("\x07"));
+}
+
 bool interactive() { return ::isatty(STDIN_FILENO) == 1; }
 
 void waitForEnter()
@@ -173,9 +197,9 @@ bool findInterpreter(Interpreter& interpreter, QString& error)
 {
     // The route a run takes: the interpreter COMSPEC names, else Wine's cmd.
     interpreter = Interpreter();
-    bool set = false;
-    const QString comspec = environmentValue("COMSPEC", set);
-    if (set && !comspec.isEmpty()) {
+    const std::optional<std::string> named = platform::commandInterpreter(platform::PosixEnvironment());
+    if (named) {
+        const QString comspec = QString::fromStdString(*named);
         interpreter.program = findProgram(comspec);
         if (interpreter.program.isEmpty()) {
             error = QStringLiteral("The command interpreter \"%1\" that COMSPEC names was not found or cannot be "

@@ -3,6 +3,8 @@
 // interpreter shares the console while it runs a command.
 #include "../console.h"
 
+#include "platform/win32/win32environment.h"
+
 #include <QByteArray>
 
 #include <windows.h>
@@ -119,6 +121,8 @@ void setUp(const std::function<void()>& onClose)
     SetConsoleCtrlHandler(onControl, TRUE);
 }
 
+QString endKeys() { return QStringLiteral("Ctrl+Z and Enter"); }
+
 QString arguments(int, char**)
 {
     // The command line as one text: after the program's name, the rest as it stands.
@@ -134,8 +138,6 @@ QString arguments(int, char**)
         ++i;
     return line.mid(i);
 }
-
-QString codePageName() { return QString::number(GetACP()); }
 
 Input readLine(QString& line)
 {
@@ -158,6 +160,8 @@ void write(const QString& text)
     WriteFile(out, bytes.constData(), DWORD(bytes.size()), &done, nullptr);
 }
 
+void setTitle(const QString& title) { SetConsoleTitleW(wide(title).c_str()); }
+
 bool interactive() { return isConsole(GetStdHandle(STD_INPUT_HANDLE)); }
 
 void waitForEnter()
@@ -172,13 +176,12 @@ QString Interpreter::path(const QString& localPath) const { return localPath; }
 bool findInterpreter(Interpreter& interpreter, QString& error)
 {
     interpreter = Interpreter();
-    wchar_t value[MAX_PATH * 2];
-    const DWORD n = GetEnvironmentVariableW(L"ComSpec", value, DWORD(std::size(value)));
-    if (n == 0 || n >= std::size(value)) {
+    const std::optional<std::string> named = platform::commandInterpreter(platform::Win32Environment());
+    if (!named) {
         // The system's own interpreter, found where the system keeps it.
         interpreter.program = QStringLiteral("cmd.exe");
     } else {
-        interpreter.program = QString::fromWCharArray(value, int(n));
+        interpreter.program = QString::fromStdString(*named);
         if (GetFileAttributesW(wide(interpreter.program).c_str()) == INVALID_FILE_ATTRIBUTES) {
             error = QStringLiteral("The command interpreter \"%1\" that Comspec names was not found. Set Comspec to "
                                    "the command interpreter, or remove it to use cmd.exe.")

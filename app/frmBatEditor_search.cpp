@@ -1,0 +1,143 @@
+// The Search menu: Find, Find Next, Find Previous, Replace and Go to Line.
+#include "frmBatEditor.h"
+
+#include "editor/documentsearch.h"
+#include "editor/frmGoToLine.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTextBlock>
+
+namespace {
+
+// The selection, when it is text on one line: what Find starts with.
+QString selectionOnOneLine(const QTextCursor& cursor)
+{
+    const QString s = cursor.selectedText();
+    return s.contains(QChar(0x2029)) ? QString() : s;
+}
+
+} // namespace
+
+void frmBatEditor::wireSearchMenu()
+{
+    connect(m_actions.mnuSearchFind, &QAction::triggered, this,
+            [this] { findDialog()->start(false, selectionOnOneLine(txtEditor->textCursor())); });
+    connect(m_actions.mnuSearchReplace, &QAction::triggered, this,
+            [this] { findDialog()->start(true, selectionOnOneLine(txtEditor->textCursor())); });
+    connect(m_actions.mnuSearchFindNext, &QAction::triggered, this, &frmBatEditor::FindNext);
+    connect(m_actions.mnuSearchFindPrevious, &QAction::triggered, this, &frmBatEditor::FindPrevious);
+    connect(m_actions.mnuSearchGoTo, &QAction::triggered, this, &frmBatEditor::mnuSearchGoTo);
+}
+
+frmFind* frmBatEditor::findDialog()
+{
+    if (!m_find) {
+        m_find = new frmFind(this);
+        // F3 and Shift+F3 work in the dialog as in the editor.
+        m_find->addActions({m_actions.mnuSearchFindNext, m_actions.mnuSearchFindPrevious});
+        connect(m_find, &frmFind::findNext, this, &frmBatEditor::FindNext);
+        connect(m_find, &frmFind::findPrevious, this, &frmBatEditor::FindPrevious);
+        connect(m_find, &frmFind::replaceOne, this, &frmBatEditor::ReplaceOne);
+        connect(m_find, &frmFind::replaceAll, this, [this] { ReplaceAll(); });
+    }
+    return m_find;
+}
+
+void frmBatEditor::FindNext() { find(true); }
+void frmBatEditor::FindPrevious() { find(false); }
+
+void frmBatEditor::find(bool forward)
+{
+    frmFind* dialog = findDialog();
+    const search::Pattern pattern(dialog->findText(), dialog->options());
+    if (!pattern.isValid()) {
+        dialog->start(dialog->isReplacing(), QString());
+        m_status->showMessage(pattern.problem() == search::Pattern::Empty
+                                  ? QStringLiteral("Type the text to find.")
+                                  : QStringLiteral("A search cannot go across lines."));
+        return;
+    }
+    QTextCursor cursor = txtEditor->textCursor();
+    const search::DocumentLines lines(txtEditor->document());
+    const search::Position from = search::startOf(cursor, forward);
+    const search::Match match = forward ? search::findNext(lines, pattern, from, dialog->wrap())
+                                        : search::findPrevious(lines, pattern, from, dialog->wrap());
+    if (match) {
+        search::select(cursor, match);
+        txtEditor->setTextCursor(cursor);
+    }
+    showFindResult(match, forward, pattern.text());
+}
+
+void frmBatEditor::showFindResult(const search::Match& match, bool forward, const QString& text)
+{
+    if (!match)
+        m_status->showMessage(QStringLiteral("Cannot find \"%1\".").arg(text));
+    else if (match.wrapped)
+        m_status->showMessage(forward ? QStringLiteral("Passed the end of the text; continued from the top.")
+                                      : QStringLiteral("Passed the top of the text; continued from the end."));
+    else
+        m_status->bar()->clearMessage();
+}
+
+// Replaces the selection when it is a match, then finds the next one.
+void frmBatEditor::ReplaceOne()
+{
+    frmFind* dialog = findDialog();
+    const search::Pattern pattern(dialog->findText(), dialog->options());
+    QTextCursor cursor = txtEditor->textCursor();
+    if (pattern.isValid() && cursor.hasSelection()) {
+        const QTextBlock block = cursor.block();
+        const int column = cursor.selectionStart() - block.position();
+        if (cursor.selectionEnd() - cursor.selectionStart() == pattern.length()
+            && pattern.indexIn(block.text(), column) == column) {
+            cursor.insertText(dialog->replaceText());
+            txtEditor->setTextCursor(cursor);
+        }
+    }
+    find(true);
+}
+
+// One step of the undo history however many it replaces. A large text is done in slices
+// with the window repainted between them and the progress shown; what the user types
+// meanwhile waits until the end, and a close asked for waits as during a run.
+int frmBatEditor::ReplaceAll()
+{
+    frmFind* dialog = findDialog();
+    const search::Pattern pattern(dialog->findText(), dialog->options());
+    if (!pattern.isValid()) {
+        find(true);
+        return 0;
+    }
+    setWaiting(true);
+    const int count = search::replaceAll(
+        txtEditor->document(), pattern, dialog->replaceText(), [this](int done, int lines) {
+            m_status->bar()->showMessage(QStringLiteral("Replacing... %1%").arg(qint64(done) * 100 / lines));
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            return true;
+        });
+    setWaiting(false);
+    m_status->showMessage(count ? QStringLiteral("Replaced %1 of \"%2\".").arg(count).arg(pattern.text())
+                                : QStringLiteral("Cannot find \"%1\".").arg(pattern.text()));
+    return count;
+}
+
+void frmBatEditor::GoToLine(int line)
+{
+    const QTextBlock block =
+        txtEditor->document()->findBlockByNumber(std::clamp(line, 1, txtEditor->document()->blockCount()) - 1);
+    QTextCursor cursor(block);
+    txtEditor->setTextCursor(cursor);
+    txtEditor->centerCursor();
+}
+
+void frmBatEditor::mnuSearchGoTo()
+{
+    frmGoToLine dialog(txtEditor->textCursor().blockNumber() + 1, txtEditor->document()->blockCount(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        GoToLine(dialog.line());
+}

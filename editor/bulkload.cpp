@@ -1,0 +1,452 @@
+#include "bulkload.h"
+
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFormat>
+#include <QtGlobal>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+// The fast path needs the document's private header, and is written against one version's
+// layout of it.
+#if defined(__has_include)
+#if __has_include(<private/qtextdocument_p.h>) && QT_VERSION == QT_VERSION_CHECK(6, 4, 2)
+#define QUILLAN_BULKLOAD 1
+#include <private/qtextdocument_p.h>
+#include <private/qtextengine_p.h>
+#endif
+#endif
+
+namespace bulkload {
+
+#ifdef QUILLAN_BULKLOAD
+
+namespace {
+
+constexpr char RuntimeVersion[] = "6.4.2";
+
+// Access to a few private members without redefining any class: an explicit instantiation may
+// name a private member, and the friend function it defines hands the member pointer out.
+template <typename Tag, typename Tag::type Member>
+struct Expose {
+    friend typename Tag::type member(Tag) { return Member; }
+};
+
+using FragmentMapData = QFragmentMapData<QTextFragmentData>;
+using BlockMapData = QFragmentMapData<QTextBlockData>;
+
+struct DocText {
+    using type = QString QTextDocumentPrivate::*;
+    friend type member(DocText);
+};
+struct DocChangeFrom {
+    using type = int QTextDocumentPrivate::*;
+    friend type member(DocChangeFrom);
+};
+struct DocChangeOldLength {
+    using type = int QTextDocumentPrivate::*;
+    friend type member(DocChangeOldLength);
+};
+struct DocChangeLength {
+    using type = int QTextDocumentPrivate::*;
+    friend type member(DocChangeLength);
+};
+struct FragmentTree {
+    using type = FragmentMapData QTextDocumentPrivate::FragmentMap::*;
+    friend type member(FragmentTree);
+};
+struct BlockTree {
+    using type = BlockMapData QTextDocumentPrivate::BlockMap::*;
+    friend type member(BlockTree);
+};
+
+template struct Expose<DocText, &QTextDocumentPrivate::text>;
+template struct Expose<DocChangeFrom, &QTextDocumentPrivate::docChangeFrom>;
+template struct Expose<DocChangeOldLength, &QTextDocumentPrivate::docChangeOldLength>;
+template struct Expose<DocChangeLength, &QTextDocumentPrivate::docChangeLength>;
+template struct Expose<FragmentTree, &QTextDocumentPrivate::FragmentMap::data>;
+template struct Expose<BlockTree, &QTextDocumentPrivate::BlockMap::data>;
+
+FragmentMapData& fragmentTree(QTextDocumentPrivate* d) { return d->fragmentMap().*member(FragmentTree{}); }
+BlockMapData& blockTree(QTextDocumentPrivate* d) { return d->blockMap().*member(BlockTree{}); }
+const FragmentMapData& fragmentTree(const QTextDocumentPrivate* d) { return d->fragmentMap().*member(FragmentTree{}); }
+const BlockMapData& blockTree(const QTextDocumentPrivate* d) { return d->blockMap().*member(BlockTree{}); }
+
+// The tree's colours (its own enum is private).
+constexpr quint32 Red = 0;
+constexpr quint32 Black = 1;
+
+inline bool isBreak(char16_t c)
+{
+    return c == u'\n' || c == u'\r' || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
+}
+
+bool hasBreak(const QString& text)
+{
+    for (QChar c : text)
+        if (isBreak(c.unicode()))
+            return true;
+    return false;
+}
+
+// Links the nodes in order [lo, hi) as a balanced tree: each node takes the middle of its range,
+// so all leaves lie on the last two levels. The last level, when not full, is red, the rest
+// black, which makes every path hold the same number of black nodes. Returns the subtree's root
+// and its sizes in sums.
+template <class Node>
+quint32 link(Node* nodes, quint32 lo, quint32 hi, quint32 parent, int depth, int redDepth,
+             quint32 (&sums)[Node::size_array_max])
+{
+    if (lo >= hi) {
+        for (quint32& s : sums)
+            s = 0;
+        return 0;
+    }
+    const quint32 mid = lo + (hi - lo) / 2;
+    const quint32 self = mid;
+    quint32 left[Node::size_array_max];
+    quint32 right[Node::size_array_max];
+    Node& n = nodes[self];
+    n.parent = parent;
+    n.left = link(nodes, lo, mid, self, depth + 1, redDepth, left);
+    n.right = link(nodes, mid + 1, hi, self, depth + 1, redDepth, right);
+    n.color = depth >= redDepth ? Red : Black;
+    for (int k = 0; k < Node::size_array_max; ++k) {
+        n.size_left_array[k] = left[k];
+        sums[k] = left[k] + n.size_array[k] + right[k];
+    }
+    return self;
+}
+
+// Nodes 1..count of the array become the whole tree; node 0 is the tree's header.
+template <class Node>
+void linkAll(QFragmentMapData<Node>& tree, quint32 count, quint32 allocated)
+{
+    int fullLevels = 0;
+    while ((quint64(1) << (fullLevels + 1)) <= quint64(count) + 1)
+        ++fullLevels;
+    quint32 sums[Node::size_array_max];
+    const quint32 root = link(tree.fragments, 1, count + 1, 0, 0, fullLevels, sums);
+    tree.head->root = root;
+    tree.head->node_count = count;
+    tree.head->allocated = allocated;
+    tree.head->freelist = count + 1;
+    if (count + 1 < allocated)
+        tree.fragments[count + 1].right = 0;
+}
+
+// Room for the first edits without growing the arrays at once.
+quint32 withSlack(quint32 count) { return count + 1 + count / 64 + 16; }
+
+template <class Node>
+bool reserveNodes(QFragmentMapData<Node>& tree, quint32 allocated)
+{
+    void* grown = std::realloc(tree.fragments, std::size_t(allocated) * sizeof(Node));
+    if (!grown)
+        return false;
+    tree.fragments = static_cast<Node*>(grown);
+    return true;
+}
+
+// Whether the document is one that setPlainText("") leaves as this code expects it.
+bool fresh(const QTextDocumentPrivate* d)
+{
+    return d->fragmentMap().numNodes() == 1 && d->blockMap().numNodes() == 1 && d->blockMap().firstNode() == 1
+        && !d->isInEditBlock()
+        && d->*member(DocChangeFrom{}) < 0 && d->length() == 1;
+}
+
+// Writes the text into an emptied document, as QTextCursor::insertText at its start would.
+bool fill(QTextDocument* doc, QString&& text, const QTextCharFormat& charFormat)
+{
+    QTextDocumentPrivate* d = QTextDocumentPrivate::get(doc);
+    if (!fresh(d))
+        return false;
+
+    const char16_t* const p = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    quint32 lines = 1, filled = 0;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = p[i];
+        if (c > u'\r' && c < 0x2029)
+            continue;
+        if (!isBreak(c))
+            continue;
+        const qsizetype lineEnd = i;
+        if (c == u'\r' && i + 1 < size && p[i + 1] == u'\n')
+            ++i;
+        if (lineEnd > lineStart)
+            ++filled;
+        ++lines;
+        lineStart = i + 1;
+    }
+    if (size > lineStart)
+        ++filled;
+
+    FragmentMapData& fragments = fragmentTree(d);
+    BlockMapData& blocks = blockTree(d);
+    const quint32 oldFragment = fragments.minimum(fragments.root());
+    const quint32 oldBlock = blocks.minimum(blocks.root());
+    const int blockFormat = blocks.fragments[oldBlock].format;
+    const int lastSeparatorFormat = fragments.fragments[oldFragment].format;
+    const int format = d->formatCollection()->indexForFormat(charFormat);
+
+    const quint32 fragmentCount = lines + filled;
+    const quint32 fragmentRoom = withSlack(fragmentCount);
+    const quint32 blockRoom = withSlack(lines);
+    // The one block there is, node 1, stays the first, as with an insertion: new blocks come
+    // after it. It keeps its layout (which knows its block by the node) and its user data.
+    QTextLayout* const firstLayout = blocks.fragments[oldBlock].layout;
+    QTextBlockUserData* const firstUserData = blocks.fragments[oldBlock].userData;
+    const int firstUserState = blocks.fragments[oldBlock].userState;
+    // Should memory run short, nothing has changed yet (a larger array under an unchanged
+    // header is still sound) and the caller takes the public path.
+    if (!reserveNodes(fragments, fragmentRoom) || !reserveNodes(blocks, blockRoom))
+        return false;
+
+    // Every block separator points at the one paragraph separator after the text; the line
+    // breaks in the text stay in the buffer unused, as with insertText.
+    const int separatorAt = int(size);
+    text.append(QChar::ParagraphSeparator);
+
+    d->beginEditBlock();
+    const int revision = doc->revision();
+    QTextFragmentData* f = fragments.fragments + 1;
+    QTextBlockData* b = blocks.fragments + 1;
+    auto addLine = [&](qsizetype from, qsizetype to, bool last) {
+        const quint32 length = quint32(to - from);
+        if (length) {
+            f->size_array[0] = length;
+            f->stringPosition = int(from);
+            f->format = format;
+            ++f;
+        }
+        f->size_array[0] = 1;
+        f->stringPosition = separatorAt;
+        f->format = last ? lastSeparatorFormat : format;
+        ++f;
+        b->size_array[0] = length + 1;
+        b->size_array[1] = 1;   // blocks
+        b->size_array[2] = 1;   // lines: what the plain text layout sets for a visible block
+        b->format = blockFormat;
+        b->initialize();
+        b->revision = revision;
+        if (b == blocks.fragments + 1) {
+            b->layout = firstLayout;
+            b->userData = firstUserData;
+            b->userState = firstUserState;
+        }
+        ++b;
+    };
+    lineStart = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = p[i];
+        if ((c > u'\r' && c < 0x2029) || !isBreak(c))
+            continue;
+        const qsizetype lineEnd = i;
+        if (c == u'\r' && i + 1 < size && p[i + 1] == u'\n')
+            ++i;
+        addLine(lineStart, lineEnd, false);
+        lineStart = i + 1;
+    }
+    addLine(lineStart, size, true);
+    Q_ASSERT(f == fragments.fragments + fragmentCount + 1);
+    Q_ASSERT(b == blocks.fragments + lines + 1);
+
+    linkAll(fragments, fragmentCount, fragmentRoom);
+    linkAll(blocks, lines, blockRoom);
+    d->*member(DocText{}) = std::move(text);
+
+    // One change from the start, as one insertion would report it; the layout and the widget
+    // hear of it when the edit block ends.
+    d->*member(DocChangeFrom{}) = 0;
+    d->*member(DocChangeOldLength{}) = 0;
+    d->*member(DocChangeLength{}) = d->length() - 1;
+    // The insertion would have dropped what the first block's layout knew of its old text; and
+    // setPlainText selects the whole text before the edit ends, which lays out the last block.
+    if (firstLayout)
+        firstLayout->engine()->invalidate();
+    doc->documentLayout()->blockBoundingRect(doc->lastBlock());
+    d->endEditBlock();
+    if (doc->isModified())
+        doc->setModified(false);
+    return true;
+}
+
+template <class Node>
+bool checkTree(const QFragmentMapData<Node>& tree, const char* name, QString* why)
+{
+    auto fail = [&](const QString& what) {
+        if (why)
+            *why = QString::fromLatin1(name) + QStringLiteral(": ") + what;
+        return false;
+    };
+    const quint32 root = tree.head->root;
+    if (root && (tree.fragments[root].parent != 0 || tree.fragments[root].color != Black))
+        return fail(QStringLiteral("bad root"));
+    quint32 visited = 0;
+    int blackHeight = -1;
+    // Depth-first over the tree with an explicit stack: node, its black count so far.
+    struct Item {
+        quint32 node;
+        int blacks;
+    };
+    std::vector<Item> stack;
+    if (root)
+        stack.push_back({root, 0});
+    while (!stack.empty()) {
+        const Item it = stack.back();
+        stack.pop_back();
+        const Node& n = tree.fragments[it.node];
+        if (it.node >= tree.head->allocated)
+            return fail(QStringLiteral("node outside the array"));
+        ++visited;
+        const int blacks = it.blacks + (n.color == Black ? 1 : 0);
+        for (quint32 child : {n.left, n.right}) {
+            if (!child) {
+                if (blackHeight < 0)
+                    blackHeight = blacks;
+                else if (blackHeight != blacks)
+                    return fail(QStringLiteral("black heights differ"));
+                continue;
+            }
+            if (tree.fragments[child].parent != it.node)
+                return fail(QStringLiteral("parent link broken at %1").arg(child));
+            if (n.color == Red && tree.fragments[child].color == Red)
+                return fail(QStringLiteral("red under red at %1").arg(child));
+            stack.push_back({child, blacks});
+        }
+        if (visited > tree.head->node_count)
+            return fail(QStringLiteral("more nodes than counted (a cycle?)"));
+    }
+    if (visited != tree.head->node_count)
+        return fail(QStringLiteral("%1 nodes reached, %2 counted").arg(visited).arg(tree.head->node_count));
+    // Each node's left sizes must be the sums over its left subtree.
+    struct Sum {
+        static bool run(const QFragmentMapData<Node>& t, quint32 n, quint64 (&out)[Node::size_array_max])
+        {
+            if (!n) {
+                for (quint64& s : out)
+                    s = 0;
+                return true;
+            }
+            quint64 l[Node::size_array_max], r[Node::size_array_max];
+            if (!run(t, t.fragments[n].left, l) || !run(t, t.fragments[n].right, r))
+                return false;
+            for (int k = 0; k < Node::size_array_max; ++k) {
+                if (t.fragments[n].size_left_array[k] != l[k])
+                    return false;
+                out[k] = l[k] + t.fragments[n].size_array[k] + r[k];
+            }
+            return true;
+        }
+    };
+    quint64 sums[Node::size_array_max];
+    if (!Sum::run(tree, root, sums))
+        return fail(QStringLiteral("a left size is wrong"));
+    return true;
+}
+
+} // namespace
+
+bool available() { return std::strcmp(qVersion(), RuntimeVersion) == 0; }
+
+Path setPlainText(QPlainTextEdit* edit, QString text, Path wanted)
+{
+    QTextDocument* doc = edit->document();
+    // A text of one line goes in as one piece either way; and left to the public path, it sits
+    // at the end of the document's buffer as there, so that typing after it joins its piece.
+    const bool fast = wanted == Path::Fast && available() && hasBreak(text) && doc->maximumBlockCount() <= 0
+        && qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout())
+        && !QTextDocumentPrivate::get(doc)->isInEditBlock() && text.size() < INT_MAX / 2;
+    if (!fast) {
+        edit->setPlainText(text);
+        return Path::Public;
+    }
+    // The format the widget would give the text, taken before the document is emptied.
+    QTextCharFormat format = edit->textCursor().charFormat();
+    format.clearProperty(QTextFormat::ObjectIndex);
+    edit->setPlainText(QString());
+    if (text.isEmpty())
+        return Path::Fast;
+    if (fill(doc, std::move(text), format)) {
+        // As setPlainText does last: the caret's block is laid out and scrolled to.
+        edit->ensureCursorVisible();
+        return Path::Fast;
+    }
+    edit->setPlainText(text);
+    return Path::Public;
+}
+
+bool checkTrees(const QTextDocument* document, QString* why)
+{
+    if (!available())
+        return true;
+    const QTextDocumentPrivate* d = QTextDocumentPrivate::get(document);
+    const FragmentMapData& fragments = fragmentTree(d);
+    const BlockMapData& blocks = blockTree(d);
+    if (!checkTree(fragments, "fragments", why) || !checkTree(blocks, "blocks", why))
+        return false;
+    if (fragments.length() != blocks.length()) {
+        if (why)
+            *why = QStringLiteral("the trees' lengths differ");
+        return false;
+    }
+    // Each block ends in a separator of its own fragment, and every fragment lies in the buffer.
+    const QString& buffer = d->*member(DocText{});
+    for (quint32 n = fragments.minimum(fragments.root()); n; n = fragments.next(n)) {
+        const QTextFragmentData& f = fragments.fragments[n];
+        if (f.stringPosition < 0 || qsizetype(f.stringPosition) + f.size_array[0] > buffer.size()) {
+            if (why)
+                *why = QStringLiteral("a fragment outside the buffer");
+            return false;
+        }
+    }
+    for (quint32 n = blocks.minimum(blocks.root()); n; n = blocks.next(n)) {
+        const int end = int(blocks.position(n) + blocks.fragments[n].size_array[0]) - 1;
+        const quint32 f = fragments.findNode(end);
+        if (!f || fragments.size(f) != 1 || fragments.position(f) != quint32(end)
+            || buffer.at(fragments.fragments[f].stringPosition) != QChar::ParagraphSeparator) {
+            if (why)
+                *why = QStringLiteral("block at %1 does not end in a separator").arg(blocks.position(n));
+            return false;
+        }
+    }
+    return true;
+}
+
+int blocksWithLayout(const QTextDocument* document)
+{
+    if (!available())
+        return -1;
+    const QTextDocumentPrivate* d = QTextDocumentPrivate::get(document);
+    const BlockMapData& blocks = blockTree(d);
+    int count = 0;
+    for (quint32 n = blocks.minimum(blocks.root()); n; n = blocks.next(n))
+        count += blocks.fragments[n].layout ? 1 : 0;
+    return count;
+}
+
+#else // no fast path in this build
+
+bool available() { return false; }
+
+Path setPlainText(QPlainTextEdit* edit, QString text, Path)
+{
+    edit->setPlainText(text);
+    return Path::Public;
+}
+
+bool checkTrees(const QTextDocument*, QString*) { return true; }
+
+int blocksWithLayout(const QTextDocument*) { return -1; }
+
+#endif
+
+} // namespace bulkload

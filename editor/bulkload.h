@@ -1,0 +1,36 @@
+#pragma once
+// Loading a whole text into a plain text widget fast. QPlainTextEdit::setPlainText inserts line by
+// line into the document's two trees (text pieces and blocks), which costs about fifteen tree walks
+// a line and grows faster than the text. Here the trees are written in one pass as balanced trees,
+// for the one Qt version whose document internals this was written against; on any other version
+// (checked when the program runs) the widget's own setPlainText is used. The document stays a
+// stock QTextDocument: editing, undo and layout afterwards are Qt's own.
+
+#include <QString>
+
+class QPlainTextEdit;
+class QTextDocument;
+
+namespace bulkload {
+
+enum class Path { Fast, Public };
+
+// Whether the fast path can be used with the Qt this program runs on.
+bool available();
+
+// Replaces the widget's text, as setPlainText does: the caret at the start, no undo step, the
+// document not modified. Lines break where setPlainText breaks them (LF, CR LF, CR, U+2029).
+// Returns the path that was taken: Public when asked for, when the fast path is not available,
+// for a text of one line, and for a document it does not apply to (one with a block limit, or
+// inside an open edit block).
+Path setPlainText(QPlainTextEdit* edit, QString text, Path wanted = Path::Fast);
+
+// For tests: whether the document's internal trees are sound (order, sizes, colours, parents);
+// why not in *why. Always true where the fast path is not available.
+bool checkTrees(const QTextDocument* document, QString* why = nullptr);
+
+// For tests: how many blocks hold a layout (which costs memory); -1 where the fast path is not
+// available.
+int blocksWithLayout(const QTextDocument* document);
+
+} // namespace bulkload

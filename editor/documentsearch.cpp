@@ -1,0 +1,86 @@
+#include "documentsearch.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace search {
+
+DocumentLines::DocumentLines(const QTextDocument* document) : m_document(document), m_block(document->begin()) {}
+
+int DocumentLines::count() const { return m_document->blockCount(); }
+
+QString DocumentLines::line(int index) const
+{
+    const int at = m_block.isValid() ? m_block.blockNumber() : -2;
+    if (index == at + 1)
+        m_block = m_block.next();
+    else if (index == at - 1)
+        m_block = m_block.previous();
+    else if (index != at)
+        m_block = m_document->findBlockByNumber(index);
+    return m_block.text();
+}
+
+Position startOf(const QTextCursor& cursor, bool forward)
+{
+    const int position = forward ? cursor.selectionEnd() : cursor.selectionStart();
+    const QTextBlock block = cursor.document()->findBlock(position);
+    return {block.blockNumber(), position - block.position()};
+}
+
+void select(QTextCursor& cursor, const Match& match)
+{
+    const QTextBlock block = cursor.document()->findBlockByNumber(match.line);
+    cursor.setPosition(block.position() + match.column);
+    cursor.setPosition(block.position() + match.column + match.length, QTextCursor::KeepAnchor);
+}
+
+int replaceAll(QTextDocument* document, const Pattern& pattern, const QString& replacement,
+               const std::function<bool(int, int)>& betweenSlices, int sliceLines)
+{
+    if (!pattern.isValid())
+        return 0;
+    const int lines = document->blockCount();
+    int total = 0;
+    int sliceLeft = sliceLines;
+    QTextCursor cursor(document);
+    bool editing = false;
+    bool started = false;
+    // Line by line: each line with a match is rewritten once, however many matches it has.
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (betweenSlices && --sliceLeft <= 0) {
+            sliceLeft = sliceLines;
+            if (editing) {
+                cursor.endEditBlock();
+                editing = false;
+            }
+            const int done = block.blockNumber();
+            if (!betweenSlices(done, lines))
+                break;
+            block = document->findBlockByNumber(done);
+        }
+        int matches = 0;
+        const QString text = block.text();
+        const QString replaced = replaceIn(text, pattern, replacement, matches);
+        if (!matches)
+            continue;
+        if (!editing) {
+            // Every slice after the first joins the first one's step.
+            if (started)
+                cursor.joinPreviousEditBlock();
+            else
+                cursor.beginEditBlock();
+            editing = started = true;
+        }
+        total += matches;
+        cursor.setPosition(block.position());
+        cursor.setPosition(block.position() + int(text.size()), QTextCursor::KeepAnchor);
+        cursor.insertText(replaced);
+        block = cursor.block();
+    }
+    if (editing)
+        cursor.endEditBlock();
+    return total;
+}
+
+} // namespace search

@@ -1,0 +1,111 @@
+#include "frmFind.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int FindTopic = 720;
+constexpr int ReplaceTopic = 721;
+} // namespace
+
+frmFind::frmFind(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmFind"));
+    setModal(false);
+
+    auto* findLabel = new QLabel(tr("F&ind what:"), this);
+    txtFind = new QLineEdit(this);
+    txtFind->setObjectName(QStringLiteral("txtFind"));
+    findLabel->setBuddy(txtFind);
+    m_replaceLabel = new QLabel(tr("Replace wi&th:"), this);
+    txtReplace = new QLineEdit(this);
+    txtReplace->setObjectName(QStringLiteral("txtReplace"));
+    m_replaceLabel->setBuddy(txtReplace);
+
+    chkMatchCase = new QCheckBox(tr("Match &case"), this);
+    chkMatchCase->setObjectName(QStringLiteral("chkMatchCase"));
+    chkWholeWord = new QCheckBox(tr("&Whole word"), this);
+    chkWholeWord->setObjectName(QStringLiteral("chkWholeWord"));
+    chkWrap = new QCheckBox(tr("Wrap aroun&d"), this);
+    chkWrap->setObjectName(QStringLiteral("chkWrap"));
+    chkWrap->setChecked(true);
+
+    auto button = [this](const QString& caption, const char* name) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    cmdFindNext = button(tr("Find &Next"), "cmdFindNext");
+    cmdFindNext->setDefault(true);
+    cmdFindPrevious = button(tr("Find &Previous"), "cmdFindPrevious");
+    cmdReplace = button(tr("&Replace"), "cmdReplace");
+    cmdReplaceAll = button(tr("Replace &All"), "cmdReplaceAll");
+    cmdClose = button(tr("Close"), "cmdClose");
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(findLabel, 0, 0);
+    grid->addWidget(txtFind, 0, 1);
+    grid->addWidget(m_replaceLabel, 1, 0);
+    grid->addWidget(txtReplace, 1, 1);
+    auto* options = new QVBoxLayout;
+    options->addWidget(chkMatchCase);
+    options->addWidget(chkWholeWord);
+    options->addWidget(chkWrap);
+    options->addStretch();
+    grid->addLayout(options, 2, 0, 1, 2);
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : {cmdFindNext, cmdFindPrevious, cmdReplace, cmdReplaceAll, cmdClose})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    auto* top = new QHBoxLayout(this);
+    top->addLayout(grid, 1);
+    top->addLayout(buttons);
+
+    connect(cmdFindNext, &QPushButton::clicked, this, &frmFind::findNext);
+    connect(cmdFindPrevious, &QPushButton::clicked, this, &frmFind::findPrevious);
+    connect(cmdReplace, &QPushButton::clicked, this, &frmFind::replaceOne);
+    connect(cmdReplaceAll, &QPushButton::clicked, this, &frmFind::replaceAll);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::hide);
+    connect(txtFind, &QLineEdit::textChanged, this, &frmFind::updateButtons);
+    start(false, QString());
+    hide();
+}
+
+void frmFind::start(bool replacing, const QString& text)
+{
+    m_replacing = replacing;
+    setWindowTitle(replacing ? tr("Replace") : tr("Find"));
+    setProperty("HelpContextID", replacing ? ReplaceTopic : FindTopic);
+    m_replaceLabel->setVisible(replacing);
+    txtReplace->setVisible(replacing);
+    cmdReplace->setVisible(replacing);
+    cmdReplaceAll->setVisible(replacing);
+    if (!text.isEmpty())
+        txtFind->setText(text);
+    updateButtons();
+    adjustSize();
+    show();
+    raise();
+    activateWindow();
+    txtFind->setFocus();
+    txtFind->selectAll();
+}
+
+QString frmFind::findText() const { return txtFind->text(); }
+QString frmFind::replaceText() const { return txtReplace->text(); }
+void frmFind::setFindText(const QString& text) { txtFind->setText(text); }
+search::Options frmFind::options() const { return {chkMatchCase->isChecked(), chkWholeWord->isChecked()}; }
+bool frmFind::wrap() const { return chkWrap->isChecked(); }
+
+// An empty text finds nothing: the buttons say so before a click does.
+void frmFind::updateButtons()
+{
+    const bool any = !txtFind->text().isEmpty();
+    for (QPushButton* b : {cmdFindNext, cmdFindPrevious, cmdReplace, cmdReplaceAll})
+        b->setEnabled(any);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The Find and Replace dialog: one modeless window for both, the replace row shown for
+// Replace. It holds what to look for and how; the main window does the searching.
+
+#include "editor/search.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class frmFind : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmFind(QWidget* parent = nullptr);
+
+    // Shows the dialog for finding only, or for replacing too, with text to look for.
+    void start(bool replacing, const QString& text);
+    bool isReplacing() const { return m_replacing; }
+
+    QString findText() const;
+    QString replaceText() const;
+    search::Options options() const;
+    bool wrap() const;
+    void setFindText(const QString& text);
+
+    QLineEdit* txtFind;
+    QLineEdit* txtReplace;
+    QCheckBox* chkMatchCase;
+    QCheckBox* chkWholeWord;
+    QCheckBox* chkWrap;
+    QPushButton* cmdFindNext;
+    QPushButton* cmdFindPrevious;
+    QPushButton* cmdReplace;
+    QPushButton* cmdReplaceAll;
+    QPushButton* cmdClose;
+
+signals:
+    void findNext();
+    void findPrevious();
+    void replaceOne();
+    void replaceAll();
+
+private:
+    void updateButtons();
+
+    QLabel* m_replaceLabel;
+    bool m_replacing = false;
+};

@@ -1,0 +1,214 @@
+// Find and replace without a window: the rules of a match, the wrap at the end of the text,
+// and Replace All on a document as one step of its history.
+#include "editor/documentsearch.h"
+#include "editor/search.h"
+
+#include <QTextDocument>
+#include <QtTest>
+
+namespace {
+
+class StringLines : public search::Lines {
+public:
+    explicit StringLines(const QString& text) : m_lines(text.split(QLatin1Char('\n'))) {}
+    int count() const override { return int(m_lines.size()); }
+    QString line(int index) const override { return m_lines.at(index); }
+
+private:
+    QStringList m_lines;
+};
+
+// "line,column" or "line,column wrapped", or "none".
+QString show(const search::Match& m)
+{
+    if (!m)
+        return QStringLiteral("none");
+    return QStringLiteral("%1,%2%3").arg(m.line).arg(m.column).arg(m.wrapped ? QStringLiteral(" wrapped") : QString());
+}
+
+} // namespace
+
+class TestSearch : public QObject {
+    Q_OBJECT
+private slots:
+    void find_data();
+    void find();
+    void refused_data();
+    void refused();
+    void replaceIn_data();
+    void replaceIn();
+    void replaceAllIsOneStep();
+    void replaceAllInSlicesIsOneStep();
+    void replaceAllStopped();
+};
+
+void TestSearch::find_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<QString>("expected");
+    auto next = [](const char* name, const char* text, const char* needle, int line, int column, const char* expected,
+                   bool matchCase = false, bool wholeWord = false, bool wrap = true, bool forward = true) {
+        QTest::newRow(name) << QString::fromUtf8(text) << QString::fromUtf8(needle) << matchCase << wholeWord << forward
+                            << line << column << wrap << QString::fromUtf8(expected);
+    };
+    auto previous = [&](const char* name, const char* text, const char* needle, int line, int column,
+                        const char* expected, bool wrap = true) {
+        next(name, text, needle, line, column, expected, false, false, wrap, false);
+    };
+    next("at the caret", "abc abc", "abc", 0, 0, "0,0");
+    next("after the caret", "abc abc", "abc", 0, 1, "0,4");
+    next("on a later line", "x\ny abc", "abc", 0, 0, "1,2");
+    next("overlapping: after the one selected", "aaaa", "aa", 0, 2, "0,2");
+    next("overlapping: from inside one", "aaaa", "aa", 0, 1, "0,1");
+    next("wraps to the top", "abc\nxyz", "abc", 1, 0, "0,0 wrapped");
+    next("no wrap asked", "abc\nxyz", "abc", 1, 0, "none", false, false, false);
+    next("across the wrap point", "xxabc", "abc", 0, 3, "0,2 wrapped");
+    next("the only match, passed", "abc", "abc", 0, 3, "0,0 wrapped");
+    next("nothing anywhere", "abc\ndef", "xyz", 1, 1, "none");
+    next("case ignored", "ECHO echo", "echo", 0, 0, "0,0");
+    next("case kept", "ECHO echo", "echo", 0, 0, "0,5", true);
+    next("case kept, non-ASCII", "GRÖSSE größe", "größe", 0, 0, "0,7", true);
+    next("case ignored, non-ASCII", "GRÖßE", "größe", 0, 0, "0,0");
+    next("whole word", "echoes echo", "echo", 0, 0, "0,7", false, true);
+    next("whole word: underscore is part of a word", "my_echo echo", "echo", 0, 0, "0,8", false, true);
+    next("whole word: a parameter", "x=%10 %1;", "%1", 0, 0, "0,6", false, true);
+    next("whole word: its non-word end is free", "a%1 b", "%1", 0, 0, "0,1", false, true);
+    next("whole word: none", "echoes", "echo", 0, 0, "none", false, true);
+    previous("before the caret", "abc abc", "abc", 0, 7, "0,4");
+    previous("ends at the caret", "abc abc", "abc", 0, 4, "0,0");
+    previous("wraps to the end", "abc abc", "abc", 0, 0, "0,4 wrapped");
+    previous("no wrap asked", "abc abc", "abc", 0, 0, "none", false);
+    previous("overlapping", "aaaa", "aa", 0, 3, "0,1");
+    previous("on an earlier line", "abc\nx", "abc", 1, 0, "0,0");
+    previous("across the wrap point", "abcxx", "abc", 0, 1, "0,0 wrapped");
+}
+
+void TestSearch::find()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, needle);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWord);
+    QFETCH(bool, forward);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(bool, wrap);
+    QFETCH(QString, expected);
+    const StringLines lines(text);
+    const search::Pattern pattern(needle, {matchCase, wholeWord});
+    const search::Match m = forward ? search::findNext(lines, pattern, {line, column}, wrap)
+                                    : search::findPrevious(lines, pattern, {line, column}, wrap);
+    QCOMPARE(show(m), expected);
+    if (m)
+        QCOMPARE(m.length, needle.size());
+}
+
+void TestSearch::refused_data()
+{
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<int>("problem");
+    QTest::newRow("empty") << QString() << int(search::Pattern::Empty);
+    QTest::newRow("line feed") << QStringLiteral("a\nb") << int(search::Pattern::LineBreak);
+    QTest::newRow("carriage return") << QStringLiteral("a\r") << int(search::Pattern::LineBreak);
+}
+
+void TestSearch::refused()
+{
+    QFETCH(QString, needle);
+    QFETCH(int, problem);
+    const search::Pattern pattern(needle, {});
+    QCOMPARE(int(pattern.problem()), problem);
+    const StringLines lines(QStringLiteral("a\nb\r\n"));
+    QVERIFY(!search::findNext(lines, pattern, {0, 0}, true));
+    QVERIFY(!search::findPrevious(lines, pattern, {1, 0}, true));
+    QTextDocument doc(QStringLiteral("a\nb"));
+    QCOMPARE(search::replaceAll(&doc, pattern, QStringLiteral("x")), 0);
+    QCOMPARE(doc.toPlainText(), QStringLiteral("a\nb"));
+}
+
+void TestSearch::replaceIn_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("matches");
+    QTest::newRow("overlapping taken left to right") << "aaaaa" << "aa" << false << "b" << "bba" << 2;
+    QTest::newRow("the replacement is not searched again") << "a a" << "a" << false << "aa" << "aa aa" << 2;
+    QTest::newRow("case ignored") << "Echo ECHO" << "echo" << false << "@" << "@ @" << 2;
+    QTest::newRow("whole words only") << "echo echoes" << "echo" << true << "X" << "X echoes" << 1;
+    QTest::newRow("replaced by nothing") << "a-b-c" << "-" << false << "" << "abc" << 2;
+    QTest::newRow("no match") << "abc" << "x" << false << "y" << "abc" << 0;
+}
+
+void TestSearch::replaceIn()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, needle);
+    QFETCH(bool, wholeWord);
+    QFETCH(QString, replacement);
+    QFETCH(QString, result);
+    QFETCH(int, matches);
+    int count = -1;
+    QCOMPARE(search::replaceIn(line, search::Pattern(needle, {false, wholeWord}), replacement, count), result);
+    QCOMPARE(count, matches);
+}
+
+void TestSearch::replaceAllIsOneStep()
+{
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("echo a\ncls\necho b & echo c"));
+    QCOMPARE(search::replaceAll(&doc, search::Pattern(QStringLiteral("echo"), {}), QStringLiteral("ECHO")), 3);
+    QCOMPARE(doc.toPlainText(), QStringLiteral("ECHO a\ncls\nECHO b & ECHO c"));
+    doc.undo();
+    QCOMPARE(doc.toPlainText(), QStringLiteral("echo a\ncls\necho b & echo c"));
+    QVERIFY(!doc.isUndoAvailable());
+}
+
+void TestSearch::replaceAllInSlicesIsOneStep()
+{
+    QTextDocument doc;
+    QStringList lines;
+    for (int i = 0; i < 10; ++i)
+        lines << QStringLiteral("set X%1=1").arg(i);
+    doc.setPlainText(lines.join(QLatin1Char('\n')));
+    const QString before = doc.toPlainText();
+    QList<int> done;
+    const int n = search::replaceAll(
+        &doc, search::Pattern(QStringLiteral("set"), {}), QStringLiteral("SET"),
+        [&](int linesDone, int total) {
+            done << linesDone;
+            return total == 10;
+        },
+        3);
+    QCOMPARE(n, 10);
+    QCOMPARE(done, (QList<int>{2, 5, 8}));
+    QVERIFY(!doc.toPlainText().contains(QLatin1String("set")));
+    doc.undo();
+    QCOMPARE(doc.toPlainText(), before);
+    QVERIFY(!doc.isUndoAvailable());
+}
+
+void TestSearch::replaceAllStopped()
+{
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("a\na\na\na"));
+    const int n = search::replaceAll(&doc, search::Pattern(QStringLiteral("a"), {}), QStringLiteral("b"),
+                                     [](int, int) { return false; }, 2);
+    QCOMPARE(n, 1);
+    QCOMPARE(doc.toPlainText(), QStringLiteral("b\na\na\na"));
+    doc.undo();
+    QCOMPARE(doc.toPlainText(), QStringLiteral("a\na\na\na"));
+    QVERIFY(!doc.isUndoAvailable());
+}
+
+QTEST_MAIN(TestSearch)
+#include "tst_search.moc"
