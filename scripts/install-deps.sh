@@ -8,20 +8,36 @@ what=${1:-run}
 # librsvg2-bin: renders the icons for the installation.
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-private-dev qt6-base-dev-tools libgl-dev fonts-liberation librsvg2-bin)
 if [ "$what" = test ]; then
-    packages+=(libbenchmark-dev xvfb xauth g++-mingw-w64-x86-64 wine wine64 clang)
+    packages+=(libbenchmark-dev xvfb xauth clang)
     # The installation's checks: validators of each kind of installed file, the package build
     # (dpkg-shlibdeps, file), and the desktop's tools that "quillan REGISTER" uses.
     packages+=(desktop-file-utils appstream mandoc groff-base dpkg-dev file shared-mime-info xdg-utils)
+    # The Windows program: Qt for Windows is built from Debian's own source with the cross
+    # compiler; the installer is made by makensis; both are tried under Wine on a virtual display.
+    packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nsis wine wine64 fonts-wine
+               xdotool x11-utils imagemagick xz-utils)
 fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+sources=()
+# Qt's source comes from the machine's own suite.
+if [ "$what" = test ] && [ -z "$(apt-cache showsrc qt6-base 2>/dev/null | head -c 1)" ]; then
+    sources=(qt6-base)
+fi
+[ ${#missing[@]} -eq 0 ] && [ ${#sources[@]} -eq 0 ] && exit 0
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo
-echo "Installing: ${missing[*]}"
-# Another apt may be running: wait for its lock rather than fail.
-lock=(-o DPkg::Lock::Timeout=600)
-$sudo apt-get "${lock[@]}" update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+# Other apt runs may hold the lock: wait for them.
+apt=(apt-get -o DPkg::Lock::Timeout=600)
+if [ ${#sources[@]} -gt 0 ]; then
+    . /etc/os-release
+    echo "Adding the source archive of Debian $VERSION_CODENAME"
+    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+        "$VERSION_CODENAME" | $sudo tee /etc/apt/sources.list.d/quillan-src.sources >/dev/null
+fi
+[ ${#missing[@]} -gt 0 ] && echo "Installing: ${missing[*]}"
+$sudo "${apt[@]}" update -qq
+[ ${#missing[@]} -eq 0 ] && exit 0
+DEBIAN_FRONTEND=noninteractive $sudo "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,47 +1,46 @@
 #!/usr/bin/env bash
-# Cross-compiles the Windows backend with the toolkit-free logic it serves (registry module,
-# script writer, association step, batch text writer, run command line) using mingw-w64, and
-# runs its checks under Wine in a private prefix against Wine's registry, regedit and cmd.
+# Builds the whole program for 64-bit Windows (a static Qt built once per machine by
+# scripts/build-qt-windows.sh, then this project's CMake with cmake/mingw-w64-x86_64.cmake) and
+# checks it under Wine in a private prefix, against Wine's registry, regedit and cmd.
 # Ends with "N passed, N failed"; exits non-zero on any failure.
 # Usage: scripts/test-windows.sh   (build folder: $QUILLAN_WIN32_BUILD, default build-win32)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=${QUILLAN_WIN32_BUILD:-$root/build-win32}
-cxx=x86_64-w64-mingw32-g++
+passed=0
+failed=0
+start=$(date +%s)
 
-fail() {
-    echo "test-windows: $*" >&2
-    echo "0 passed, 1 failed"
+finish() {
+    echo "Windows checks: $(( $(date +%s) - start )) s"
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ] && exit 0
     exit 1
 }
-for tool in "$cxx" wine wineserver; do
+fail() {
+    echo "test-windows: $*" >&2
+    failed=$((failed + 1))
+    finish
+}
+for tool in x86_64-w64-mingw32-g++-posix wine wineserver makensis; do
     command -v "$tool" >/dev/null || scripts/install-deps.sh test
     command -v "$tool" >/dev/null || fail "$tool is missing"
 done
 
-start=$(date +%s)
-sources=(shell/*.cpp editor/batchtext.cpp run/runcommand.cpp platform/environment.cpp platform/text/*.cpp
-         platform/win32/*.cpp tests/win32/wine_checks.cpp)
-mkdir -p "$out/obj" "$out/prog folder"
-pids=()
-objects=()
-for src in "${sources[@]}"; do
-    obj="$out/obj/$(echo "$src" | tr '/' '_').o"
-    objects+=("$obj")
-    "$cxx" -std=c++17 -O1 -Wall -Wextra -I"$root" -D_WIN32_WINNT=0x0601 -c "$src" -o "$obj" &
-    pids+=($!)
-done
-status=0
-for pid in "${pids[@]}"; do
-    wait "$pid" || status=1
-done
-[ "$status" -eq 0 ] || fail "the cross build failed"
-exe="$out/prog folder/wine_checks.exe"
-"$cxx" -static -o "$exe" "${objects[@]}" -luser32 -ladvapi32 || fail "the cross build failed to link"
-echo "cross build: $(( $(date +%s) - start )) s"
+# --- The build
+qt=$(scripts/build-qt-windows.sh) || fail "Qt for Windows could not be built"
+echo "Qt for Windows: $qt ($(( $(date +%s) - start )) s)"
+built=$(date +%s)
+mkdir -p "$out"
+cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLAN_TESTS=ON \
+    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >"$out/configure.log" 2>&1 \
+    || { cat "$out/configure.log"; fail "the Windows build could not be configured"; }
+cmake --build "$out" -j "$(nproc)" || fail "the Windows build failed"
+echo "Windows build: $(( $(date +%s) - built )) s"
 
-# A prefix of our own, ended and removed whatever happens.
+# --- A prefix of our own, ended and removed whatever happens.
 export WINEPREFIX
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/quillan-wine.XXXXXX")
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
@@ -71,22 +70,17 @@ reg 'HKCR\batfile\shell\open\command' /ve /t REG_SZ /d '"%1" %*'
 reg 'HKCR\batfile\shell\edit\command' /ve /t REG_EXPAND_SZ /d '%SystemRoot%\System32\NOTEPAD.EXE %1'
 reg 'HKCR\batfile\DefaultIcon' /ve /t REG_EXPAND_SZ /d '%SystemRoot%\System32\imageres.dll,-68'
 
+# --- The backend against Wine's registry, regedit and cmd
 log="$out/wine_checks.log"
 rc=0
-timeout 300 wine "$exe" </dev/null >"$log" 2>&1 || rc=$?
+timeout 300 wine "$out/prog folder/wine_checks.exe" </dev/null >"$log" 2>&1 || rc=$?
 tr -d '\r' <"$log" >"$log.txt"
-if tail -n 1 "$log.txt" | grep -Eq '^[0-9]+ passed, [0-9]+ failed$'; then
-    summary=$(tail -n 1 "$log.txt")
-    head -n -1 "$log.txt"
-else
+grep -E '^(PASS|FAIL)' "$log.txt" || true
+passed=$((passed + $(grep -c '^PASS' "$log.txt" || true)))
+failed=$((failed + $(grep -c '^FAIL' "$log.txt" || true)))
+if ! tail -n 1 "$log.txt" | grep -Eq '^[0-9]+ passed, [0-9]+ failed$'; then
     cat "$log.txt"
-    [ "$rc" -eq 124 ] && echo "test-windows: the checks did not finish in time" >&2
-    passed=$(grep -c '^PASS' "$log.txt" || true)
-    failed=$(grep -c '^FAIL' "$log.txt" || true)
-    summary="$passed passed, $((failed + 1)) failed"
-    rc=1
+    [ "$rc" -eq 124 ] && echo "test-windows: the backend checks did not finish in time" >&2
+    failed=$((failed + 1))
 fi
-echo "Wine step: $(( $(date +%s) - start )) s"
-# The closing line, for whoever reads the outcome.
-echo "$summary"
-exit "$rc"
+finish

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Quillan and runs every test: the tests of the Linux build, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the installation and the Debian package, and
-# the Windows backend's checks under Wine.
+# the Windows build's checks under Wine (QUILLAN_SKIP_WINDOWS=1 leaves those out, for a quick run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -20,7 +20,9 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir bu
 echo "== installation and Debian package"
 scripts/test-install.sh
 
-if [ -x scripts/test-windows.sh ]; then
-    echo "== Windows backend under Wine"
+if [ "${QUILLAN_SKIP_WINDOWS:-0}" = 1 ]; then
+    echo "== Windows build: skipped (QUILLAN_SKIP_WINDOWS=1)"
+else
+    echo "== Windows build under Wine"
     scripts/test-windows.sh
 fi

@@ -5,7 +5,9 @@
 
 #include <QScreen>
 #include <QtTest>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 using fakes::readAll;
 using fakes::writeAll;
@@ -304,7 +306,9 @@ void TestMainWindow::failedWriteKeepsTheOldFileAndTheFlag()
     QCOMPARE(f.window->BatchFilename(), target);
     QCOMPARE(f.platform.files.currentDir(), before);
 
-    // A file that exists but cannot be replaced keeps its old content.
+#ifndef _WIN32
+    // A file that exists but cannot be replaced keeps its old content. (A folder closed by its
+    // mode is POSIX's.)
     const QString locked = f.path(QStringLiteral("locked"));
     QDir(f.dir.path()).mkdir(QStringLiteral("locked"));
     writeAll(locked + QStringLiteral("/x.bat"), "OLD\r\n");
@@ -316,6 +320,7 @@ void TestMainWindow::failedWriteKeepsTheOldFileAndTheFlag()
         QCOMPARE(readAll(locked + QStringLiteral("/x.bat")), QByteArray("OLD\r\n"));
         QVERIFY(f.window->isDirty());
     }
+#endif
 }
 
 void TestMainWindow::unstorableCharacterIsRefused()

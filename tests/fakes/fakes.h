@@ -5,7 +5,11 @@
 
 #include "platform/environment.h"
 #include "platform/helpviewer.h"
+#ifdef _WIN32
+#include "platform/win32/win32filesystem.h"
+#else
 #include "platform/posix/posixfilesystem.h"
+#endif
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/desktop.h"
@@ -132,6 +136,13 @@ public:
     }
 };
 
+// The system's own file system: tests read and write real files.
+#ifdef _WIN32
+using SystemFileSystem = platform::Win32FileSystem;
+#else
+using SystemFileSystem = platform::PosixFileSystem;
+#endif
+
 // The desktop's folders under a test's own folder; tools answer from a script and are recorded.
 class DesktopFiles : public platform::DesktopFiles {
 public:
@@ -149,7 +160,7 @@ public:
 
 // A whole bundle, with a real file system.
 struct Platform {
-    platform::PosixFileSystem files;
+    SystemFileSystem files;
     Environment env;
     Processes processes;
     Registry registry;

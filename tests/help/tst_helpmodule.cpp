@@ -489,7 +489,7 @@ void TestHelpModule::aboutBoxForm()
 }
 
 namespace {
-struct FolderAt : platform::PosixFileSystem {
+struct FolderAt : fakes::SystemFileSystem {
     std::string dir;
     std::string currentDir() const override { return dir; }
 };

@@ -1,6 +1,6 @@
 // The help viewer: its windows driven in this process, and the program itself started for
 // real through the help viewer backend, talked to over its socket.
-#include "platform/posix/posixhelpviewer.h"
+#include "platform/helpchannel.h"
 #include "viewer.h"
 
 #include <QFileSystemWatcher>
@@ -46,7 +46,7 @@ channel::Request request(unsigned command, quint64 data, const QString& file = H
 struct RunningViewer {
     QTemporaryDir tmp;
     std::string folder = (tmp.path() + QStringLiteral("/help")).toStdString();
-    platform::PosixHelpViewer client{ViewerProgram, folder};
+    platform::HelpChannelViewer client{ViewerProgram, folder};
     qint64 pid = 0;
 
     ~RunningViewer()

@@ -149,13 +149,16 @@ void TestRegister::registerInstallsAndEnds()
 void TestRegister::registerMakesTheDesktopHandler_data()
 {
     QTest::addColumn<bool>("xdgMime");
-    QTest::newRow("mimeapps.list written by quillan") << false;
-    QTest::newRow("through xdg-mime") << true;
+    QTest::addColumn<bool>("linked");   // mimeapps.list is a link to a file kept elsewhere
+    QTest::newRow("mimeapps.list written by quillan") << false << false;
+    QTest::newRow("a linked mimeapps.list stays a link") << false << true;
+    QTest::newRow("through xdg-mime") << true << false;
 }
 
 void TestRegister::registerMakesTheDesktopHandler()
 {
     QFETCH(bool, xdgMime);
+    QFETCH(bool, linked);
     const QString realPath = QProcessEnvironment::systemEnvironment().value(QStringLiteral("PATH"));
     if (xdgMime && QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty())
         QSKIP("xdg-mime is not installed");
@@ -167,12 +170,16 @@ void TestRegister::registerMakesTheDesktopHandler()
     const QString list = m_tmp->filePath(QStringLiteral("config/mimeapps.list"));
     const QByteArray mine = "[Added Associations]\ntext/plain=ed.desktop;\n\n"
                             "[Default Applications]\ntext/plain=ed.desktop;\n";
+    const QString kept = linked ? m_tmp->filePath(QStringLiteral("dotfiles/mimeapps.list")) : list;
     {
         QVERIFY(QDir().mkpath(QFileInfo(list).path()));
-        QFile f(list);
+        QVERIFY(QDir().mkpath(QFileInfo(kept).path()));
+        QFile f(kept);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(mine);
     }
+    if (linked)
+        QVERIFY(QFile::link(kept, list));
     QCOMPARE(runQuillan(QStringLiteral("REGISTER"), false, &path), 0);
 
     const QString entry = m_tmp->filePath(QStringLiteral("data/applications/org.quillan.Quillan.desktop"));
@@ -191,7 +198,8 @@ void TestRegister::registerMakesTheDesktopHandler()
     // The types are known to the desktop only through the definitions quillan adds.
     QVERIFY(QFile::exists(m_tmp->filePath(QStringLiteral("data/mime/packages/org.quillan.Quillan.xml"))));
 
-    QFile l(list);
+    QCOMPARE(QFileInfo(list).isSymLink(), linked);
+    QFile l(kept);
     QVERIFY(l.open(QIODevice::ReadOnly));
     const QByteArray after = l.readAll();
     QVERIFY2(after.startsWith(mine), after.constData());

@@ -1,61 +1,21 @@
 // The help viewer: one instance per user. The first one listens on a local socket in the
 // user's private folder; one started while another listens hands its request over and ends.
-#include "platform/posix/posixhelpviewer.h"
+#include "platform/helpchannel.h"
 #include "viewer.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QSaveFile>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace channel = platform::helpchannel;
 
 namespace {
 
-// Only this user's programs may talk to the viewer. The folder's mode already sees to that;
-// the peer's credentials are checked as well where the system reports them.
-bool peerIsThisUser(QLocalSocket* socket)
-{
-#if defined(SO_PEERCRED)
-    struct ucred cred {};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
-        return false;
-    return cred.uid == ::getuid();
-#else
-    uid_t uid = 0;
-    gid_t gid = 0;
-    return ::getpeereid(int(socket->socketDescriptor()), &uid, &gid) == 0 && uid == ::getuid();
-#endif
-}
-
-// Holds the folder's start-up lock while it lives.
-class StartLock {
-public:
-    explicit StartLock(const std::string& path)
-    {
-        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (m_fd >= 0)
-            ::flock(m_fd, LOCK_EX);   // waits for another viewer's start-up to finish
-    }
-    ~StartLock() { release(); }
-    void release()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd = -1;
-};
+using channel::StartLock;
 
 void serve(QLocalSocket* socket, helpviewer::Viewer& viewer)
 {
@@ -108,6 +68,12 @@ int main(int argc, char* argv[])
         QLocalSocket probe;
         probe.connectToServer(socketPath);
         if (probe.waitForConnected(2000)) {
+            if (!channel::peerIsThisUser(probe, true)) {
+                QMessageBox::critical(nullptr, QStringLiteral("Quillan Help"),
+                                      QStringLiteral("Another user's program holds the help viewer's place %1.\n\n"
+                                                     "Help cannot be shown until it ends.").arg(socketPath));
+                return 1;
+            }
             if (!first.isEmpty()) {
                 probe.write(first + '\n');
                 probe.waitForBytesWritten(2000);
@@ -129,7 +95,7 @@ int main(int argc, char* argv[])
     {
         QSaveFile ready(QString::fromStdString(channel::readyPath(folder)));
         if (ready.open(QIODevice::WriteOnly)) {
-            ready.write(QByteArray::number(qint64(::getpid())) + '\n');
+            ready.write(QByteArray::number(qint64(channel::currentProcess())) + '\n');
             ready.commit();
         }
     }
@@ -138,7 +104,7 @@ int main(int argc, char* argv[])
     helpviewer::Viewer viewer;
     QObject::connect(&server, &QLocalServer::newConnection, &server, [&server, &viewer] {
         while (QLocalSocket* socket = server.nextPendingConnection()) {
-            if (!peerIsThisUser(socket)) {
+            if (!channel::peerIsThisUser(*socket, false)) {
                 socket->abort();
                 socket->deleteLater();
                 continue;
@@ -155,7 +121,7 @@ int main(int argc, char* argv[])
         StartLock closing(channel::lockPath(folder));
         server.close();
         QLocalServer::removeServer(socketPath);
-        ::unlink(channel::readyPath(folder).c_str());
+        QFile::remove(QString::fromStdString(channel::readyPath(folder)));
         QApplication::quit();
     });
 

@@ -20,8 +20,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <cerrno>
-#include <signal.h>
 
 namespace helpviewer {
 
@@ -448,7 +446,7 @@ void Viewer::finish()
 void Viewer::pruneGoneClients()
 {
     for (auto it = m_clients.begin(); it != m_clients.end();) {
-        const bool alive = ::kill(pid_t(*it), 0) == 0 || errno == EPERM;
+        const bool alive = platform::helpchannel::processAlive(*it);
         it = alive ? std::next(it) : m_clients.erase(it);
     }
 }

@@ -4,7 +4,7 @@
 
 #include "helpfile.h"
 #include "platform/helpviewer.h"
-#include "platform/posix/posixhelpviewer.h"
+#include "platform/helpchannel.h"
 
 #include <QDateTime>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #pragma once
-// The help viewer on POSIX systems: our own viewer program, one instance per user, reached
-// through a local socket in a folder only the user can enter. The viewer is started, with the
-// first command on its command line, when no instance answers.
+// The help viewer: our own viewer program, on every system, one instance per user, reached
+// through a local socket (a named pipe on Windows) that only the user's own programs may use.
+// The viewer is started, with the first command on its command line, when no instance answers.
 
 #include "platform/helpviewer.h"
 
@@ -11,14 +11,16 @@
 #include <optional>
 #include <string>
 
+class QLocalSocket;
+
 namespace platform {
 
-class PosixHelpViewer : public HelpViewer {
+class HelpChannelViewer : public HelpViewer {
 public:
     // The viewer beside the running program, in the user's default folder.
-    PosixHelpViewer();
+    HelpChannelViewer();
     // A given viewer program and folder (tests keep theirs apart from the user's).
-    PosixHelpViewer(std::string program, std::string folder);
+    HelpChannelViewer(std::string program, std::string folder);
 
     void winHelp(std::uintptr_t window, const std::string& helpFile, unsigned command,
                  std::uintptr_t data) override;
@@ -32,21 +34,47 @@ private:
 namespace helpchannel {
 
 // The program file name of the viewer, beside quillan.
+#ifdef _WIN32
+constexpr const char* ProgramName = "quillan-help.exe";
+#else
 constexpr const char* ProgramName = "quillan-help";
+#endif
 
-// $XDG_RUNTIME_DIR/quillan-help when the session has one, else /tmp/quillan-help-<uid>.
+// POSIX: $XDG_RUNTIME_DIR/quillan-help when the session has one, else /tmp/quillan-help-<uid>.
+// Windows: Quillan\Help in the user's local application data folder.
 std::string defaultFolder();
 
-// Makes sure folder is a real directory (not a link) owned by this user and closed to everyone
-// else, creating it with mode 0700 when it is missing. Anything else is refused: the socket in
-// it would answer to whoever could reach it. On refusal returns false and sets error.
+// Makes sure folder is a real directory (not a link) of this user's and closed to everyone
+// else, creating it when it is missing. Anything else is refused: the socket in it would
+// answer to whoever could reach it. On refusal returns false and sets error.
 bool preparePrivateFolder(const std::string& folder, std::string& error);
 
+// The local server name of the folder's viewer: a socket in the folder on POSIX, a pipe named
+// after the folder on Windows.
 std::string socketPath(const std::string& folder);
 // Written by the viewer once it listens; holds its process id.
 std::string readyPath(const std::string& folder);
 // Serialises the start-up of viewers: who holds it may decide to listen.
 std::string lockPath(const std::string& folder);
+
+// Whether the process at the other end of a connected socket runs as this user.
+bool peerIsThisUser(QLocalSocket& socket, bool peerIsServer);
+// This process, and whether another one still runs.
+std::int64_t currentProcess();
+bool processAlive(std::int64_t pid);
+
+// Holds the folder's start-up lock while it lives; waits for another holder to let go.
+class StartLock {
+public:
+    explicit StartLock(const std::string& path);
+    ~StartLock();
+    StartLock(const StartLock&) = delete;
+    StartLock& operator=(const StartLock&) = delete;
+    void release();
+
+private:
+    std::intptr_t m_handle = -1;
+};
 
 // One request: the asking process and window, the help file, the command and its data.
 struct Request {

@@ -1,61 +1,15 @@
-#include "posixhelpviewer.h"
-
-#include "privatefolder.h"
+#include "helpchannel.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QDir>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QStringList>
 #include <QUrl>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace platform {
 
 namespace helpchannel {
-
-std::string defaultFolder()
-{
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/')
-        return std::string(runtime) + "/quillan-help";
-    return "/tmp/quillan-help-" + std::to_string(::getuid());
-}
-
-bool preparePrivateFolder(const std::string& folder, std::string& error)
-{
-    if (folder.empty()) {
-        error = "No folder is set for the help viewer.";
-        return false;
-    }
-    // A link planted in the folder's place must not lead us elsewhere.
-    switch (makePrivateFolder(folder)) {
-    case FolderState::Private:
-        return true;
-    case FolderState::Missing:
-        error = "Cannot create the help viewer's folder " + folder + ": " + std::strerror(errno);
-        break;
-    case FolderState::NotAFolder:
-        error = "The help viewer's folder " + folder + " is not a folder.";
-        break;
-    case FolderState::OtherOwner:
-        error = "The help viewer's folder " + folder + " belongs to another user.";
-        break;
-    case FolderState::OpenToOthers:
-        error = "The help viewer's folder " + folder + " is open to other users.";
-        break;
-    }
-    return false;
-}
-
-std::string socketPath(const std::string& folder) { return folder + "/socket"; }
-std::string readyPath(const std::string& folder) { return folder + "/viewer.pid"; }
-std::string lockPath(const std::string& folder) { return folder + "/lock"; }
 
 QByteArray encode(const Request& r)
 {
@@ -89,27 +43,23 @@ std::optional<Request> decode(const QByteArray& raw)
 
 } // namespace helpchannel
 
-namespace {
-constexpr unsigned HelpQuit = 2;
-}
-
-PosixHelpViewer::PosixHelpViewer()
-    : PosixHelpViewer((QCoreApplication::applicationDirPath() + u'/' + QLatin1String(helpchannel::ProgramName))
-                          .toStdString(),
-                      helpchannel::defaultFolder())
+HelpChannelViewer::HelpChannelViewer()
+    : HelpChannelViewer((QCoreApplication::applicationDirPath() + u'/' + QLatin1String(helpchannel::ProgramName))
+                            .toStdString(),
+                        helpchannel::defaultFolder())
 {
 }
 
-PosixHelpViewer::PosixHelpViewer(std::string program, std::string folder)
+HelpChannelViewer::HelpChannelViewer(std::string program, std::string folder)
     : m_program(std::move(program)), m_folder(std::move(folder))
 {
 }
 
-void PosixHelpViewer::winHelp(std::uintptr_t window, const std::string& helpFile, unsigned command,
-                              std::uintptr_t data)
+void HelpChannelViewer::winHelp(std::uintptr_t window, const std::string& helpFile, unsigned command,
+                                std::uintptr_t data)
 {
     helpchannel::Request r;
-    r.pid = ::getpid();
+    r.pid = helpchannel::currentProcess();
     r.window = window;
     r.command = command;
     r.data = data;
@@ -121,7 +71,8 @@ void PosixHelpViewer::winHelp(std::uintptr_t window, const std::string& helpFile
         QLocalSocket socket;
         socket.connectToServer(QString::fromStdString(helpchannel::socketPath(m_folder)));
         // A local connection is made or refused at once; the wait only covers a full backlog.
-        if (socket.waitForConnected(2000)) {
+        // What answers in another user's name is not told anything.
+        if (socket.waitForConnected(2000) && helpchannel::peerIsThisUser(socket, true)) {
             socket.write(line);
             socket.waitForBytesWritten(2000);
             socket.disconnectFromServer();
@@ -129,14 +80,14 @@ void PosixHelpViewer::winHelp(std::uintptr_t window, const std::string& helpFile
         }
     }
     // No viewer runs: there is nothing to release, and nothing to start for that.
-    if (command == HelpQuit)
+    if (command == HELP_QUIT)
         return;
     // The new viewer carries out the request itself, or hands it to an instance that won the
     // race to start. An unsafe folder is reported by the viewer, in a window the user sees.
     QProcess::startDetached(QString::fromStdString(m_program),
                             {QStringLiteral("--folder"), QString::fromStdString(m_folder),
                              QStringLiteral("--request"), QString::fromLatin1(line.trimmed())},
-                            QStringLiteral("/"));
+                            QDir::rootPath());
 }
 
 } // namespace platform
