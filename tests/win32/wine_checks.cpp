@@ -372,6 +372,83 @@ void consoleOutput()
     DeleteFileA(path.c_str());
 }
 
+// ---- the recorder, started as the editor starts it, fed from a file
+
+// Runs the recorder beside this program on the recording file, its input read from typed and
+// its output written to shown; returns its exit code, or -1 when it did not start or end.
+int runRecorder(const std::string& recording, const std::string& typed, const std::string& shown,
+                const std::string& workDir)
+{
+    const std::string recorder = files.programDir() + "\\" + processes.programFileName("Pelnor");
+    std::wstring line = platform::win32::widen(run::recorderCommandLine(recorder, recording));
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE in = CreateFileW(platform::win32::widen(typed).c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE out = CreateFileW(platform::win32::widen(shown).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOW si;
+    ZeroMemory(&si, sizeof si);
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = in;
+    si.hStdOutput = out;
+    si.hStdError = out;
+    PROCESS_INFORMATION pi;
+    ZeroMemory(&pi, sizeof pi);
+    const bool started = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE
+        && CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                          platform::win32::widen(workDir).c_str(), &si, &pi);
+    if (in != INVALID_HANDLE_VALUE)
+        CloseHandle(in);
+    if (out != INVALID_HANDLE_VALUE)
+        CloseHandle(out);
+    if (!started)
+        return -1;
+    CloseHandle(pi.hThread);
+    DWORD code = DWORD(-1);
+    // Bounded only so that a broken recorder cannot hang the suite.
+    if (WaitForSingleObject(pi.hProcess, 120000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(pi.hProcess, &code);
+    else
+        TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hProcess);
+    return int(code);
+}
+
+void recorder()
+{
+    const std::string dir = files.programDir();
+    const std::string work = dir + "\\rec work", folder = dir + "\\rec (a&b) 1";
+    for (const std::string& d : {work, work + "\\sub", folder})
+        CreateDirectoryW(platform::win32::widen(d).c_str(), nullptr);
+    const std::string typed = dir + "\\typed.txt", shown = dir + "\\shown.txt";
+    const std::string recording = folder + "\\quillan.bat";
+    std::string error;
+    files.remove(recording);
+    check(files.writeFile(typed, "cd sub\r\nset X=1  2\r\n\r\necho [%X%]>x.txt\r\nexit\r\necho never\r\n", error),
+          "write the recorder's input", error);
+
+    // The path is the rest of the command line, unquoted, blanks and operators and all.
+    const int code = runRecorder(recording, typed, shown, work);
+    check(code == 0, "the recorder runs and ends", std::to_string(code) + ": " + readFile(shown));
+    checkEqual(readFile(recording), "cd sub\r\nset X=1  2\r\necho [%X%]>x.txt\r\n",
+               "the recording holds the typed commands, as typed");
+    checkEqual(readFile(work + "\\sub\\x.txt"), "[1  2]\r\n",
+               "the commands ran through cmd in one session");
+
+    // A missing interpreter is said, and nothing is recorded.
+    const std::string missing = folder + "\\missing.bat";
+    const auto comspec = environment.get("ComSpec");
+    SetEnvironmentVariableW(L"ComSpec", L"C:\\no\\such\\cmd.exe");
+    const int failed = runRecorder(missing, typed, shown, work);
+    SetEnvironmentVariableW(L"ComSpec", comspec ? platform::win32::widen(*comspec).c_str() : nullptr);
+    const std::string said = readFile(shown);
+    check(failed == 1 && said.find("C:\\no\\such\\cmd.exe") != std::string::npos
+              && said.find("Nothing is recorded") != std::string::npos,
+          "a missing interpreter is said in the recorder's window", std::to_string(failed) + ": " + said);
+    check(!files.exists(missing), "and no recording is written");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -387,6 +464,7 @@ int main(int argc, char* argv[])
     association();
     controlCharactersSurviveTheEditor();
     consoleOutput();
+    recorder();
 
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed ? 1 : 0;
