@@ -37,7 +37,7 @@ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLAN_TESTS=ON \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >"$out/configure.log" 2>&1 \
     || { cat "$out/configure.log"; fail "the Windows build could not be configured"; }
-cmake --build "$out" -j "$(nproc)" || fail "the Windows build failed"
+cmake --build "$out" -j "${QUILLAN_JOBS:-$(nproc)}" || fail "the Windows build failed"
 echo "Windows build: $(( $(date +%s) - built )) s"
 
 # --- A prefix of our own, ended and removed whatever happens.
