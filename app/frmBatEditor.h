@@ -106,6 +106,8 @@ public:
     void setText(const QString& text);
     // The same, as an edit of the user's: it can be undone and the caret stays where it was.
     void replaceText(const QString& text);
+    // The same, given the text as it is now (so it is not read again).
+    void replaceText(const QString& oldText, const QString& text);
     bool isDirty() const { return m_document.isModified(); }
     QPlainTextEdit* editor() const { return txtEditor; }
     BatchEdit* batchEdit() const { return txtEditor; }
