@@ -134,6 +134,13 @@ bool Processes::startAndWait(const std::string& commandLine, const std::string& 
     return true;
 }
 
+bool Processes::runBatch(const platform::BatchRun& run, platform::BatchOutcome& out, std::string& error)
+{
+    batchRuns.push_back(run);
+    out = outcome.value_or(platform::BatchOutcome());
+    return startAndWait(run.commandLine, run.workDir, error);
+}
+
 bool Processes::tempFolder(const platform::Environment& env, std::string& folder, std::string&)
 {
     folder = env.get("tmp").value_or(std::string());

@@ -105,6 +105,10 @@ public:
     std::function<void(const StartedProcess&)> whileRunning;
     bool start(const std::string& commandLine, const std::string& workDir, std::string& error) override;
     bool startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error) override;
+    // How a batch run ends: as the default says (nothing known) unless a test sets it.
+    std::optional<platform::BatchOutcome> outcome;
+    std::vector<platform::BatchRun> batchRuns;
+    bool runBatch(const platform::BatchRun& run, platform::BatchOutcome& out, std::string& error) override;
     // As on Windows: "Pelnor.exe", the folder "tmp" names, the interpreter COMSPEC names.
     std::string programFileName(const std::string& baseName) const override { return baseName + ".exe"; }
     bool tempFolder(const platform::Environment& env, std::string& folder, std::string& error) override;

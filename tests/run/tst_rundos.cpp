@@ -5,6 +5,7 @@
 #include "editor/batchtext.h"
 #include "editor/recentfiles.h"
 #include "platform/posix/posixprocesses.h"
+#include "run/frmOutput.h"
 #include "run/frmParams.h"
 
 #include "tests/fakes/windowfixture.h"
@@ -459,7 +460,19 @@ void tst_RunDos::runMode()
     auto w = makeWindow(true, "RUN  " + file + " ");
     Seen seen;
     driveDialog(seen, "x", false, false, action);
+    // No terminal shows the run: its output waits to be read, as the pause trailer would have.
+    bool outputShown = false;
+    QTimer closer;
+    closer.setInterval(10);
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (auto* o = qobject_cast<frmOutput*>(QApplication::activeModalWidget())) {
+            outputShown = true;
+            o->reject();
+        }
+    });
+    closer.start();
     QTEST(w->Load(), "loaded");
+    QTEST(outputShown, "ran");
     QVERIFY(seen.shown);
     QVERIFY(seen.editShown);
     QVERIFY(!w->isVisible());
