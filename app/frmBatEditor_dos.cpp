@@ -2,16 +2,20 @@
 #include "frmBatEditor.h"
 
 #include "directives/batchoptions.h"
+#include "editor/textpieces.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "platform/processes.h"
 #include "platform/ui.h"
 #include "run/batchparameters.h"
+#include "run/frmOutput.h"
 #include "run/frmParams.h"
+#include "run/runoutcome.h"
 #include "run/runcommand.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace {
@@ -51,7 +55,9 @@ void frmBatEditor::RunBatchFile(bool blnShowEditButton)
     std::optional<editor::FileError> error;
     for (int attempt = 1; attempt <= run::RunFileNames; ++attempt) {
         runFile = run::runFilePath(folder, m_services.files->separator(), attempt);
-        error = m_document.writeNewCopy(fromUtf8(runFile), text(), pause);
+        editortext::DocumentPieces pieces(txtEditor->document());
+        error = m_document.writeNewCopy(fromUtf8(runFile), [&pieces](QString& piece) { return pieces.next(piece); },
+                                        pause);
         if (!error || error->kind != editor::FileError::Exists)
             break;
     }
@@ -65,8 +71,50 @@ void frmBatEditor::RunBatchFile(bool blnShowEditButton)
             tell(error->message);
         return;   // there is nothing to start or delete
     }
-    ShellWait(fromUtf8(run::runCommandLine(runFile, toUtf8(parameters))));
+    platform::BatchRun batch;
+    batch.commandLine = run::runCommandLine(runFile, toUtf8(parameters));
+    batch.endMarker = pause ? run::EndMarker : "";
+    platform::BatchOutcome outcome;
+    const bool ran = RunAndWait(batch, outcome);
     m_services.files->remove(runFile);
+    if (ran)
+        ShowRunOutcome(outcome, blnShowEditButton, pause);
+}
+
+bool frmBatEditor::RunAndWait(const platform::BatchRun& batch, platform::BatchOutcome& outcome)
+{
+    setWaiting(true);
+    std::string error;
+    const bool started = m_services.processes->runBatch(batch, outcome, error);
+    if (!started)
+        tell(fromUtf8(error));
+    setWaiting(false);
+    return started;
+}
+
+void frmBatEditor::ShowRunOutcome(const platform::BatchOutcome& outcome, bool runMode, bool pause)
+{
+    const run::OutcomeReport report = run::reportOutcome(outcome);
+    statusBar()->showMessage(report.status);
+    if (!outcome.captured) {
+        if (!report.message.isEmpty())
+            tell(report.message);
+        return;
+    }
+    // No terminal showed the run: its output is shown here, with how it ended.
+    if (!m_output)
+        m_output = new frmOutput(this);
+    m_output->setRun(report.status, report.message,
+                     run::outputText(outcome.output, m_document.codePage().name()), outcome.outputCut);
+    if (runMode) {
+        // The program ends after a run from the command line. Its output waits to be read when
+        // the pause trailer would have waited, or when something went wrong.
+        if (pause || !report.message.isEmpty())
+            m_output->exec();
+        return;
+    }
+    m_output->show();
+    m_output->raise();
 }
 
 bool frmBatEditor::GetBatchParameters(bool blnShowEditButton, QString& parameters, bool& pause)

@@ -2,10 +2,12 @@
 
 #include "editor/editortext.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QMimeData>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QUrl>
 #include <QWheelEvent>
@@ -210,9 +212,11 @@ void BatchEdit::updateCurrentLine()
         selections.append(line);
     }
     setExtraSelections(selections);
-    // The number of the caret's line stands out in the gutter.
-    if (m_lineNumbers)
+    // The number of the caret's line stands out in the gutter: repainted when that line changes.
+    const int caretBlock = textCursor().blockNumber();
+    if (m_lineNumbers && caretBlock != m_caretBlock)
         m_gutter->update();
+    m_caretBlock = caretBlock;
 }
 
 // ---------------------------------------------------------------- highlighting
@@ -237,32 +241,37 @@ void BatchEdit::onContentsChange(int from, int removed, int added)
 void BatchEdit::paintEvent(QPaintEvent* event)
 {
     if (m_highlighting)
-        formatVisibleBlocks();
+        formatBlocksIn(event->rect());
     QPlainTextEdit::paintEvent(event);
 }
 
-void BatchEdit::formatVisibleBlocks()
+// Gives the blocks about to be painted the formats of their text, where they lack them.
+void BatchEdit::formatBlocksIn(const QRect& area)
 {
     QTextBlock block = firstVisibleBlock();
     if (!block.isValid())
         return;
     qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
-    const qreal bottom = viewport()->rect().bottom();
     int from = -1, to = -1;
     QList<QTextLayout::FormatRange> ranges;
-    while (block.isValid() && top <= bottom) {
-        if (block.isVisible() && block.userState() != m_generation) {
+    while (block.isValid() && top <= area.bottom()) {
+        const qreal height = blockBoundingRect(block).height();
+        if (block.isVisible() && top + height >= area.top() && block.userState() != m_generation) {
             formatBlock(block, ranges);
             if (from < 0)
                 from = block.position();
             to = block.position() + block.length();
         }
-        top += blockBoundingRect(block).height();
+        top += height;
         block = block.next();
     }
-    // One relayout for all that changed; the formats are colours only, so no line moves.
-    if (from >= 0)
-        document()->markContentsDirty(from, to - from);
+    if (from < 0)
+        return;
+    // The blocks are laid out again with their formats. The layout would then ask for the
+    // whole window to be repainted; but the formats change colours only, no line moves, and
+    // this paint is about to draw these very blocks, so it is not told.
+    const QSignalBlocker quiet(document()->documentLayout());
+    document()->markContentsDirty(from, to - from);
 }
 
 void BatchEdit::formatBlock(QTextBlock& block, QList<QTextLayout::FormatRange>& ranges)

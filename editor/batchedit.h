@@ -67,7 +67,7 @@ private:
     void onUpdateRequest(const QRect& rect, int dy);
     void onContentsChange(int from, int removed, int added);
     void updateCurrentLine();
-    void formatVisibleBlocks();
+    void formatBlocksIn(const QRect& area);
     void formatBlock(QTextBlock& block, QList<QTextLayout::FormatRange>& ranges);
     void paletteChanged();
     void applyFont();
@@ -80,6 +80,7 @@ private:
     QFont m_baseFont;
     int m_zoom = 0;
     int m_gutterWidth = 0;
+    int m_caretBlock = -1;
 
     // A block whose user state equals this generation has the formats of its current text.
     // A change of the text resets its blocks; a change of palette or a change too large to

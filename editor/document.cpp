@@ -71,10 +71,58 @@ void Document::linesRead(const QString& fileName)
         setModified(false);
 }
 
+namespace {
+
+// A text given whole, as one piece.
+Document::TextPieces wholeText(const QString& text)
+{
+    return [&text, given = false](QString& piece) mutable {
+        if (given)
+            return false;
+        piece = text;
+        given = true;
+        return true;
+    };
+}
+
+// The line ends of bytes that come in pieces: a CR ending one piece and an LF starting the
+// next are one CR LF.
+struct PieceCounts {
+    lineends::Counts counts;
+    bool endsInCr = false;
+    void add(std::string_view bytes)
+    {
+        if (bytes.empty())
+            return;
+        const lineends::Counts c = lineends::count(bytes);
+        counts.crlf += c.crlf;
+        counts.cr += c.cr;
+        counts.lf += c.lf;
+        if (endsInCr && bytes.front() == '\n') {
+            --counts.cr;
+            --counts.lf;
+            ++counts.crlf;
+        }
+        endsInCr = bytes.back() == '\r';
+    }
+};
+
+} // namespace
+
 std::optional<FileError> Document::write(const QString& fileName, const QString& text, bool withPause)
 {
+    return write(fileName, wholeText(text), withPause);
+}
+
+std::optional<FileError> Document::writeCopy(const QString& fileName, const QString& text) const
+{
+    return writeCopy(fileName, wholeText(text));
+}
+
+std::optional<FileError> Document::write(const QString& fileName, const TextPieces& text, bool withPause)
+{
     lineends::Form written = m_lineEnds;
-    if (std::optional<FileError> error = writeFile(fileName, text, withPause, false, &written))
+    if (std::optional<FileError> error = writeFile(fileName, text, withPause, Shape::Document, &written))
         return error;
     enterFolderOf(fileName);
     if (isOwnFile(fileName)) {
@@ -84,60 +132,90 @@ std::optional<FileError> Document::write(const QString& fileName, const QString&
     return std::nullopt;
 }
 
-std::optional<FileError> Document::writeCopy(const QString& fileName, const QString& text) const
+std::optional<FileError> Document::writeCopy(const QString& fileName, const TextPieces& text) const
 {
-    return writeFile(fileName, text, false, true);
-}
-
-std::optional<FileError> Document::fileBytes(const QString& fileName, const QString& text, bool withPause,
-                                             bool selection, std::string& file) const
-{
-    QByteArray encoded;
-    QChar bad;
-    if (!m_codePage.encode(text, encoded, &bad))
-        return FileError{FileError::Unencodable,
-                         QStringLiteral("The text holds the character \"%1\" (U+%2), which the code page %3 "
-                                        "cannot store. Nothing was written to %4.")
-                             .arg(bad)
-                             .arg(bad.unicode(), 4, 16, QLatin1Char('0'))
-                             .arg(m_codePage.name(), fileName)};
-    const std::string_view bytes(encoded.constData(), std::size_t(encoded.size()));
-    file = selection ? batchtext::selectionBytes(bytes) : batchtext::fileBytes(bytes, withPause);
-    return std::nullopt;
-}
-
-std::optional<FileError> Document::writeFile(const QString& fileName, const QString& text, bool withPause,
-                                             bool selection, lineends::Form* written) const
-{
-    std::string file;
-    if (std::optional<FileError> error = fileBytes(fileName, text, withPause, selection, file))
-        return error;
-    const bool existed = m_files.exists(toUtf8(fileName));
-    std::string error;
-    if (!m_files.writeFile(toUtf8(fileName), file, error))
-        return FileError{FileError::Unwritable, unwrittenMessage(fileName, fromUtf8(error), isOwnFile(fileName),
-                                                                 existed)};
-    if (written)
-        *written = lineends::count(file).form();
-    return std::nullopt;
+    return writeFile(fileName, text, false, Shape::Selection);
 }
 
 std::optional<FileError> Document::writeNewCopy(const QString& fileName, const QString& text, bool withPause)
 {
-    std::string file;
-    if (std::optional<FileError> error = fileBytes(fileName, text, withPause, false, file))
+    return writeNewCopy(fileName, wholeText(text), withPause);
+}
+
+std::optional<FileError> Document::writeNewCopy(const QString& fileName, const TextPieces& text, bool withPause)
+{
+    if (std::optional<FileError> error = writeFile(fileName, text, withPause, Shape::NewFile))
         return error;
+    enterFolderOf(fileName);
+    return std::nullopt;
+}
+
+std::optional<FileError> Document::writeFile(const QString& fileName, const TextPieces& text, bool withPause,
+                                             Shape shape, lineends::Form* written) const
+{
+    // Each piece is encoded and written in turn; the end of the text brings CR LF (unless the
+    // text ends in a line break already; a selection always gets it) and the trailer. A
+    // character the code page cannot store stops the write before anything is replaced.
+    using Piece = platform::FileSystem::Piece;
+    QString piece;
+    QByteArray encoded;
+    QChar bad;
+    bool unencodable = false;
+    bool textDone = false;
+    bool tailDone = false;
+    PieceCounts ends;
+    std::string lastBytes;   // the text's last two bytes: whether it ends in a line break
+    const auto next = [&](std::string& bytes) {
+        if (!textDone) {
+            if (text(piece)) {
+                if (!m_codePage.encode(piece, encoded, &bad)) {
+                    unencodable = true;
+                    return Piece::Abort;
+                }
+                bytes.assign(encoded.constData(), std::size_t(encoded.size()));
+                ends.add(bytes);
+                lastBytes += bytes.size() > 2 ? bytes.substr(bytes.size() - 2) : bytes;
+                if (lastBytes.size() > 2)
+                    lastBytes.erase(0, lastBytes.size() - 2);
+                return Piece::More;
+            }
+            textDone = true;
+        }
+        if (tailDone)
+            return Piece::End;
+        tailDone = true;
+        bytes = shape == Shape::Selection ? batchtext::selectionBytes(std::string_view())
+                                          : batchtext::fileBytes(lastBytes, withPause).substr(lastBytes.size());
+        ends.add(bytes);
+        return Piece::More;
+    };
+    const std::string name = toUtf8(fileName);
+    const bool existed = shape != Shape::NewFile && m_files.exists(name);
     std::string error;
-    switch (m_files.createNewFile(toUtf8(fileName), file, error)) {
-    case platform::FileSystem::Creation::Created:
-        enterFolderOf(fileName);
-        return std::nullopt;
-    case platform::FileSystem::Creation::Exists:
-        return FileError{FileError::Exists, fileName + QStringLiteral(" is there already.")};
-    case platform::FileSystem::Creation::Failed:
-        break;
+    bool ok = true, taken = false;
+    if (shape == Shape::NewFile) {
+        const platform::FileSystem::Creation made = m_files.createNewFile(name, next, error);
+        ok = made == platform::FileSystem::Creation::Created;
+        taken = made == platform::FileSystem::Creation::Exists;
+    } else {
+        ok = m_files.writePieces(name, next, error);
     }
-    return FileError{FileError::Unwritable, unwrittenMessage(fileName, fromUtf8(error), false, false)};
+    if (!ok) {
+        if (taken)
+            return FileError{FileError::Exists, fileName + QStringLiteral(" is there already.")};
+        if (unencodable)
+            return FileError{FileError::Unencodable,
+                             QStringLiteral("The text holds the character \"%1\" (U+%2), which the code page %3 "
+                                            "cannot store. Nothing was written to %4.")
+                                 .arg(bad)
+                                 .arg(bad.unicode(), 4, 16, QLatin1Char('0'))
+                                 .arg(m_codePage.name(), fileName)};
+        return FileError{FileError::Unwritable,
+                         unwrittenMessage(fileName, fromUtf8(error), isOwnFile(fileName), existed)};
+    }
+    if (written)
+        *written = ends.counts.form();
+    return std::nullopt;
 }
 
 void Document::enterFolderOf(const QString& fileName)

@@ -9,7 +9,6 @@
 #include <QString>
 #include <functional>
 #include <optional>
-#include <string>
 
 namespace platform {
 class FileSystem;
@@ -71,18 +70,25 @@ public:
     std::optional<FileError> write(const QString& fileName, const QString& text, bool withPause);
     // Writes a text that is not the document's (the selection), all or nothing.
     std::optional<FileError> writeCopy(const QString& fileName, const QString& text) const;
+
+    // The same, the text coming in pieces of whole lines, in order: each call sets piece, or
+    // returns false when all is given. A large text then needs no buffer of its size.
+    using TextPieces = std::function<bool(QString& piece)>;
+    std::optional<FileError> write(const QString& fileName, const TextPieces& text, bool withPause);
+    std::optional<FileError> writeCopy(const QString& fileName, const TextPieces& text) const;
+
     // Writes the text as write() does into a new file that this call makes, never over one
     // that is there (Exists then): the run copy. Its folder becomes the current one; the
     // modified state stays as it was.
     std::optional<FileError> writeNewCopy(const QString& fileName, const QString& text, bool withPause);
+    std::optional<FileError> writeNewCopy(const QString& fileName, const TextPieces& text, bool withPause);
 
 private:
-    // The bytes of the file for a text, or why it cannot be encoded.
-    std::optional<FileError> fileBytes(const QString& fileName, const QString& text, bool withPause, bool selection,
-                                       std::string& file) const;
-    // selection: the text is a selection, which always gets its CR LF.
-    std::optional<FileError> writeFile(const QString& fileName, const QString& text, bool withPause,
-                                       bool selection, lineends::Form* written = nullptr) const;
+    // Document: the final CR LF only when the text does not end in a line break; Selection:
+    // always; NewFile: as Document, into a file made by the write, never over one.
+    enum class Shape { Document, Selection, NewFile };
+    std::optional<FileError> writeFile(const QString& fileName, const TextPieces& text, bool withPause, Shape shape,
+                                       lineends::Form* written = nullptr) const;
     void enterFolderOf(const QString& fileName);
     bool isOwnFile(const QString& fileName) const { return !fileName.isEmpty() && fileName == mstrBatchFilename; }
 

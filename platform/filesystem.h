@@ -3,6 +3,7 @@
 // platform's own form ("C:\BAT\GO.BAT" on Windows, "/home/me/go.bat" elsewhere).
 // No Qt here: the Windows backend implements this with the Windows API alone.
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -31,15 +32,48 @@ public:
     // On failure returns false and sets error to the platform's description.
     virtual bool writeFile(const std::string& path, const std::string& bytes, std::string& error) = 0;
 
-    // Makes a new file that holds bytes, only when there is no file of that name: the system
+    // The bytes of a file in pieces, in order: each call either sets piece and answers More,
+    // or answers End when there are no more, or Abort when the one making them gave up (it
+    // knows why; the old file then stays as it was).
+    enum class Piece { More, End, Abort };
+    using Pieces = std::function<Piece(std::string& piece)>;
+    // As writeFile, the bytes coming in pieces, so that a large file needs no buffer of its size.
+    // This fallback joins the pieces.
+    virtual bool writePieces(const std::string& path, const Pieces& next, std::string& error)
+    {
+        std::string all;
+        if (!joinPieces(next, all))
+            return false;
+        return writeFile(path, all, error);
+    }
+
+    // Makes a new file of the pieces, only when there is no file of that name: the system
     // decides in one step, so that of two programs that try the same name only one gets it.
-    // A file made but not written in full is removed again. On failure error says why.
+    // A file made but not written in full is removed again. On failure error says why (it is
+    // empty after an Abort).
     enum class Creation { Created, Exists, Failed };
-    virtual Creation createNewFile(const std::string& path, const std::string& bytes, std::string& error)
+    virtual Creation createNewFile(const std::string& path, const Pieces& next, std::string& error)
     {
         if (exists(path))
             return Creation::Exists;
-        return writeFile(path, bytes, error) ? Creation::Created : Creation::Failed;
+        std::string all;
+        if (!joinPieces(next, all))
+            return Creation::Failed;
+        return writeFile(path, all, error) ? Creation::Created : Creation::Failed;
+    }
+
+protected:
+    static bool joinPieces(const Pieces& next, std::string& all)
+    {
+        std::string piece;
+        for (;;) {
+            const Piece p = next(piece);
+            if (p == Piece::Abort)
+                return false;
+            if (p == Piece::End)
+                return true;
+            all += piece;
+        }
     }
 };
 

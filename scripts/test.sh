@@ -5,15 +5,24 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
-jobs=$(nproc)
+# As many jobs as cores, but no more than memory allows (a compile of the sanitizer build takes
+# up to a gigabyte and a half); QUILLAN_JOBS overrides. The scripts below take the same number.
+if [ -z "${QUILLAN_JOBS:-}" ]; then
+    avail_kb=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo)
+    QUILLAN_JOBS=$(( avail_kb / 1500000 ))
+    [ "$QUILLAN_JOBS" -gt "$(nproc)" ] && QUILLAN_JOBS=$(nproc)
+    [ "$QUILLAN_JOBS" -lt 1 ] && QUILLAN_JOBS=1
+fi
+export QUILLAN_JOBS
+jobs=$QUILLAN_JOBS
 
 echo "== build and test"
-cmake -S . -B build -G Ninja -DQUILLAN_TESTS=ON >/dev/null
+cmake -S . -B build -G Ninja -DQUILLAN_TESTS=ON -DQUILLAN_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== build and test with sanitizers"
-cmake -S . -B build-asan -G Ninja -DQUILLAN_TESTS=ON -DQUILLAN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake -S . -B build-asan -G Ninja -DQUILLAN_TESTS=ON -DQUILLAN_SANITIZE=ON -DQUILLAN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 

@@ -104,10 +104,10 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-bool writeAllAt(int fd, const std::string& bytes)
+bool writeAllAt(int fd, const std::string& bytes, off_t at)
 {
     for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(done));
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + off_t(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -118,6 +118,39 @@ bool writeAllAt(int fd, const std::string& bytes)
         done += std::size_t(n);
     }
     return true;
+}
+
+// Writes the pieces one after the other from the start of the file; the size written in
+// size. False with errno set on a refused write; false with aborted set when the maker of the
+// pieces gave up.
+bool writePiecesAt(int fd, const FileSystem::Pieces& next, off_t& size, bool& aborted)
+{
+    size = 0;
+    aborted = false;
+    std::string piece;
+    for (;;) {
+        const FileSystem::Piece p = next(piece);
+        if (p == FileSystem::Piece::Abort) {
+            aborted = true;
+            return false;
+        }
+        if (p == FileSystem::Piece::End)
+            return true;
+        if (!writeAllAt(fd, piece, size))
+            return false;
+        size += off_t(piece.size());
+    }
+}
+
+FileSystem::Pieces onePiece(const std::string& bytes)
+{
+    return [&bytes, given = false](std::string& piece) mutable {
+        if (given)
+            return FileSystem::Piece::End;
+        piece = bytes;
+        given = true;
+        return FileSystem::Piece::More;
+    };
 }
 
 // A new file beside path, made by us alone, with mode (less the umask); -1 on failure.
@@ -144,7 +177,8 @@ int createBeside(const std::string& path, mode_t mode, std::string& created)
 // The usual way: the new text goes into a file beside the old one, which then takes its
 // place in one step. The new file gets the old one's owner, group and mode where the
 // system lets us give them.
-bool replaceWhole(const std::string& path, const struct stat* old, const std::string& bytes, std::string& error)
+bool replaceWhole(const std::string& path, const struct stat* old, const FileSystem::Pieces& next,
+                  std::string& error)
 {
     std::string tmp;
     const int fd = createBeside(path, old ? 0600 : 0666, tmp);
@@ -163,7 +197,9 @@ bool replaceWhole(const std::string& path, const struct stat* old, const std::st
         }
         ok = ::fchmod(fd, mode) == 0;
     }
-    ok = ok && writeAllAt(fd, bytes) && ::fsync(fd) == 0;
+    off_t size = 0;
+    bool aborted = false;
+    ok = ok && writePiecesAt(fd, next, size, aborted) && ::fsync(fd) == 0;
     int saved = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -174,14 +210,14 @@ bool replaceWhole(const std::string& path, const struct stat* old, const std::st
     if (ok)
         saved = errno;
     ::unlink(tmp.c_str());
-    error = describeFileError(saved);
+    error = aborted ? std::string() : describeFileError(saved);
     return false;
 }
 
 // A file with more than one name: replacing it would leave the other names with the old
 // text, so it is written where it is. A copy of the old text is made first and put back if
 // the write fails; the copy is kept, and named, only when even that fails.
-bool rewriteInPlace(const std::string& path, const std::string& bytes, std::string& error)
+bool rewriteInPlace(const std::string& path, const FileSystem::Pieces& next, std::string& error)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
@@ -196,7 +232,7 @@ bool rewriteInPlace(const std::string& path, const std::string& bytes, std::stri
     }
     std::string copy;
     const int copyFd = createBeside(path, 0600, copy);
-    bool copied = copyFd >= 0 && writeAllAt(copyFd, oldBytes) && ::fsync(copyFd) == 0;
+    bool copied = copyFd >= 0 && writeAllAt(copyFd, oldBytes, 0) && ::fsync(copyFd) == 0;
     int saved = errno;
     if (copyFd >= 0)
         copied = ::close(copyFd) == 0 && copied;
@@ -207,16 +243,18 @@ bool rewriteInPlace(const std::string& path, const std::string& bytes, std::stri
         ::close(fd);
         return false;
     }
-    if (writeAllAt(fd, bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 && ::fsync(fd) == 0) {
+    off_t size = 0;
+    bool aborted = false;
+    if (writePiecesAt(fd, next, size, aborted) && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0) {
         ::close(fd);
         ::unlink(copy.c_str());
         return true;
     }
     saved = errno;
-    const bool restored = writeAllAt(fd, oldBytes) && ::ftruncate(fd, off_t(oldBytes.size())) == 0
+    const bool restored = writeAllAt(fd, oldBytes, 0) && ::ftruncate(fd, off_t(oldBytes.size())) == 0
         && ::fsync(fd) == 0;
     ::close(fd);
-    error = describeFileError(saved);
+    error = aborted ? std::string() : describeFileError(saved);
     if (restored)
         ::unlink(copy.c_str());
     else
@@ -227,6 +265,11 @@ bool rewriteInPlace(const std::string& path, const std::string& bytes, std::stri
 } // namespace
 
 bool PosixFileSystem::writeFile(const std::string& path, const std::string& bytes, std::string& error)
+{
+    return writePieces(path, onePiece(bytes), error);
+}
+
+bool PosixFileSystem::writePieces(const std::string& path, const Pieces& next, std::string& error)
 {
     ignoreFileSizeSignal();
     if (path.empty()) {
@@ -255,15 +298,15 @@ bool PosixFileSystem::writeFile(const std::string& path, const std::string& byte
             std::free(resolved);
         }
         if (st.st_nlink > 1)
-            return rewriteInPlace(target, bytes, error);
+            return rewriteInPlace(target, next, error);
     } else if (::access(folderOf(path).c_str(), F_OK) != 0) {
         error = describeFileError(errno);
         return false;
     }
-    return replaceWhole(target, exists ? &st : nullptr, bytes, error);
+    return replaceWhole(target, exists ? &st : nullptr, next, error);
 }
 
-FileSystem::Creation PosixFileSystem::createNewFile(const std::string& path, const std::string& bytes,
+FileSystem::Creation PosixFileSystem::createNewFile(const std::string& path, const Pieces& next,
                                                    std::string& error)
 {
     ignoreFileSizeSignal();
@@ -274,7 +317,9 @@ FileSystem::Creation PosixFileSystem::createNewFile(const std::string& path, con
         error = describeFileError(path.empty() ? ENOENT : errno);
         return Creation::Failed;
     }
-    bool ok = writeAllAt(fd, bytes);
+    off_t size = 0;
+    bool aborted = false;
+    bool ok = writePiecesAt(fd, next, size, aborted);
     int saved = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -283,7 +328,7 @@ FileSystem::Creation PosixFileSystem::createNewFile(const std::string& path, con
     if (ok)
         return Creation::Created;
     ::unlink(path.c_str());
-    error = describeFileError(saved);
+    error = aborted ? std::string() : describeFileError(saved);
     return Creation::Failed;
 }
 

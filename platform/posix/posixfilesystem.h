@@ -17,7 +17,8 @@ public:
     bool remove(const std::string& path) override;
     bool readFile(const std::string& path, std::string& bytes, std::string& error) override;
     bool writeFile(const std::string& path, const std::string& bytes, std::string& error) override;
-    Creation createNewFile(const std::string& path, const std::string& bytes, std::string& error) override;
+    bool writePieces(const std::string& path, const Pieces& next, std::string& error) override;
+    Creation createNewFile(const std::string& path, const Pieces& next, std::string& error) override;
 };
 
 // What an errno value means for a file being written, and for one being read, in words a user

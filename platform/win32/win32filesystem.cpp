@@ -122,13 +122,15 @@ bool Win32FileSystem::writeFile(const std::string& path, const std::string& byte
     return ok;
 }
 
-FileSystem::Creation Win32FileSystem::createNewFile(const std::string& path, const std::string& bytes,
-                                                   std::string& error)
+FileSystem::Creation Win32FileSystem::createNewFile(const std::string& path, const Pieces& next, std::string& error)
 {
     if (path.empty()) {
         error = describe(ERROR_PATH_NOT_FOUND);
         return Creation::Failed;
     }
+    std::string bytes;
+    if (!joinPieces(next, bytes))
+        return Creation::Failed;
     const std::wstring target = widen(path);
     HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {

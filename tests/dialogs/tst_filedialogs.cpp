@@ -24,6 +24,7 @@ struct Driver {
     QStringList warnings;
     QString typed;
     bool entered = false;
+    int waits = 0;
 
     void start()
     {
@@ -35,6 +36,13 @@ struct Driver {
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
                 warnings << box->text();
                 box->reject();
+                // The dialog did not take the name: it goes too, or the test would wait on it.
+                QTimer::singleShot(0, [] {
+                    for (QWidget* top : QApplication::topLevelWidgets())
+                        if (auto* d = qobject_cast<QFileDialog*>(top); d && d->isVisible())
+                            d->reject();
+                });
+                return;
             }
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog) {
@@ -43,7 +51,11 @@ struct Driver {
             return;
         }
         if (entered) {
-            // Still up after Enter: the name was not taken.
+            // Still up after Enter: the name was not taken, unless the dialog is slow to go.
+            if (++waits < 200) {
+                QTimer::singleShot(50, [this] { step(); });
+                return;
+            }
             warnings << QStringLiteral("the dialog stayed open");
             dialog->reject();
             return;
@@ -59,7 +71,7 @@ struct Driver {
         edit->setText(typed);
         entered = true;
         QTimer::singleShot(0, [edit] { QTest::keyClick(edit, Qt::Key_Return); });
-        QTimer::singleShot(200, [this] { step(); });
+        QTimer::singleShot(50, [this] { step(); });
     }
 };
 

@@ -4,6 +4,7 @@
 #include "editor/editortext.h"
 
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -93,6 +94,7 @@ private slots:
     void anEditIsLexedAgain_data();
     void anEditIsLexedAgain();
     void paintingChangesNothingOfTheDocument();
+    void typingRepaintsOnlyItsLine();
     void coloursStayReadable_data();
     void coloursStayReadable();
     void aNewPaletteRecolours();
@@ -154,6 +156,41 @@ void TestBatchEdit::paintingChangesNothingOfTheDocument()
     QCOMPARE(changed.count(), 0);
     QCOMPARE(s.edit.document()->availableUndoSteps(), undo);
     QVERIFY(!s.edit.document()->isModified());
+}
+
+namespace {
+class PaintedArea : public QObject {
+public:
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+};
+} // namespace
+
+// A keystroke colours its line again without the whole window being repainted for it.
+void TestBatchEdit::typingRepaintsOnlyItsLine()
+{
+    Shown s(lines(200, QStringLiteral("echo %1 & goto :eof")));
+    QCoreApplication::processEvents();
+    PaintedArea area;
+    s.edit.viewport()->installEventFilter(&area);
+    QTextCursor c = s.edit.textCursor();
+    c.setPosition(s.edit.document()->findBlockByNumber(3).position());
+    s.edit.setTextCursor(c);
+    QCoreApplication::processEvents();
+    area.painted = QRegion();
+    s.edit.insertPlainText(QStringLiteral("rem "));
+    QTRY_VERIFY(!area.painted.isEmpty());
+    QCOMPARE(formatsOf(s.edit, 3), QStringList{"0+23:2"});
+    const int lineHeight = s.edit.fontMetrics().height();
+    QVERIFY2(area.painted.boundingRect().height() <= 3 * lineHeight,
+             qPrintable(QStringLiteral("%1 px painted for a line of %2").arg(area.painted.boundingRect().height()).arg(lineHeight)));
 }
 
 void TestBatchEdit::coloursStayReadable_data()
