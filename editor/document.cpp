@@ -11,16 +11,23 @@ namespace {
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 std::string toUtf8(const QString& text) { return text.toStdString(); }
 
-// The file, what stood in the way as the platform words it, and what became of the file.
-QString unwrittenMessage(const QString& fileName, QString cause, bool save, bool existed)
+// What stood in the way as the platform words it, to go after a colon in a sentence of ours.
+QString plainCause(QString cause, const char* unknown)
 {
     cause = cause.trimmed();
     while (cause.endsWith(u'.'))
         cause.chop(1);
     if (cause.isEmpty())
-        cause = QStringLiteral("the system refused the write");
+        cause = QString::fromLatin1(unknown);
     else if (cause.size() > 1 && cause.at(0).isUpper() && cause.at(1).isLower())
         cause[0] = cause.at(0).toLower();
+    return cause;
+}
+
+// The file, what stood in the way, and what became of the file.
+QString unwrittenMessage(const QString& fileName, const QString& platformCause, bool save, bool existed)
+{
+    const QString cause = plainCause(platformCause, "the system refused the write");
     return QStringLiteral("%1 could not be %2: %3. %4")
         .arg(fileName, save ? QStringLiteral("saved") : QStringLiteral("written"), cause,
              existed ? QStringLiteral("The file on disk is unchanged.") : QStringLiteral("Nothing was written."));
@@ -46,7 +53,8 @@ ReadResult Document::readLines(const QString& fileName) const
     std::string bytes, error;
     if (fileName.isEmpty() || !m_files.readFile(toUtf8(fileName), bytes, error)) {
         result.error = FileError{FileError::Unreadable,
-                                 QStringLiteral("%1 could not be opened: %2.").arg(fileName, fromUtf8(error))};
+                                 QStringLiteral("%1 could not be opened: %2.")
+                                     .arg(fileName, plainCause(fromUtf8(error), "the system refused to read it"))};
         return result;
     }
     result.lineEnds = lineends::count(bytes);

@@ -313,7 +313,11 @@ void TestMainWindow::openOfAFileThatCannotBeRead()
     }
     QCOMPARE(f.platform.messages.asked.size(), 2);
     const QString message = f.platform.messages.asked[1].text;
-    QVERIFY2(message.contains(f.path(name)) && message.contains(cause), qPrintable(message));
+#ifdef _WIN32
+    cause.clear();   // the cause is in the system's own words there
+#endif
+    QVERIFY2(message.contains(f.path(name)) && message.contains(cause) && !message.contains(QLatin1String("..")),
+             qPrintable(message));
     // Not taken: the document is the one before, text and all, and the user's file is intact.
     QCOMPARE(f.window->text(), QStringLiteral("old"));
     QCOMPARE(f.window->BatchFilename(), QString());

@@ -200,8 +200,14 @@ void TestDocument::failedWriteChangesNothing()
     QVERIFY(error);
     QCOMPARE(int(error->kind), kind);
     QVERIFY2(error->message.contains(target), qPrintable(error->message));
-    for (const QString& word : words)
+    for (const QString& word : words) {
+#ifdef _WIN32
+        // The cause is in the system's own words there; what became of the file is ours.
+        if (!word.endsWith(u'.') && !word.startsWith(QLatin1String("could not")) && word != QLatin1String("windows-1252"))
+            continue;
+#endif
         QVERIFY2(error->message.contains(word), qPrintable(error->message));
+    }
     QCOMPARE(readAll(f.path(QStringLiteral("x.bat"))), QByteArray("OLD\r\n"));
     QVERIFY(f.document.isModified());
     QCOMPARE(f.currentDir(), before);
