@@ -168,6 +168,7 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
     wireDirectivesMenu();
     wireDosMenu();
     wireLabelCommands();
+    wireCodePageMenu();
     wireHelpMenu();
     wireSearchMenu();
     wireViewMenu();
@@ -442,7 +443,7 @@ void frmBatEditor::NewBatchFile()
     setBatchFilename(QString());
     m_document.setModified(false);
     m_document.setLineEnds(lineends::Form::CrLf);
-    updateFileStatus();
+    useRememberedCodePage(QString());
 }
 
 int frmBatEditor::SaveBatchFile(bool blnPrompt)
@@ -480,6 +481,9 @@ bool frmBatEditor::SaveAndExit()
 
 void frmBatEditor::ReadBatchFileIntoEditor(const QString& strFilename)
 {
+    // The document's own file is read in the code page chosen for it last time.
+    if (strFilename == BatchFilename())
+        useRememberedCodePage(strFilename);
     const editor::ReadResult read = m_document.readLines(strFilename);
     if (!read)
         return;
