@@ -32,6 +32,10 @@ namespace fakes {
 // whole (false when it could not be).
 QByteArray readAll(const QString& path);
 bool writeAll(const QString& path, const QByteArray& bytes);
+// Copies the built programs into a program folder of a test's own, so that what a start of the
+// program writes beside itself (the registry scripts) never lands in the build. Scripts that
+// earlier starts left in the build are no part of the program and are not copied.
+bool copyProgramFolder(const QString& to);
 
 struct AskedMessage {
     QString text;

@@ -5,9 +5,9 @@
 #include "directives/frmOptions.h"
 #include "editor/frmFind.h"
 #include "editor/frmGoToLine.h"
-#include "helpfile.h"
 #include "run/frmParams.h"
-#include "tests/fakes/fakes.h"
+#include "tests/fakes/windowfixture.h"
+#include "tools/helpviewer/helpfile.h"
 
 #include <QAction>
 #include <QSet>
@@ -191,11 +191,9 @@ void TestHelpFile::everyNumberTheProgramUsesHasATopic()
 void TestHelpFile::everyNumberOnTheFormsHasATopic()
 {
     // Read off the forms themselves, so that a number added to a form later is caught too.
-    fakes::Platform platform;
-    platform::Services services = platform.services();
-    QTemporaryDir dir;
-    frmBatEditor window(services, QString(), dir.path());
-    frmAbout about(services, &window);
+    fakes::WindowFixture f(QString(), false);
+    frmBatEditor& window = *f.window;
+    frmAbout about(f.services, &window);
     directives::frmOptions options(&window);
     frmParams params(&window);
     frmGoToLine goTo(1, 10, &window);
