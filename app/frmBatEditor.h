@@ -118,6 +118,8 @@ public:
     bool SaveAsBatchFile();
     bool SaveAndExit();
     void ReadBatchFileIntoEditor(const QString& strFilename);
+    // Whether a file with lone LF line ends is to become CR LF lines (the default answer).
+    bool AskConvertLineEnds(const QString& fileName);
     // Returns whether the file was written (callers that start it need to know).
     bool WriteBatchFile(const QString& strFilename, bool blnWritePause);
 
