@@ -1,5 +1,7 @@
 #include "paths.h"
 
+#include <algorithm>
+
 namespace paths {
 
 QString trimBlanks(const QString& s)
@@ -23,7 +25,9 @@ QString fnDrive(const QString& spec)
 QString fnDir(const QString& path, QChar separator)
 {
     const QString s = trimBlanks(path);
-    const qsizetype p = s.lastIndexOf(separator);
+    qsizetype p = s.lastIndexOf(separator);
+    if (separator == u'\\')
+        p = std::max(p, s.lastIndexOf(u'/'));
     return p < 0 ? QString() : s.left(p);
 }
 

@@ -11,7 +11,8 @@ QString trimBlanks(const QString& s);
 
 // The drive prefix of a path ("C:"), or an empty text.
 QString fnDrive(const QString& spec);
-// The folder of a path: the text before its last separator, or an empty text.
+// The folder of a path: the text before its last separator, or an empty text. Where the
+// separator is the backslash, a slash separates too, as Windows takes both.
 QString fnDir(const QString& path, QChar separator);
 
 } // namespace paths

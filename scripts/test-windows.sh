@@ -33,7 +33,7 @@ qt=$(scripts/build-qt-windows.sh) || fail "Qt for Windows could not be built"
 echo "Qt for Windows: $qt ($(( $(date +%s) - start )) s)"
 built=$(date +%s)
 mkdir -p "$out"
-cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLAN_TESTS=ON \
+cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLAN_TESTS=ON -DQUILLAN_WERROR=ON \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >"$out/configure.log" 2>&1 \
     || { cat "$out/configure.log"; fail "the Windows build could not be configured"; }
@@ -83,4 +83,23 @@ if ! tail -n 1 "$log.txt" | grep -Eq '^[0-9]+ passed, [0-9]+ failed$'; then
     [ "$rc" -eq 124 ] && echo "test-windows: the backend checks did not finish in time" >&2
     failed=$((failed + 1))
 fi
+
+# --- The Qt Test programs that make sense on Windows (CMake names the Linux-only ones), each
+# one check. Wine hands no QT_* variable of the caller over: the platform is set in the
+# prefix's environment, for this step only.
+reg 'HKCU\Environment' /v QT_QPA_PLATFORM /t REG_SZ /d offscreen
+reg 'HKCU\Environment' /v QT_LOGGING_RULES /t REG_SZ /d 'qt.qpa.*=false'
+qtlog="$out/qt-tests.log"
+ctest --test-dir "$out" -j "$(nproc)" --timeout 300 --output-on-failure </dev/null >"$qtlog" 2>&1 || true
+grep -E '^ *[0-9]+/[0-9]+ Test' "$qtlog" || true
+grep -q 'tests passed' "$qtlog" || { cat "$qtlog"; failed=$((failed + 1)); }
+if grep -Eq '[0-9]+ tests failed out of' "$qtlog"; then
+    grep -E -A100000 'The following tests FAILED|^(FAIL!|   Actual|   Expected|Loc:)' "$qtlog" | head -200 || true
+    total=$(sed -nE 's/.* tests failed out of ([0-9]+).*/\1/p' "$qtlog")
+    bad=$(sed -nE 's/.* ([0-9]+) tests failed out of .*/\1/p' "$qtlog")
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+fi
+quiet 60 wine reg delete 'HKCU\Environment' /v QT_QPA_PLATFORM /f || true
+quiet 60 wine reg delete 'HKCU\Environment' /v QT_LOGGING_RULES /f || true
 finish

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <map>
 
 namespace platform {
@@ -43,12 +46,24 @@ text::CodePage systemCodePage() { return cached(GetACP()); }
 
 text::CodePage codePageNamed(const std::string& name)
 {
+    // A number, or one of the converter names the Linux build takes for it ("windows-1252",
+    // "IBM850", "cp437"), in any letter case.
+    std::string number = name;
+    for (const char* prefix : {"windows-", "ibm", "cp"}) {
+        const std::size_t n = std::strlen(prefix);
+        if (number.size() > n && std::equal(prefix, prefix + n, number.begin(), [](char p, char c) {
+                return p == char(std::tolower(static_cast<unsigned char>(c)));
+            })) {
+            number.erase(0, n);
+            break;
+        }
+    }
     std::size_t digits = 0;
-    while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9')
+    while (digits < number.size() && number[digits] >= '0' && number[digits] <= '9')
         ++digits;
-    if (digits == 0 || digits != name.size() || digits > 5)
+    if (digits == 0 || digits != number.size() || digits > 5)
         return text::CodePage();
-    return cached(UINT(std::stoul(name)));
+    return cached(UINT(std::stoul(number)));
 }
 
 } // namespace platform

@@ -61,6 +61,10 @@ void TestForms::everyCaptionFits_data()
 
 void TestForms::everyCaptionFits()
 {
+#ifdef _WIN32
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QSKIP("The offscreen platform on Windows reads no system fonts; captions are measured with none.");
+#endif
     QFETCH(FormMaker, make);
     QFETCH(double, pointSize);
     const QFont before = QApplication::font();

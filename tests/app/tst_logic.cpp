@@ -97,7 +97,8 @@ void TestLogic::resolve()
 {
     QFETCH(QString, name);
     QFETCH(QString, resolved);
-    QCOMPARE(commandline::resolve(name, QStringLiteral("/home/me")), resolved);
+    // The system's own separator joins the two.
+    QCOMPARE(QDir::fromNativeSeparators(commandline::resolve(name, QStringLiteral("/home/me"))), resolved);
 }
 
 void TestLogic::stored_data()

@@ -131,7 +131,7 @@ void TestMainWindow::saveUnnamedAsksForAName()
     QCOMPARE(f.window->BatchFilename(), saved);
     QCOMPARE(f.window->windowTitle(), saved + QStringLiteral(" - Quillan"));
     QVERIFY(!f.window->isDirty());
-    QCOMPARE(QString::fromStdString(f.platform.files.currentDir()), QDir(f.dir.path()).canonicalPath());
+    QCOMPARE(QDir::fromNativeSeparators(QString::fromStdString(f.platform.files.currentDir())), QDir(f.dir.path()).canonicalPath());
 }
 
 void TestMainWindow::saveAsWritesEvenWhenUnmodified()
@@ -234,7 +234,7 @@ void TestMainWindow::openReadsTheFileAndItsFolderBecomesCurrent()
     QCOMPARE(f.window->text(), QStringLiteral("A\r\nB\r\n"));
     QCOMPARE(f.window->BatchFilename(), file);
     QVERIFY(!f.window->isDirty());
-    QCOMPARE(QString::fromStdString(f.platform.files.currentDir()), QDir(f.path(QStringLiteral("sub"))).canonicalPath());
+    QCOMPARE(QDir::fromNativeSeparators(QString::fromStdString(f.platform.files.currentDir())), QDir(f.path(QStringLiteral("sub"))).canonicalPath());
     QCOMPARE(f.window->DefaultPathName(), f.path(QStringLiteral("sub")));
 }
 
@@ -410,7 +410,8 @@ void TestMainWindow::loadModes()
         QCOMPARE(f.platform.settings.writes, 0);
         return;
     }
-    QCOMPARE(f.window->BatchFilename(), name.isEmpty() ? QString() : f.path(name));
+    // A name from the command line is made whole with the system's separator.
+    QCOMPARE(QDir::fromNativeSeparators(f.window->BatchFilename()), name.isEmpty() ? QString() : f.path(name));
     QCOMPARE(f.window->text(), text);
     QVERIFY(!f.window->isDirty());
 }

@@ -208,7 +208,10 @@ void TestBatchText::fnDir_data()
     QTest::newRow("windows root") << "C:\\GO.BAT" << QChar(u'\\') << "C:";
     QTest::newRow("bare name") << "GO.BAT" << QChar(u'\\') << "";
     QTest::newRow("blanks around") << "  C:\\BAT\\GO.BAT  " << QChar(u'\\') << "C:\\BAT";
+    QTest::newRow("slashes on windows") << "C:/BAT/GO.BAT" << QChar(u'\\') << "C:/BAT";
+    QTest::newRow("both on windows") << "C:\\BAT/SUB\\GO.BAT" << QChar(u'\\') << "C:\\BAT/SUB";
     QTest::newRow("linux folder") << "/home/me/go.bat" << QChar(u'/') << "/home/me";
+    QTest::newRow("backslash in a linux name") << "/home/me/a\\b.bat" << QChar(u'/') << "/home/me";
     QTest::newRow("linux root") << "/go.bat" << QChar(u'/') << "";
     QTest::newRow("tab is not a blank") << "\t/a/b" << QChar(u'/') << "\t/a";
 }

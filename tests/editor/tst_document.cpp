@@ -18,7 +18,8 @@ struct Fixture {
     editor::Document document{platform.files, platform::CodePage()};
 
     QString path(const QString& name) const { return dir.filePath(name); }
-    QString currentDir() const { return QString::fromStdString(platform.files.currentDir()); }
+    // In the form of a path the toolkit gives, as the expected values are.
+    QString currentDir() const { return QDir::fromNativeSeparators(QString::fromStdString(platform.files.currentDir())); }
 };
 
 } // namespace
@@ -205,7 +206,7 @@ void TestDocument::linesRead()
 void TestDocument::folder()
 {
     Fixture f;
-    QCOMPARE(f.document.folder(), f.currentDir());
+    QCOMPARE(QDir::fromNativeSeparators(f.document.folder()), f.currentDir());
     f.document.setFileName(f.path(QStringLiteral("sub/doc.bat")));
     QCOMPARE(f.document.folder(), f.path(QStringLiteral("sub")));
 }
