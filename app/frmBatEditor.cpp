@@ -6,6 +6,7 @@
 #include "editor/bulkload.h"
 #include "editor/editortext.h"
 #include "editor/paths.h"
+#include "editor/textpieces.h"
 #include "platform/codepage.h"
 #include "platform/codepages.h"
 #include "platform/environment.h"
@@ -409,7 +410,7 @@ void frmBatEditor::setBatchFilename(const QString& name)
     setWindowTitle(name.isEmpty() ? AppTitle : name + QStringLiteral(" - ") + AppTitle);
 }
 
-QString frmBatEditor::text() const { return editortext::fromWidget(txtEditor->document()->toRawText()); }
+QString frmBatEditor::text() const { return editortext::DocumentPieces(txtEditor->document()).all(); }
 
 void frmBatEditor::setText(const QString& text)
 {
@@ -419,12 +420,18 @@ void frmBatEditor::setText(const QString& text)
     bulkload::setPlainText(txtEditor, editortext::toWidget(text));
 }
 
-void frmBatEditor::replaceText(const QString& text)
+void frmBatEditor::replaceText(const QString& text) { replaceText(this->text(), text); }
+
+void frmBatEditor::replaceText(const QString& oldText, const QString& text)
 {
+    // Only the lines that differ are replaced: on a large file a rewrite of a few lines stays
+    // cheap, and its undo step holds those lines alone.
+    const editortext::WidgetEdit edit = editortext::editBetween(oldText, text);
     const int caret = txtEditor->textCursor().position();
     QTextCursor cursor(txtEditor->document());
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(editortext::toWidget(text));
+    cursor.setPosition(edit.from);
+    cursor.setPosition(edit.to, QTextCursor::KeepAnchor);
+    cursor.insertText(edit.text);
     cursor.setPosition(std::min(caret, txtEditor->document()->characterCount() - 1));
     txtEditor->setTextCursor(cursor);
 }
@@ -490,7 +497,10 @@ void frmBatEditor::ReadBatchFileIntoEditor(const QString& strFilename)
 
 bool frmBatEditor::WriteBatchFile(const QString& strFilename, bool blnWritePause)
 {
-    if (const std::optional<editor::FileError> error = m_document.write(strFilename, text(), blnWritePause)) {
+    // Written piece by piece from the widget: no copy of a large text.
+    editortext::DocumentPieces pieces(txtEditor->document());
+    const auto next = [&pieces](QString& piece) { return pieces.next(piece); };
+    if (const std::optional<editor::FileError> error = m_document.write(strFilename, next, blnWritePause)) {
         tell(error->message);
         return false;
     }

@@ -17,6 +17,7 @@
 #include "editor/search.h"
 #include "editor/statusfields.h"
 #include "platform/commondialog.h"
+#include "platform/processes.h"
 #include "platform/services.h"
 
 #include <QMainWindow>
@@ -29,6 +30,7 @@ class QMenu;
 class QPlainTextEdit;
 class QTimer;
 class LabelTracker;
+class frmOutput;
 namespace language {
 class LabelIndex;
 }
@@ -104,6 +106,8 @@ public:
     void setText(const QString& text);
     // The same, as an edit of the user's: it can be undone and the caret stays where it was.
     void replaceText(const QString& text);
+    // The same, given the text as it is now (so it is not read again).
+    void replaceText(const QString& oldText, const QString& text);
     bool isDirty() const { return m_document.isModified(); }
     QPlainTextEdit* editor() const { return txtEditor; }
     BatchEdit* batchEdit() const { return txtEditor; }
@@ -221,6 +225,10 @@ private:
     bool CheckTargetsBeforeRun();
     void goToLine(int line, int column);
     bool GetBatchParameters(bool blnShowEditButton, QString& parameters, bool& pause);
+    // Runs the run file and waits for it, as ShellWait does, learning how it ended.
+    bool RunAndWait(const platform::BatchRun& batch, platform::BatchOutcome& outcome);
+    // The status bar line, and a message or the captured output when there is more to show.
+    void ShowRunOutcome(const platform::BatchOutcome& outcome, bool runMode, bool pause);
     void mnuDOSShell();
     void setWaiting(bool waiting);
     int m_waitDepth = 0;
@@ -257,4 +265,5 @@ private:
     bool m_loaded = false;
     QString m_pendingRecent;   // read during the load step, remembered if the window opens
     LabelTracker* m_labelTracker = nullptr;
+    frmOutput* m_output = nullptr;   // the output of the last run that no terminal showed
 };

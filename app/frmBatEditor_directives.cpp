@@ -38,5 +38,5 @@ void frmBatEditor::WriteBatchOptions(const QString& title, const QString& usage,
     const QString updated = directives::WriteBatchOptions(old, title, usage, pause, uppercase);
     // A rewrite that changes nothing leaves the document, its modified flag and its undo alone.
     if (updated != old)
-        replaceText(updated);
+        replaceText(old, updated);
 }

@@ -2,6 +2,7 @@
 #include "frmBatEditor.h"
 
 #include "editor/editortext.h"
+#include "editor/textpieces.h"
 #include "platform/ui.h"
 
 #include <QAction>
@@ -112,7 +113,10 @@ void frmBatEditor::WriteSelection()
     dlgSaveAs.DialogTitle = title;
     if (!chosen)
         return;
-    if (const std::optional<editor::FileError> error = m_document.writeCopy(dlgSaveAs.FileName, selectedText()))
+    const QTextCursor selection = txtEditor->textCursor();
+    editortext::DocumentPieces pieces(txtEditor->document(), selection.selectionStart(), selection.selectionEnd());
+    const auto next = [&pieces](QString& piece) { return pieces.next(piece); };
+    if (const std::optional<editor::FileError> error = m_document.writeCopy(dlgSaveAs.FileName, next))
         tell(error->message);
 }
 

@@ -433,7 +433,39 @@ int blocksWithLayout(const QTextDocument* document)
     return count;
 }
 
+RawReader::RawReader(const QTextDocument* document, int from) : m_document(document), m_position(from)
+{
+    if (!available())
+        return;
+    const QTextDocumentPrivate* d = QTextDocumentPrivate::get(document);
+    const FragmentMapData& fragments = fragmentTree(d);
+    m_buffer = &(d->*member(DocText{}));
+    m_node = fragments.findNode(from);
+    m_offset = m_node ? from - int(fragments.position(m_node)) : 0;
+}
+
+QStringView RawReader::next(int to)
+{
+    if (!m_buffer || !m_node || m_position >= to)
+        return {};
+    const FragmentMapData& fragments = fragmentTree(QTextDocumentPrivate::get(m_document));
+    const QTextFragmentData& f = fragments.fragments[m_node];
+    const int count = std::min(int(f.size_array[0]) - m_offset, to - m_position);
+    const QStringView run(m_buffer->constData() + f.stringPosition + m_offset, count);
+    m_position += count;
+    m_offset += count;
+    if (m_offset == int(f.size_array[0])) {
+        m_node = fragments.next(m_node);
+        m_offset = 0;
+    }
+    return run;
+}
+
 #else // no fast path in this build
+
+RawReader::RawReader(const QTextDocument*, int) {}
+
+QStringView RawReader::next(int) { return {}; }
 
 bool available() { return false; }
 

@@ -7,6 +7,7 @@
 // stock QTextDocument: editing, undo and layout afterwards are Qt's own.
 
 #include <QString>
+#include <QStringView>
 
 class QPlainTextEdit;
 class QTextDocument;
@@ -24,6 +25,24 @@ bool available();
 // for a text of one line, and for a document it does not apply to (one with a block limit, or
 // inside an open edit block).
 Path setPlainText(QPlainTextEdit* edit, QString text, Path wanted = Path::Fast);
+
+// Reads a document's raw text (blocks separated by U+2029) in order, run by run, without the
+// tree walks the public API makes for every block. Not valid where the fast path is not
+// available. The document must not change while it is read.
+class RawReader {
+public:
+    RawReader(const QTextDocument* document, int from);
+    bool valid() const { return m_buffer != nullptr; }
+    // The next run of characters, ending at position `to` at the latest; empty at the end.
+    QStringView next(int to);
+
+private:
+    const QTextDocument* m_document = nullptr;
+    const QString* m_buffer = nullptr;
+    quint32 m_node = 0;
+    int m_offset = 0;
+    int m_position = 0;
+};
 
 // For tests: whether the document's internal trees are sound (order, sizes, colours, parents);
 // why not in *why. Always true where the fast path is not available.

@@ -55,7 +55,55 @@ void Document::linesRead(const QString& fileName)
         setModified(false);
 }
 
+namespace {
+
+// A text given whole, as one piece.
+Document::TextPieces wholeText(const QString& text)
+{
+    return [&text, given = false](QString& piece) mutable {
+        if (given)
+            return false;
+        piece = text;
+        given = true;
+        return true;
+    };
+}
+
+// The line ends of bytes that come in pieces: a CR ending one piece and an LF starting the
+// next are one CR LF.
+struct PieceCounts {
+    lineends::Counts counts;
+    bool endsInCr = false;
+    void add(std::string_view bytes)
+    {
+        if (bytes.empty())
+            return;
+        const lineends::Counts c = lineends::count(bytes);
+        counts.crlf += c.crlf;
+        counts.cr += c.cr;
+        counts.lf += c.lf;
+        if (endsInCr && bytes.front() == '\n') {
+            --counts.cr;
+            --counts.lf;
+            ++counts.crlf;
+        }
+        endsInCr = bytes.back() == '\r';
+    }
+};
+
+} // namespace
+
 std::optional<FileError> Document::write(const QString& fileName, const QString& text, bool withPause)
+{
+    return write(fileName, wholeText(text), withPause);
+}
+
+std::optional<FileError> Document::writeCopy(const QString& fileName, const QString& text) const
+{
+    return writeCopy(fileName, wholeText(text));
+}
+
+std::optional<FileError> Document::write(const QString& fileName, const TextPieces& text, bool withPause)
 {
     lineends::Form written = m_lineEnds;
     if (std::optional<FileError> error = writeFile(fileName, text, withPause, &written))
@@ -68,30 +116,58 @@ std::optional<FileError> Document::write(const QString& fileName, const QString&
     return std::nullopt;
 }
 
-std::optional<FileError> Document::writeCopy(const QString& fileName, const QString& text) const
+std::optional<FileError> Document::writeCopy(const QString& fileName, const TextPieces& text) const
 {
     return writeFile(fileName, text, false);
 }
 
-std::optional<FileError> Document::writeFile(const QString& fileName, const QString& text, bool withPause,
+std::optional<FileError> Document::writeFile(const QString& fileName, const TextPieces& text, bool withPause,
                                              lineends::Form* written) const
 {
+    // Each piece is encoded and written in turn; the end of the text brings CR LF and the
+    // trailer. A character the code page cannot store stops the write before anything is
+    // replaced.
+    using Piece = platform::FileSystem::Piece;
+    QString piece;
     QByteArray encoded;
     QChar bad;
-    if (!m_codePage.encode(text, encoded, &bad))
-        return FileError{FileError::Unencodable,
-                         QStringLiteral("The text holds the character \"%1\" (U+%2), which the code page %3 "
-                                        "cannot store. Nothing was written to %4.")
-                             .arg(bad)
-                             .arg(bad.unicode(), 4, 16, QLatin1Char('0'))
-                             .arg(m_codePage.name(), fileName)};
-    const std::string file =
-        batchtext::fileBytes(std::string_view(encoded.constData(), std::size_t(encoded.size())), withPause);
+    bool unencodable = false;
+    bool textDone = false;
+    bool tailDone = false;
+    PieceCounts ends;
+    const auto next = [&](std::string& bytes) {
+        if (!textDone) {
+            if (text(piece)) {
+                if (!m_codePage.encode(piece, encoded, &bad)) {
+                    unencodable = true;
+                    return Piece::Abort;
+                }
+                bytes.assign(encoded.constData(), std::size_t(encoded.size()));
+                ends.add(bytes);
+                return Piece::More;
+            }
+            textDone = true;
+        }
+        if (tailDone)
+            return Piece::End;
+        tailDone = true;
+        bytes = batchtext::fileBytes(std::string_view(), withPause);
+        ends.add(bytes);
+        return Piece::More;
+    };
     std::string error;
-    if (!m_files.writeFile(toUtf8(fileName), file, error))
+    if (!m_files.writePieces(toUtf8(fileName), next, error)) {
+        if (unencodable)
+            return FileError{FileError::Unencodable,
+                             QStringLiteral("The text holds the character \"%1\" (U+%2), which the code page %3 "
+                                            "cannot store. Nothing was written to %4.")
+                                 .arg(bad)
+                                 .arg(bad.unicode(), 4, 16, QLatin1Char('0'))
+                                 .arg(m_codePage.name(), fileName)};
         return FileError{FileError::Unwritable, fromUtf8(error)};
+    }
     if (written)
-        *written = lineends::count(file).form();
+        *written = ends.counts.form();
     return std::nullopt;
 }
 

@@ -71,8 +71,14 @@ public:
     // Writes a text that is not the document's (the selection), all or nothing.
     std::optional<FileError> writeCopy(const QString& fileName, const QString& text) const;
 
+    // The same, the text coming in pieces of whole lines, in order: each call sets piece, or
+    // returns false when all is given. A large text then needs no buffer of its size.
+    using TextPieces = std::function<bool(QString& piece)>;
+    std::optional<FileError> write(const QString& fileName, const TextPieces& text, bool withPause);
+    std::optional<FileError> writeCopy(const QString& fileName, const TextPieces& text) const;
+
 private:
-    std::optional<FileError> writeFile(const QString& fileName, const QString& text, bool withPause,
+    std::optional<FileError> writeFile(const QString& fileName, const TextPieces& text, bool withPause,
                                        lineends::Form* written = nullptr) const;
     void enterFolderOf(const QString& fileName);
     bool isOwnFile(const QString& fileName) const { return !fileName.isEmpty() && fileName == mstrBatchFilename; }

@@ -1,5 +1,7 @@
 #include "editortext.h"
 
+#include <algorithm>
+
 namespace editortext {
 
 namespace {
@@ -87,6 +89,52 @@ QString pastedToWidget(const QString& text)
     }
     out.truncate(o - start);
     return out;
+}
+
+namespace {
+
+// The line breaks (CR LF) in text[0, end), counted as toWidget finds them.
+qsizetype breaksBefore(const QString& text, qsizetype end)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    qsizetype breaks = 0;
+    for (qsizetype i = 0; i + 1 < end; ++i)
+        if (p[i] == u'\r' && p[i + 1] == u'\n') {
+            ++breaks;
+            ++i;
+        }
+    return breaks;
+}
+
+} // namespace
+
+WidgetEdit editBetween(const QString& oldText, const QString& newText)
+{
+    const qsizetype oldSize = oldText.size(), newSize = newText.size();
+    const qsizetype most = std::min(oldSize, newSize);
+    const char16_t* a = reinterpret_cast<const char16_t*>(oldText.constData());
+    const char16_t* b = reinterpret_cast<const char16_t*>(newText.constData());
+    qsizetype prefix = 0;
+    while (prefix < most && a[prefix] == b[prefix])
+        ++prefix;
+    // Back to the start of the line the difference is in: just after a whole CR LF.
+    qsizetype start = prefix;
+    while (start > 0 && !(start >= 2 && a[start - 2] == u'\r' && a[start - 1] == u'\n'))
+        --start;
+    qsizetype suffix = 0;
+    while (suffix < most - start && a[oldSize - 1 - suffix] == b[newSize - 1 - suffix])
+        ++suffix;
+    // On to the start of a line within the common end (or to the text's end): the kept end
+    // begins just after a CR LF that both texts share.
+    qsizetype tail = suffix;
+    while (tail > 0 && !(tail + 2 <= suffix && a[oldSize - tail - 2] == u'\r' && a[oldSize - tail - 1] == u'\n'))
+        --tail;
+    WidgetEdit edit;
+    edit.from = int(start - breaksBefore(oldText, start));
+    const qsizetype oldEnd = oldSize - tail;
+    edit.to = int(oldEnd - breaksBefore(oldText, oldEnd));
+    edit.text = toWidget(newText.mid(start, newSize - tail - start));
+    return edit;
 }
 
 QString appendRead(const QString& oldText, const QString& collected)

@@ -12,9 +12,31 @@ namespace editortext {
 QString toWidget(const QString& editorText);
 // From the document's raw text (blocks separated by U+2029): back to the editor text.
 QString fromWidget(const QString& rawText);
+// A character of a line in the widget, back in the editor text: a stand-in becomes the
+// character it stands for, anything else stays.
+inline char16_t fromWidgetChar(char16_t c)
+{
+    constexpr char16_t base = 0xE000;
+    if (c < base || c > base + 0x29)
+        return c;
+    const char16_t off = char16_t(c - base);
+    return off == 0x28 ? char16_t(0x2028) : off == 0x29 ? char16_t(0x2029)
+        : off == 0 || off == u'\n' || off == u'\r' ? off : c;
+}
+
 // Text arriving from outside (the clipboard): any line end becomes CR LF, so that it keeps the
 // editor's rules, and the result is in the widget's form.
 QString pastedToWidget(const QString& text);
+
+// The part of a widget's text that differs between two editor texts, in whole lines: the
+// widget's positions [from, to) of the old text are to be replaced by text (in the widget's
+// form) to give the new one.
+struct WidgetEdit {
+    int from = 0;
+    int to = 0;
+    QString text;
+};
+WidgetEdit editBetween(const QString& oldText, const QString& newText);
 
 // The editor text after a read: the old text, CR LF when the old text is not empty, the lines.
 QString appendRead(const QString& oldText, const QString& collected);

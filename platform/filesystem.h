@@ -3,6 +3,7 @@
 // platform's own form ("C:\BAT\GO.BAT" on Windows, "/home/me/go.bat" elsewhere).
 // No Qt here: the Windows backend implements this with the Windows API alone.
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -30,6 +31,26 @@ public:
     // Replaces the file with bytes, all or nothing: the old content survives any failure.
     // On failure returns false and sets error to the platform's description.
     virtual bool writeFile(const std::string& path, const std::string& bytes, std::string& error) = 0;
+
+    // The bytes of a file in pieces, in order: each call either sets piece and answers More,
+    // or answers End when there are no more, or Abort when the one making them gave up (it
+    // knows why; the old file then stays as it was).
+    enum class Piece { More, End, Abort };
+    using Pieces = std::function<Piece(std::string& piece)>;
+    // As writeFile, the bytes coming in pieces, so that a large file needs no buffer of its size.
+    // This fallback joins the pieces.
+    virtual bool writePieces(const std::string& path, const Pieces& next, std::string& error)
+    {
+        std::string all, piece;
+        for (;;) {
+            const Piece p = next(piece);
+            if (p == Piece::Abort)
+                return false;
+            if (p == Piece::End)
+                return writeFile(path, all, error);
+            all += piece;
+        }
+    }
 };
 
 } // namespace platform

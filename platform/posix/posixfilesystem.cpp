@@ -84,4 +84,39 @@ bool PosixFileSystem::writeFile(const std::string& path, const std::string& byte
     return true;
 }
 
+bool PosixFileSystem::writePieces(const std::string& path, const Pieces& next, std::string& error)
+{
+    const QString name = fromUtf8(path);
+    if (path.empty() || QFileInfo(name).isDir()) {
+        error = std::strerror(path.empty() ? ENOENT : EISDIR);
+        return false;
+    }
+    QSaveFile f(name);
+    if (!f.open(QIODevice::WriteOnly)) {
+        error = f.errorString().toStdString();
+        return false;
+    }
+    // Nothing is committed unless every piece was written: the old file stays otherwise.
+    std::string piece;
+    for (;;) {
+        const Piece p = next(piece);
+        if (p == Piece::Abort) {
+            f.cancelWriting();
+            return false;
+        }
+        if (p == Piece::End)
+            break;
+        if (f.write(piece.data(), qint64(piece.size())) != qint64(piece.size())) {
+            error = f.errorString().toStdString();
+            f.cancelWriting();
+            return false;
+        }
+    }
+    if (!f.commit()) {
+        error = f.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
 } // namespace platform

@@ -15,6 +15,7 @@ public:
     bool remove(const std::string& path) override;
     bool readFile(const std::string& path, std::string& bytes, std::string& error) override;
     bool writeFile(const std::string& path, const std::string& bytes, std::string& error) override;
+    bool writePieces(const std::string& path, const Pieces& next, std::string& error) override;
 };
 
 } // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+// The editor text of a text widget's document, read in pieces of whole lines rather than as one
+// string: what editortext::fromWidget makes of the document's raw text, with no buffer of the
+// whole text. A save streams the pieces to the file.
+
+#include "editor/bulkload.h"
+
+#include <QString>
+#include <QTextBlock>
+
+namespace editortext {
+
+class DocumentPieces {
+public:
+    // The text between two positions of the document (by default all of it; a selection's
+    // start and end otherwise). The document must not change while the pieces are read.
+    explicit DocumentPieces(const QTextDocument* document, int from = 0, int to = -1);
+
+    // The next piece, about pieceSize characters of whole lines (a longer line comes whole);
+    // false when the text is all read.
+    bool next(QString& piece);
+
+    // The whole text at once.
+    QString all();
+
+    static constexpr int pieceSize = 32 * 1024;
+
+private:
+    bool nextByBlocks(QString& piece);
+
+    bulkload::RawReader m_raw;
+    QTextBlock m_next;   // without the raw reader: the block to read next, invalid when all is read
+    int m_at;            // its position
+    int m_from;
+    int m_to;
+    qsizetype m_size;   // room enough for all of it
+};
+
+} // namespace editortext
