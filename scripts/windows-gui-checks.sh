@@ -67,7 +67,8 @@ w reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /d 'Liberatio
 
 # Install.
 start=$(date +%s)
-check "the installer ends well" timeout 180 wine "$installer" /S </dev/null >>"$out/wine-gui.log" 2>&1
+install() { timeout 180 wine "$installer" /S </dev/null >>"$out/wine-gui.log" 2>&1; }
+check "the installer ends well" install
 for f in quillan.exe quillan-help.exe Quillan.Hlp Pelnor.exe uninstall.exe; do
     check "installed $f" test -f "$folder/$f"
 done
