@@ -64,6 +64,9 @@ trap 'timeout 30 wineserver -k >/dev/null 2>&1; kill "$xvfb" 2>/dev/null' EXIT
 w reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f
 w reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f
 w reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /d 'Liberation Mono' /f
+# The desktop is made when a session starts.
+timeout 30 wineserver -k >/dev/null 2>&1
+timeout 30 wineserver -w >/dev/null 2>&1
 
 # Install.
 start=$(date +%s)
@@ -133,6 +136,7 @@ sleep 0.3   # the click activates the window on its next event
 xdotool key F1
 help_on_500() { w "$probe_exe" help "$wwork\\help.txt" && grep -q '"topic":500' "$work/help.txt"; }
 check "F1 opens the help viewer on topic 500" poll 60 help_on_500
+sleep 1   # for the picture only: the viewer paints after it answers
 shot help
 
 # Uninstall: the program folder is gone.
