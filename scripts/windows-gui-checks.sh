@@ -114,6 +114,7 @@ xdotool key ctrl+b
 check "Options > Batch file opens its dialog" poll 30 has_window 'Batch File Options'
 xdotool type --delay 20 'Driven'
 xdotool key alt+p
+sleep 0.5   # a mnemonic clicks its button a tenth of a second later; OK must come after
 shot options
 xdotool key Tab space
 check "the dialog closes with OK" poll 30 no_window 'Batch File Options'
