@@ -381,13 +381,15 @@ void TestMainWindow::everyByteSurvivesOpenAndSave()
     const QString file = f.path(QStringLiteral("bytes.bat"));
     writeAll(file, all);
     f.platform.dialogs.answers << file;
+    // Its one line break is a lone LF: asked whether to convert, the user keeps it as read.
+    f.platform.messages.answers << platform::mb::No;
     f.trigger("mnuFileOpen");
     const QString copy = f.path(QStringLiteral("copy.bat"));
     f.platform.dialogs.answers << copy;
     f.trigger("mnuFileSaveAs");
     // Read and written back: the same bytes, and the line end that the last line lacked.
     QCOMPARE(readAll(copy), all + "\r\n");
-    QVERIFY(f.platform.messages.asked.isEmpty());
+    QCOMPARE(f.platform.messages.asked.size(), 1);
 }
 
 void TestMainWindow::saveKeepsTheBytesTheUserDidNotChange_data()
