@@ -17,6 +17,7 @@
 #include "editor/search.h"
 #include "editor/statusfields.h"
 #include "platform/commondialog.h"
+#include "platform/processes.h"
 #include "platform/services.h"
 
 #include <QMainWindow>
@@ -29,6 +30,7 @@ class QMenu;
 class QPlainTextEdit;
 class QTimer;
 class LabelTracker;
+class frmOutput;
 namespace language {
 class LabelIndex;
 }
@@ -223,6 +225,10 @@ private:
     bool CheckTargetsBeforeRun();
     void goToLine(int line, int column);
     bool GetBatchParameters(bool blnShowEditButton, QString& parameters, bool& pause);
+    // Runs the run file and waits for it, as ShellWait does, learning how it ended.
+    bool RunAndWait(const platform::BatchRun& batch, platform::BatchOutcome& outcome);
+    // The status bar line, and a message or the captured output when there is more to show.
+    void ShowRunOutcome(const platform::BatchOutcome& outcome, bool runMode, bool pause);
     void mnuDOSShell();
     void setWaiting(bool waiting);
     int m_waitDepth = 0;
@@ -259,4 +265,5 @@ private:
     bool m_loaded = false;
     QString m_pendingRecent;   // read during the load step, remembered if the window opens
     LabelTracker* m_labelTracker = nullptr;
+    frmOutput* m_output = nullptr;   // the output of the last run that no terminal showed
 };

@@ -7,11 +7,14 @@
 #include "platform/processes.h"
 #include "platform/ui.h"
 #include "run/batchparameters.h"
+#include "run/frmOutput.h"
 #include "run/frmParams.h"
+#include "run/runoutcome.h"
 #include "run/runcommand.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace {
@@ -49,8 +52,50 @@ void frmBatEditor::RunBatchFile(bool blnShowEditButton)
     // discard unsaved text without asking. The document tells the two apart by the file.
     if (!WriteBatchFile(fromUtf8(runFile), pause))
         return;   // the user has seen why; there is nothing to start or delete
-    ShellWait(fromUtf8(run::runCommandLine(runFile, toUtf8(parameters))));
+    platform::BatchRun batch;
+    batch.commandLine = run::runCommandLine(runFile, toUtf8(parameters));
+    batch.endMarker = pause ? run::EndMarker : "";
+    platform::BatchOutcome outcome;
+    const bool ran = RunAndWait(batch, outcome);
     m_services.files->remove(runFile);
+    if (ran)
+        ShowRunOutcome(outcome, blnShowEditButton, pause);
+}
+
+bool frmBatEditor::RunAndWait(const platform::BatchRun& batch, platform::BatchOutcome& outcome)
+{
+    setWaiting(true);
+    std::string error;
+    const bool started = m_services.processes->runBatch(batch, outcome, error);
+    if (!started)
+        tell(fromUtf8(error));
+    setWaiting(false);
+    return started;
+}
+
+void frmBatEditor::ShowRunOutcome(const platform::BatchOutcome& outcome, bool runMode, bool pause)
+{
+    const run::OutcomeReport report = run::reportOutcome(outcome);
+    statusBar()->showMessage(report.status);
+    if (!outcome.captured) {
+        if (!report.message.isEmpty())
+            tell(report.message);
+        return;
+    }
+    // No terminal showed the run: its output is shown here, with how it ended.
+    if (!m_output)
+        m_output = new frmOutput(this);
+    m_output->setRun(report.status, report.message,
+                     run::outputText(outcome.output, m_document.codePage().name()), outcome.outputCut);
+    if (runMode) {
+        // The program ends after a run from the command line. Its output waits to be read when
+        // the pause trailer would have waited, or when something went wrong.
+        if (pause || !report.message.isEmpty())
+            m_output->exec();
+        return;
+    }
+    m_output->show();
+    m_output->raise();
 }
 
 bool frmBatEditor::GetBatchParameters(bool blnShowEditButton, QString& parameters, bool& pause)

@@ -64,8 +64,15 @@ void frmBatEditor::find(bool forward)
     QTextCursor cursor = txtEditor->textCursor();
     const search::DocumentLines lines(txtEditor->document());
     const search::Position from = search::startOf(cursor, forward);
-    const search::Match match = forward ? search::findNext(lines, pattern, from, dialog->wrap())
-                                        : search::findPrevious(lines, pattern, from, dialog->wrap());
+    // A search through a very large text lets the window repaint as it goes.
+    setWaiting(true);
+    const search::Progress progress = [this](int, int) {
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return true;
+    };
+    const search::Match match = forward ? search::findNext(lines, pattern, from, dialog->wrap(), progress)
+                                        : search::findPrevious(lines, pattern, from, dialog->wrap(), progress);
+    setWaiting(false);
     if (match) {
         search::select(cursor, match);
         txtEditor->setTextCursor(cursor);

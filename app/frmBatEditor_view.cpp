@@ -3,6 +3,7 @@
 
 #include "editor/recentfiles.h"
 #include "platform/filesystem.h"
+#include "platform/qt/forms.h"
 #include "platform/ui.h"
 
 #include <QAction>
@@ -68,7 +69,7 @@ void frmBatEditor::wireViewMenu()
     for (int i = 0; i < recentfiles::MaxFiles; ++i) {
         auto* a = new QAction(this);
         a->setObjectName(QStringLiteral("mnuFileRecent%1").arg(i + 1));
-        a->setProperty("HelpContextID", 740);
+        a->setProperty(forms::HelpContextID, 740);
         connect(a, &QAction::triggered, this, [this, i] { OpenRecentFile(i); });
         m_recentActions.append(a);
         if (file)

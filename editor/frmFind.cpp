@@ -1,5 +1,7 @@
 #include "frmFind.h"
 
+#include "platform/qt/forms.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -80,7 +82,7 @@ void frmFind::start(bool replacing, const QString& text)
 {
     m_replacing = replacing;
     setWindowTitle(replacing ? tr("Replace") : tr("Find"));
-    setProperty("HelpContextID", replacing ? ReplaceTopic : FindTopic);
+    setProperty(forms::HelpContextID, replacing ? ReplaceTopic : FindTopic);
     m_replaceLabel->setVisible(replacing);
     txtReplace->setVisible(replacing);
     cmdReplace->setVisible(replacing);

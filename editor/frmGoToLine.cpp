@@ -1,5 +1,7 @@
 #include "frmGoToLine.h"
 
+#include "platform/qt/forms.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -10,7 +12,7 @@ frmGoToLine::frmGoToLine(int current, int last, QWidget* parent) : QDialog(paren
 {
     setObjectName(QStringLiteral("frmGoToLine"));
     setWindowTitle(tr("Go to Line"));
-    setProperty("HelpContextID", 722);
+    setProperty(forms::HelpContextID, 722);
     auto* label = new QLabel(tr("&Line number (1 - %1):").arg(last), this);
     txtLine = new QSpinBox(this);
     txtLine->setObjectName(QStringLiteral("txtLine"));

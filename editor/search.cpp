@@ -14,6 +14,24 @@ bool hasLineBreak(const QString& s)
     return false;
 }
 
+// Counts the lines a search visits and reports every so often.
+class Ticker {
+public:
+    Ticker(const Progress& progress, int lines) : m_progress(progress), m_lines(lines) {}
+    // False when the search is to stop.
+    bool next()
+    {
+        if (!m_progress || ++m_done % ProgressLines != 0)
+            return true;
+        return m_progress(m_done, m_lines);
+    }
+
+private:
+    const Progress& m_progress;
+    const int m_lines;
+    int m_done = 0;
+};
+
 } // namespace
 
 Pattern::Pattern(const QString& text, Options options) : m_text(text), m_options(options)
@@ -61,7 +79,7 @@ int Pattern::lastIndexIn(QStringView line, int end) const
     return -1;
 }
 
-Match findNext(const Lines& lines, const Pattern& pattern, Position from, bool wrap)
+Match findNext(const Lines& lines, const Pattern& pattern, Position from, bool wrap, const Progress& progress)
 {
     Match m;
     const int n = lines.count();
@@ -75,17 +93,24 @@ Match findNext(const Lines& lines, const Pattern& pattern, Position from, bool w
         m.wrapped = wrapped;
         return m;
     };
+    Ticker ticker(progress, n);
     const QString first = lines.line(from.line);
     if (int at = pattern.indexIn(first, from.column); at >= 0)
         return found(from.line, at, false);
-    for (int i = from.line + 1; i < n; ++i)
+    for (int i = from.line + 1; i < n; ++i) {
         if (int at = pattern.indexIn(lines.line(i)); at >= 0)
             return found(i, at, false);
+        if (!ticker.next())
+            return m;
+    }
     if (!wrap)
         return m;
-    for (int i = 0; i < from.line; ++i)
+    for (int i = 0; i < from.line; ++i) {
         if (int at = pattern.indexIn(lines.line(i)); at >= 0)
             return found(i, at, true);
+        if (!ticker.next())
+            return m;
+    }
     // Back in the line the search began in: a match that starts before the caret, even one
     // that runs across it.
     if (int at = pattern.indexIn(first); at >= 0 && at < from.column)
@@ -93,7 +118,7 @@ Match findNext(const Lines& lines, const Pattern& pattern, Position from, bool w
     return m;
 }
 
-Match findPrevious(const Lines& lines, const Pattern& pattern, Position from, bool wrap)
+Match findPrevious(const Lines& lines, const Pattern& pattern, Position from, bool wrap, const Progress& progress)
 {
     Match m;
     const int n = lines.count();
@@ -107,6 +132,7 @@ Match findPrevious(const Lines& lines, const Pattern& pattern, Position from, bo
         m.wrapped = wrapped;
         return m;
     };
+    Ticker ticker(progress, n);
     const QString first = lines.line(from.line);
     if (int at = pattern.lastIndexIn(first, std::min(from.column, int(first.size()))); at >= 0)
         return found(from.line, at, false);
@@ -114,6 +140,8 @@ Match findPrevious(const Lines& lines, const Pattern& pattern, Position from, bo
         const QString line = lines.line(i);
         if (int at = pattern.lastIndexIn(line, int(line.size())); at >= 0)
             return found(i, at, false);
+        if (!ticker.next())
+            return m;
     }
     if (!wrap)
         return m;
@@ -121,6 +149,8 @@ Match findPrevious(const Lines& lines, const Pattern& pattern, Position from, bo
         const QString line = lines.line(i);
         if (int at = pattern.lastIndexIn(line, int(line.size())); at >= 0)
             return found(i, at, true);
+        if (!ticker.next())
+            return m;
     }
     if (int at = pattern.lastIndexIn(first, int(first.size())); at >= 0 && at + pattern.length() > from.column)
         return found(from.line, at, true);

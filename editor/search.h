@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <functional>
 
 namespace search {
 
@@ -71,12 +72,18 @@ struct Match {
     explicit operator bool() const { return line >= 0; }
 };
 
+// Told how many lines a long search has looked at, every so many lines; returning false stops
+// the search there, as if nothing had been found.
+using Progress = std::function<bool(int linesSearched, int lines)>;
+constexpr int ProgressLines = 20000;
+
 // The first match that starts at or after from. With wrap, the search goes on from the start
 // of the text up to from, including a match that begins before from and runs across it.
-Match findNext(const Lines& lines, const Pattern& pattern, Position from, bool wrap);
+Match findNext(const Lines& lines, const Pattern& pattern, Position from, bool wrap, const Progress& progress = {});
 // The last match that ends at or before from. With wrap, the search goes on from the end of
 // the text back to from, including a match that ends after from.
-Match findPrevious(const Lines& lines, const Pattern& pattern, Position from, bool wrap);
+Match findPrevious(const Lines& lines, const Pattern& pattern, Position from, bool wrap,
+                   const Progress& progress = {});
 
 // One line with every match replaced, left to right; matches counts them.
 QString replaceIn(QStringView line, const Pattern& pattern, const QString& replacement, int& matches);

@@ -8,6 +8,28 @@
 
 namespace platform {
 
+// A batch file to run and wait for.
+struct BatchRun {
+    std::string commandLine;
+    std::string workDir;
+    // A text the batch prints when its last lines run (the pause trailer's); empty when it has
+    // none. Not seeing it means the batch ended early: EXIT, a missing label, a syntax error.
+    std::string endMarker;
+};
+
+// What is known of how a batch run ended.
+struct BatchOutcome {
+    bool exitKnown = false;   // the interpreter's exit status could be learnt
+    int exitCode = 0;
+    enum class End { Unknown, Reached, Early };
+    End end = End::Unknown;   // Reached or Early only when there was an end marker to look for
+    // No terminal window showed the run: what it wrote (standard output and error), for the
+    // program to show. Only the last part is kept of a very long output.
+    bool captured = false;
+    bool outputCut = false;
+    std::string output;
+};
+
 class Processes {
 public:
     virtual ~Processes() = default;
@@ -21,6 +43,18 @@ public:
     // While it waits the program's windows go on taking input, repainting and running
     // their timers; the wait sleeps, it never spins.
     virtual bool startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error) = 0;
+
+    // Runs a batch file's command line as startAndWait does, and learns how it ended. A run in
+    // a window of its own that ends early (outcome.end Early, or an exit status not 0 when
+    // there is no marker to look for) keeps that window open until a key is pressed, as the
+    // pause trailer would have. A backend that shows the run in no window captures its output.
+    // This fallback knows nothing of the end; a backend that can, should: the exit status
+    // (GetExitCodeProcess on Windows), the end marker in the output, the window kept open.
+    virtual bool runBatch(const BatchRun& run, BatchOutcome& outcome, std::string& error)
+    {
+        outcome = BatchOutcome();
+        return startAndWait(run.commandLine, run.workDir, error);
+    }
 
     // The file name of a program of ours that lies beside the editor: "Pelnor" is
     // "Pelnor.exe" on Windows.

@@ -33,7 +33,7 @@ qt=$(scripts/build-qt-windows.sh) || fail "Qt for Windows could not be built"
 echo "Qt for Windows: $qt ($(( $(date +%s) - start )) s)"
 built=$(date +%s)
 mkdir -p "$out"
-cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLAN_TESTS=ON \
+cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLAN_TESTS=ON -DQUILLAN_WERROR=ON \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >"$out/configure.log" 2>&1 \
     || { cat "$out/configure.log"; fail "the Windows build could not be configured"; }

@@ -17,12 +17,12 @@ export QUILLAN_JOBS
 jobs=$QUILLAN_JOBS
 
 echo "== build and test"
-cmake -S . -B build -G Ninja -DQUILLAN_TESTS=ON >/dev/null
+cmake -S . -B build -G Ninja -DQUILLAN_TESTS=ON -DQUILLAN_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== build and test with sanitizers"
-cmake -S . -B build-asan -G Ninja -DQUILLAN_TESTS=ON -DQUILLAN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake -S . -B build-asan -G Ninja -DQUILLAN_TESTS=ON -DQUILLAN_SANITIZE=ON -DQUILLAN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 

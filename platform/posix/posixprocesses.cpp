@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
@@ -195,9 +196,11 @@ bool PosixProcesses::findInterpreter(const std::string& commandLine, Launch& lau
     return false;
 }
 
-bool PosixProcesses::plan(const std::string& commandLine, Launch& launch, std::string& error) const
+bool PosixProcesses::planInTerminal(const std::string& commandLine, Launch& launch, std::string& terminal,
+                                    std::string& error) const
 {
     launch = Launch();
+    terminal.clear();
     std::string rest;
     const std::string program = firstWord(commandLine, rest);
     if (program.empty()) {
@@ -240,7 +243,6 @@ bool PosixProcesses::plan(const std::string& commandLine, Launch& launch, std::s
         }
         return true;
     }
-    std::string terminal;
     if (!findTerminal(*m_env, terminal, error))
         return false;
     if (terminal.empty() && recorder && !noneWanted) {
@@ -248,6 +250,14 @@ bool PosixProcesses::plan(const std::string& commandLine, Launch& launch, std::s
               + recorderAdvice;
         return false;
     }
+    return true;
+}
+
+bool PosixProcesses::plan(const std::string& commandLine, Launch& launch, std::string& error) const
+{
+    std::string terminal;
+    if (!planInTerminal(commandLine, launch, terminal, error))
+        return false;
     if (!terminal.empty()) {
         launch.arguments.insert(launch.arguments.begin(), {"-e", launch.program});
         launch.program = terminal;
@@ -269,13 +279,12 @@ bool PosixProcesses::start(const std::string& commandLine, const std::string& wo
     return true;
 }
 
-bool PosixProcesses::startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error)
+namespace {
+
+// Starts the process and sleeps until its end (or a failed start) is signalled; meanwhile every
+// window of ours goes on handling its events. False when it could not be started.
+bool startAndSleep(QProcess& p, const std::string& program, std::string& error)
 {
-    Launch launch;
-    if (!plan(commandLine, launch, error))
-        return false;
-    QProcess p;
-    configure(p, launch, workDir);
     QEventLoop loop;
     bool failed = false;
     QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -286,13 +295,152 @@ bool PosixProcesses::startAndWait(const std::string& commandLine, const std::str
         }
     });
     p.start();
-    // The loop sleeps until the child's end (or a failed start) is signalled; meanwhile every
-    // window of ours goes on handling its events.
     if (!failed && p.state() != QProcess::NotRunning)
         loop.exec();
     if (failed) {
-        error = "\"" + launch.program + "\" could not be started: " + p.errorString().toStdString();
+        error = "\"" + program + "\" could not be started: " + p.errorString().toStdString();
         return false;
+    }
+    return true;
+}
+
+// Of a captured output, at most this much of its end is kept.
+constexpr qsizetype MaxCapturedOutput = 4 * 1024 * 1024;
+
+BatchOutcome::End endSeen(const std::string& marker, bool seen)
+{
+    if (marker.empty())
+        return BatchOutcome::End::Unknown;
+    return seen ? BatchOutcome::End::Reached : BatchOutcome::End::Early;
+}
+
+} // namespace
+
+bool PosixProcesses::startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error)
+{
+    Launch launch;
+    if (!plan(commandLine, launch, error))
+        return false;
+    QProcess p;
+    configure(p, launch, workDir);
+    return startAndSleep(p, launch.program, error);
+}
+
+const char* const PosixProcesses::TerminalRunScript =
+    "status_file=$1 log=$2 marker=$3 command=$4\n"
+    "if [ -n \"$log\" ]; then\n"
+    "    SHELL=/bin/sh script -q -e -c \"$command\" \"$log\"\n"
+    "else\n"
+    "    /bin/sh -c \"$command\"\n"
+    "fi\n"
+    "status=$?\n"
+    "reached=unknown\n"
+    "if [ -n \"$log\" ] && [ -n \"$marker\" ]; then\n"
+    "    if grep -qF -e \"$marker\" \"$log\"; then reached=yes; else reached=no; fi\n"
+    "fi\n"
+    "printf '%s %s\\n' \"$status\" \"$reached\" > \"$status_file\"\n"
+    "if [ \"$reached\" = no ] || { [ \"$reached\" = unknown ] && [ \"$status\" != 0 ]; }; then\n"
+    "    printf '\\n*** The batch file stopped before its end (exit status %s). Press a key to close this window.' "
+    "\"$status\"\n"
+    "    saved=$(stty -g 2>/dev/null)\n"
+    "    stty -icanon -echo min 1 2>/dev/null\n"
+    "    dd bs=1 count=1 >/dev/null 2>&1\n"
+    "    [ -n \"$saved\" ] && stty \"$saved\" 2>/dev/null\n"
+    "fi\n"
+    "exit $status\n";
+
+std::string PosixProcesses::shellQuoted(const std::string& word)
+{
+    std::string out = "'";
+    for (char c : word) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+bool PosixProcesses::runBatch(const BatchRun& run, BatchOutcome& outcome, std::string& error)
+{
+    outcome = BatchOutcome();
+    Launch launch;
+    std::string terminal;
+    if (!planInTerminal(run.commandLine, launch, terminal, error))
+        return false;
+
+    if (terminal.empty()) {
+        // No window shows the run: its output is kept for the program to show, never written
+        // to the program's own output.
+        QProcess p;
+        configure(p, launch, run.workDir);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        QByteArray output;
+        QObject::connect(&p, &QProcess::readyReadStandardOutput, &p, [&] {
+            output += p.readAllStandardOutput();
+            if (output.size() > MaxCapturedOutput) {
+                output.remove(0, output.size() - MaxCapturedOutput);
+                outcome.outputCut = true;
+            }
+        });
+        if (!startAndSleep(p, launch.program, error))
+            return false;
+        output += p.readAllStandardOutput();
+        if (output.size() > MaxCapturedOutput) {
+            output.remove(0, output.size() - MaxCapturedOutput);
+            outcome.outputCut = true;
+        }
+        outcome.captured = true;
+        outcome.output = output.toStdString();
+        outcome.exitKnown = p.exitStatus() == QProcess::NormalExit;
+        outcome.exitCode = outcome.exitKnown ? p.exitCode() : 0;
+        outcome.end = endSeen(run.endMarker, output.contains(QByteArray::fromStdString(run.endMarker)));
+        return true;
+    }
+
+    // In a terminal: a small script runs the batch, records what it wrote to look for the end
+    // marker, leaves the exit status in a file, and keeps the window open when the batch ended
+    // early. The files lie in the private temporary folder.
+    std::string folder;
+    if (!tempFolder(*m_env, folder, error))
+        return false;
+    QTemporaryFile status(fromUtf8(folder + "/quillan-run-XXXXXX.status"));
+    QTemporaryFile log(fromUtf8(folder + "/quillan-run-XXXXXX.log"));
+    if (!status.open() || !log.open()) {
+        error = "The run's status file could not be made in \"" + folder + "\": "
+              + (status.isOpen() ? log : status).errorString().toStdString();
+        return false;
+    }
+    status.close();
+    log.close();
+    const bool recordable = !findProgram("script").empty();
+    std::string command = shellQuoted(launch.program);
+    for (const std::string& a : launch.arguments)
+        command += " " + shellQuoted(a);
+    Launch wrapped;
+    wrapped.program = terminal;
+    wrapped.arguments = {"-e", "/bin/sh", "-c", TerminalRunScript, "quillan-run",
+                         status.fileName().toStdString(), recordable ? log.fileName().toStdString() : std::string(),
+                         run.endMarker, command};
+    wrapped.noInput = true;
+    QProcess p;
+    configure(p, wrapped, run.workDir);
+    if (!startAndSleep(p, terminal, error))
+        return false;
+
+    QFile result(status.fileName());
+    if (result.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> words = result.readAll().simplified().split(' ');
+        bool ok = false;
+        const int code = words.value(0).toInt(&ok);
+        if (ok) {
+            outcome.exitKnown = true;
+            outcome.exitCode = code;
+            const QByteArray reached = words.value(1);
+            outcome.end = reached == "yes" ? BatchOutcome::End::Reached
+                        : reached == "no"  ? BatchOutcome::End::Early
+                                           : BatchOutcome::End::Unknown;
+        }
     }
     return true;
 }

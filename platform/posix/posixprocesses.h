@@ -39,7 +39,19 @@ public:
     // The first word of a command line (quotes removed) and the rest as it stands.
     static std::string firstWord(const std::string& commandLine, std::string& rest);
 
+    bool runBatch(const BatchRun& run, BatchOutcome& outcome, std::string& error) override;
+
+    // The shell script that runs a batch in a terminal window and keeps the window open when
+    // the batch ends early. Its arguments: the status file, the log file (empty: none), the end
+    // marker, then the command line shell-quoted as one word.
+    static const char* const TerminalRunScript;
+    // A word quoted for the POSIX shell.
+    static std::string shellQuoted(const std::string& word);
+
 private:
+    // plan() without the terminal: the terminal to run it in ("" for none) comes apart.
+    bool planInTerminal(const std::string& commandLine, Launch& launch, std::string& terminal,
+                        std::string& error) const;
     bool findInterpreter(const std::string& commandLine, Launch& launch, std::string& error) const;
     // The terminal program, or "" for none. False when QUILLAN_TERMINAL names a missing one.
     bool findTerminal(const Environment& env, std::string& terminal, std::string& error) const;

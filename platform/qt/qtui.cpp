@@ -27,15 +27,15 @@ int QtMessageBoxes::show(QWidget* parent, const QString& text, int style, const 
                 : icon == mb::Information ? QMessageBox::Information
                                           : QMessageBox::NoIcon);
     struct Choice { QMessageBox::StandardButton button; int answer; };
-    std::vector<Choice> choices;
-    switch (buttons) {
-    case mb::OkCancel: choices = {{QMessageBox::Ok, mb::Ok}, {QMessageBox::Cancel, mb::Cancel}}; break;
-    case mb::YesNoCancel:
-        choices = {{QMessageBox::Yes, mb::Yes}, {QMessageBox::No, mb::No}, {QMessageBox::Cancel, mb::Cancel}};
-        break;
-    case mb::YesNo: choices = {{QMessageBox::Yes, mb::Yes}, {QMessageBox::No, mb::No}}; break;
-    default: choices = {{QMessageBox::Ok, mb::Ok}}; break;
-    }
+    const std::vector<Choice> choices = [buttons]() -> std::vector<Choice> {
+        switch (buttons) {
+        case mb::OkCancel: return {{QMessageBox::Ok, mb::Ok}, {QMessageBox::Cancel, mb::Cancel}};
+        case mb::YesNoCancel:
+            return {{QMessageBox::Yes, mb::Yes}, {QMessageBox::No, mb::No}, {QMessageBox::Cancel, mb::Cancel}};
+        case mb::YesNo: return {{QMessageBox::Yes, mb::Yes}, {QMessageBox::No, mb::No}};
+        default: return {{QMessageBox::Ok, mb::Ok}};
+        }
+    }();
     QMessageBox::StandardButtons set;
     for (const Choice& c : choices)
         set |= c.button;

@@ -1,6 +1,7 @@
 // The editor's everyday commands through the main window: the menus they stand in, Undo and
 // Redo, find and replace, Go to Line, recent files, drops, the remembered view and options,
 // and the status bar.
+#include "editor/frmGoToLine.h"
 #include "editor/recentfiles.h"
 #include "tests/fakes/windowfixture.h"
 
@@ -12,6 +13,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QtTest>
@@ -301,6 +303,20 @@ void TestEditing::goToLine()
     f.window->GoToLine(99);
     QCOMPARE(f.window->editor()->textCursor().blockNumber(), 3);
     QCOMPARE(label(f, "lblPosition"), QStringLiteral("Ln 4, Col 1"));
+    // Through the dialog: it offers the lines there are, starting at the caret's.
+    int shown = 0, last = 0;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<frmGoToLine*>(QApplication::activeModalWidget())) {
+            shown = d->line();
+            last = d->txtLine->maximum();
+            d->txtLine->setValue(2);
+            d->cmdOK->click();
+        }
+    });
+    f.trigger("mnuSearchGoTo");
+    QCOMPARE(shown, 4);
+    QCOMPARE(last, 4);
+    QCOMPARE(f.window->editor()->textCursor().blockNumber(), 1);
 }
 
 void TestEditing::recentFiles()

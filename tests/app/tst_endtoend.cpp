@@ -1,5 +1,7 @@
 // The built program, started as a user starts it: its placement store, its exit status, and a
 // file typed into it and saved.
+#include "tests/fakes/fakes.h"
+
 #include <QtTest>
 
 #include <csignal>
@@ -35,12 +37,7 @@ struct Sandbox {
         work = dir.filePath(QStringLiteral("work"));
         for (const QString& d : {programDir, home, work})
             QDir().mkpath(d);
-        // A program folder of the test's own, so that nothing is written beside the build.
-        const QDir bin(QStringLiteral(QUILLAN_BIN_DIR));
-        // Registry scripts left there by other starts are no part of the program.
-        for (const QString& name : bin.entryList(QDir::Files))
-            if (!name.endsWith(QLatin1String(".Reg")))
-                QFile::copy(bin.filePath(name), QDir(programDir).filePath(name));
+        fakes::copyProgramFolder(programDir);
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));

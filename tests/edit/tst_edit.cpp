@@ -3,6 +3,7 @@
 #include "tests/fakes/windowfixture.h"
 
 #include <QTextCursor>
+#include <QTimer>
 #include <QtTest>
 
 using fakes::readAll;
@@ -142,16 +143,25 @@ void TestEdit::keysGoThroughTheCommands()
     QCOMPARE(f.window->text(), QStringLiteral("a\r\nb"));
 }
 
+// The timer runs once a second; its ticks are given here rather than waited for.
 void TestEdit::timerFollowsTheClipboard()
 {
     Fixture f;
+    auto* timer = f.window->findChild<QTimer*>(QStringLiteral("tmrClipboard"));
+    QVERIFY(timer);
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 1000);
+    const auto tick = [timer] { QVERIFY(QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection)); };
     QAction* paste = f.action("mnuEditPaste");
     QVERIFY(paste->isEnabled());   // until the first tick
-    QTRY_VERIFY_WITH_TIMEOUT(!paste->isEnabled(), 3000);
+    tick();
+    QVERIFY(!paste->isEnabled());
     f.platform.clipboard.content = QStringLiteral("x");
-    QTRY_VERIFY_WITH_TIMEOUT(paste->isEnabled(), 3000);
+    tick();
+    QVERIFY(paste->isEnabled());
     f.platform.clipboard.content.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(!paste->isEnabled(), 3000);
+    tick();
+    QVERIFY(!paste->isEnabled());
     QVERIFY(f.action("mnuEditCopyTo")->isEnabled());
 }
 

@@ -33,6 +33,7 @@ class TestSearch : public QObject {
 private slots:
     void find_data();
     void find();
+    void longSearchReportsProgress();
     void refused_data();
     void refused();
     void replaceIn_data();
@@ -108,6 +109,23 @@ void TestSearch::find()
     QCOMPARE(show(m), expected);
     if (m)
         QCOMPARE(m.length, needle.size());
+}
+
+void TestSearch::longSearchReportsProgress()
+{
+    QStringList many(50000, QStringLiteral("cls"));
+    many.last() = QStringLiteral("goto end");
+    const StringLines lines(many.join(QLatin1Char('\n')));
+    const search::Pattern pattern(QStringLiteral("goto"), {});
+    QList<int> seen;
+    const search::Match m = search::findNext(lines, pattern, {0, 0}, true, [&](int done, int total) {
+        seen << done;
+        return total == 50000;
+    });
+    QCOMPARE(m.line, 49999);
+    QCOMPARE(seen, (QList<int>{20000, 40000}));
+    // Stopped: nothing is found.
+    QVERIFY(!search::findPrevious(lines, pattern, {49999, 0}, true, [](int, int) { return false; }));
 }
 
 void TestSearch::refused_data()

@@ -1,6 +1,7 @@
 #include "fakes.h"
 
 #include <QDir>
+#include <QDir>
 #include <QFile>
 
 namespace fakes {
@@ -15,6 +16,18 @@ bool writeAll(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+}
+
+bool copyProgramFolder(const QString& to)
+{
+    const QDir bin(QStringLiteral(QUILLAN_BIN_DIR));
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QString& name : bin.entryList(QDir::Files))
+        if (!name.endsWith(QLatin1String(".Reg"), Qt::CaseInsensitive)
+            && !QFile::copy(bin.filePath(name), QDir(to).filePath(name)))
+            return false;
+    return true;
 }
 
 int MessageBoxes::show(QWidget*, const QString& text, int style, const QString& title)
@@ -119,6 +132,13 @@ bool Processes::startAndWait(const std::string& commandLine, const std::string& 
     if (whileRunning)
         whileRunning(started.back());
     return true;
+}
+
+bool Processes::runBatch(const platform::BatchRun& run, platform::BatchOutcome& out, std::string& error)
+{
+    batchRuns.push_back(run);
+    out = outcome.value_or(platform::BatchOutcome());
+    return startAndWait(run.commandLine, run.workDir, error);
 }
 
 bool Processes::tempFolder(const platform::Environment& env, std::string& folder, std::string&)

@@ -32,6 +32,10 @@ namespace fakes {
 // whole (false when it could not be).
 QByteArray readAll(const QString& path);
 bool writeAll(const QString& path, const QByteArray& bytes);
+// Copies the built programs into a program folder of a test's own, so that what a start of the
+// program writes beside itself (the registry scripts) never lands in the build. Scripts that
+// earlier starts left in the build are no part of the program and are not copied.
+bool copyProgramFolder(const QString& to);
 
 struct AskedMessage {
     QString text;
@@ -101,6 +105,10 @@ public:
     std::function<void(const StartedProcess&)> whileRunning;
     bool start(const std::string& commandLine, const std::string& workDir, std::string& error) override;
     bool startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error) override;
+    // How a batch run ends: as the default says (nothing known) unless a test sets it.
+    std::optional<platform::BatchOutcome> outcome;
+    std::vector<platform::BatchRun> batchRuns;
+    bool runBatch(const platform::BatchRun& run, platform::BatchOutcome& out, std::string& error) override;
     // As on Windows: "Pelnor.exe", the folder "tmp" names, the interpreter COMSPEC names.
     std::string programFileName(const std::string& baseName) const override { return baseName + ".exe"; }
     bool tempFolder(const platform::Environment& env, std::string& folder, std::string& error) override;

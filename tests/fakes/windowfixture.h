@@ -18,11 +18,18 @@ struct WindowFixture {
     std::unique_ptr<frmBatEditor> window;
 
     // load: run the load step, as a start of the program does.
-    explicit WindowFixture(const QString& commandLine = QString(), bool load = true)
+    explicit WindowFixture(const QString& commandLine = QString(), bool load = true) { open(commandLine, load); }
+    // No window yet: a test that puts other services in first makes it with open().
+    struct Later {};
+    explicit WindowFixture(Later) {}
+
+    frmBatEditor* open(const QString& commandLine = QString(), bool load = true)
     {
+        window.reset();
         window = std::make_unique<frmBatEditor>(services, commandLine, dir.path());
         if (load)
             window->Load();
+        return window.get();
     }
     QString path(const QString& name) const { return dir.filePath(name); }
     QAction* action(const char* name) const { return window->findChild<QAction*>(QString::fromLatin1(name)); }

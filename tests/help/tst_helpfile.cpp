@@ -5,9 +5,9 @@
 #include "directives/frmOptions.h"
 #include "editor/frmFind.h"
 #include "editor/frmGoToLine.h"
-#include "helpfile.h"
 #include "run/frmParams.h"
-#include "tests/fakes/fakes.h"
+#include "tests/fakes/windowfixture.h"
+#include "tools/helpviewer/helpfile.h"
 
 #include <QAction>
 #include <QSet>
@@ -168,7 +168,7 @@ void TestHelpFile::everyNumberTheProgramUsesHasATopic_data()
     QTest::addColumn<int>("id");
     const int numbers[] = {1,    100,  101,  102,  103,  104,  105,  201,  202,  203,  204,  205,
                            206,  301,  302,  303,  400,  401,  404,  500,  600,  2000, 2010, 2015,
-                           2020, 2030, 2040, 3000, 5000, 5010, 5020, 5030, 5040, 5050, 9999, 900,  910,  911};
+                           2020, 2030, 2040, 3000, 5000, 5010, 5020, 5030, 5040, 5050, 9999, 900,  910,  911,  940};
     for (int n : numbers)
         QTest::newRow(qPrintable(QString::number(n))) << n;
 }
@@ -191,11 +191,9 @@ void TestHelpFile::everyNumberTheProgramUsesHasATopic()
 void TestHelpFile::everyNumberOnTheFormsHasATopic()
 {
     // Read off the forms themselves, so that a number added to a form later is caught too.
-    fakes::Platform platform;
-    platform::Services services = platform.services();
-    QTemporaryDir dir;
-    frmBatEditor window(services, QString(), dir.path());
-    frmAbout about(services, &window);
+    fakes::WindowFixture f(QString(), false);
+    frmBatEditor& window = *f.window;
+    frmAbout about(f.services, &window);
     directives::frmOptions options(&window);
     frmParams params(&window);
     frmGoToLine goTo(1, 10, &window);

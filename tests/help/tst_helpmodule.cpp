@@ -233,7 +233,7 @@ void TestHelpModule::endingAtOnceDoesNotQuit()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("echo %1\r\n");
     file.close();
-    f.window = std::make_unique<frmBatEditor>(f.services, QStringLiteral("RUN ") + bat, f.dir.path());
+    f.open(QStringLiteral("RUN ") + bat, false);
     bool prompted = false;
     QTimer::singleShot(0, f.window.get(), [&] {
         if (auto* params = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {

@@ -1,7 +1,7 @@
 // The help viewer: its windows driven in this process, and the program itself started for
 // real through the help viewer backend, talked to over its socket.
 #include "platform/helpchannel.h"
-#include "viewer.h"
+#include "tools/helpviewer/viewer.h"
 
 #include <QFileSystemWatcher>
 #include <QJsonArray>

@@ -79,7 +79,7 @@ void tst_RecorderE2E::recordedLinesAppended()
 {
     QFETCH(QString, tmp);
     QFETCH(QString, before);
-    fakes::WindowFixture f(QString(), false);
+    fakes::WindowFixture f{fakes::WindowFixture::Later()};
     const QString program = f.path("program"), work = f.path("work"), temp = f.path(tmp);
     for (const QString& dir : {program, work + "/sub", temp})
         QVERIFY(QDir().mkpath(dir));
@@ -96,10 +96,9 @@ void tst_RecorderE2E::recordedLinesAppended()
     qputenv("QUILLAN_FAKE_INPUT", QFile::encodeName(f.path("typed.txt")));
     qputenv("QUILLAN_FAKE_OUTPUT", QFile::encodeName(f.path("shown.txt")));
     platform::PosixProcesses processes(&f.platform.env);
-    platform::Services services = f.services;
-    services.files = &files;
-    services.processes = &processes;
-    frmBatEditor w(services, QString(), work);
+    f.services.files = &files;
+    f.services.processes = &processes;
+    frmBatEditor& w = *f.open(QString(), false);
     QVERIFY(QDir::setCurrent(work));
     w.setText(before);
     w.DosSessionRecord();

@@ -1,6 +1,6 @@
 // The recorder's rules apart from its window: its command line, which typed lines end the
 // session or are passed over, and the step that carries the session's state to each command.
-#include "recording.h"
+#include "tools/recorder/recording.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -190,17 +190,36 @@ void tst_PosixProcesses::waitRunsTheInterpreter()
                                "cwd=" + QFileInfo(m_dir.path()).canonicalFilePath()}));
 }
 
+// The child ends only when the timer, ticking during the wait, lets it go: however slowly a
+// loaded machine runs either side, three ticks come before the wait is over. Should the ticks
+// stop, the child gives up after a minute and the count shows it.
 void tst_PosixProcesses::waitKeepsTimersRunning()
 {
+    const QByteArray fifo = QFile::encodeName(m_dir.filePath(QStringLiteral("ticks-release")));
+    QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
     PosixProcesses processes(&m_env);
     int ticks = 0;
+    bool released = false;
     QTimer timer;
     timer.setInterval(50);
-    connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    connect(&timer, &QTimer::timeout, this, [&] {
+        if (++ticks < 3 || released)
+            return;
+        // Not blocking: until the child has opened its end there is no reader, and the next
+        // tick tries again.
+        const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            released = ::write(fd, "go\n", 3) == 3;
+            ::close(fd);
+        }
+    });
     timer.start();
     std::string error;
-    QVERIFY(processes.startAndWait("sleep 0.6", std::string(), error));
+    QVERIFY(processes.startAndWait("timeout 60 sh -c \"read line < " + fifo.toStdString() + "\"", std::string(),
+                                   error));
+    ::unlink(fifo.constData());
     QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+    QVERIFY(released);
 }
 
 void tst_PosixProcesses::failedStartIsReported()

@@ -12,10 +12,6 @@
 
 using fakes::readAll;
 
-namespace {
-
-} // namespace
-
 class tst_RunE2E : public QObject {
     Q_OBJECT
 private slots:
@@ -46,6 +42,9 @@ void tst_RunE2E::runModeRunsAndEnds()
     const QString home = dir.filePath("home"), config = dir.filePath("config"), rec = dir.filePath("rec");
     QVERIFY(QDir().mkpath(home));
     QVERIFY(QDir().mkpath(config));
+    // The association step of the start writes its scripts beside the program.
+    const QString programDir = dir.filePath("program");
+    QVERIFY(fakes::copyProgramFolder(programDir));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home);
@@ -59,7 +58,7 @@ void tst_RunE2E::runModeRunsAndEnds()
     p.setProcessEnvironment(env);
     p.setStandardInputFile(QProcess::nullDevice());
     p.setWorkingDirectory(dir.path());
-    p.start(QStringLiteral(QUILLAN_BIN_DIR) + "/quillan", {"RUN", file});
+    p.start(programDir + "/quillan", {"RUN", file});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);

@@ -5,9 +5,10 @@
 #include "editor/batchtext.h"
 #include "editor/recentfiles.h"
 #include "platform/posix/posixprocesses.h"
+#include "run/frmOutput.h"
 #include "run/frmParams.h"
 
-#include "tests/fakes/fakes.h"
+#include "tests/fakes/windowfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -143,23 +144,25 @@ private slots:
     void dosShellStartsWithoutWaiting();
 
 private:
-    std::unique_ptr<frmBatEditor> makeWindow(bool realProcesses = true, const QString& commandLine = QString());
+    frmBatEditor* makeWindow(bool realProcesses = true, const QString& commandLine = QString());
     QStringList interpreterRecord() const { return lines(readAll(m_rec + ".txt")); }
     QString runFile() const { return m_dir->filePath("quillan.bat"); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<fakes::Platform> m_p;
-    std::unique_ptr<platform::PosixProcesses> m_posix;
     Files m_files;
+    std::unique_ptr<fakes::WindowFixture> m_f;
+    QTemporaryDir* m_dir = nullptr;
+    fakes::Platform* m_p = nullptr;
+    std::unique_ptr<platform::PosixProcesses> m_posix;
     QString m_rec;
     QString m_programDir;
 };
 
 void tst_RunDos::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_f = std::make_unique<fakes::WindowFixture>(fakes::WindowFixture::Later());
+    m_dir = &m_f->dir;
+    m_p = &m_f->platform;
     QVERIFY(m_dir->isValid());
-    m_p = std::make_unique<fakes::Platform>();
     m_posix = std::make_unique<platform::PosixProcesses>(&m_p->env);
     m_p->env.vars["COMSPEC"] = (Fixtures + "/fakecmd").toStdString();
     m_p->env.vars["QUILLAN_TERMINAL"] = "";
@@ -178,17 +181,15 @@ void tst_RunDos::cleanup()
 {
     // Runs and recordings leave the current folder in the temporary folder that goes now.
     QDir::setCurrent(QDir::tempPath());
-    m_p.reset();
-    m_dir.reset();
+    m_f.reset();
 }
 
-std::unique_ptr<frmBatEditor> tst_RunDos::makeWindow(bool realProcesses, const QString& commandLine)
+frmBatEditor* tst_RunDos::makeWindow(bool realProcesses, const QString& commandLine)
 {
-    platform::Services s = m_p->services();
-    s.files = &m_files;
+    m_f->services.files = &m_files;
     if (realProcesses)
-        s.processes = m_posix.get();
-    auto w = std::make_unique<frmBatEditor>(s, commandLine, m_dir->path());
+        m_f->services.processes = m_posix.get();
+    frmBatEditor* w = m_f->open(commandLine, false);
     w->setBatchFilename(m_dir->filePath("doc.bat"));
     return w;
 }
@@ -459,7 +460,19 @@ void tst_RunDos::runMode()
     auto w = makeWindow(true, "RUN  " + file + " ");
     Seen seen;
     driveDialog(seen, "x", false, false, action);
+    // No terminal shows the run: its output waits to be read, as the pause trailer would have.
+    bool outputShown = false;
+    QTimer closer;
+    closer.setInterval(10);
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (auto* o = qobject_cast<frmOutput*>(QApplication::activeModalWidget())) {
+            outputShown = true;
+            o->reject();
+        }
+    });
+    closer.start();
     QTEST(w->Load(), "loaded");
+    QTEST(outputShown, "ran");
     QVERIFY(seen.shown);
     QVERIFY(seen.editShown);
     QVERIFY(!w->isVisible());

@@ -2,7 +2,7 @@
 // The viewer's windows and what it does with each help command. The program around it
 // (main.cpp) owns the socket; tests drive this directly as well.
 
-#include "helpfile.h"
+#include "tools/helpviewer/helpfile.h"
 #include "platform/helpviewer.h"
 #include "platform/helpchannel.h"
 

@@ -1,0 +1,41 @@
+#include "runoutcome.h"
+
+#include "platform/codepage.h"
+
+#include <QStringDecoder>
+
+namespace run {
+
+OutcomeReport reportOutcome(const platform::BatchOutcome& outcome)
+{
+    using End = platform::BatchOutcome::End;
+    OutcomeReport r;
+    const QString code = QString::number(outcome.exitCode);
+    const bool early = outcome.end == End::Early;
+    if (!outcome.exitKnown)
+        r.status = early ? QStringLiteral("Run ended early") : QStringLiteral("Run ended");
+    else
+        r.status = (early ? QStringLiteral("Run ended early: exit status %1") : QStringLiteral("Run ended: exit status %1"))
+                       .arg(code);
+    if (early) {
+        r.message = QStringLiteral("The batch file stopped before its end");
+        if (outcome.exitKnown)
+            r.message += QStringLiteral(", with exit status %1").arg(code);
+        r.message += QStringLiteral(". An EXIT, a jump to a missing label or a line the command interpreter could not "
+                                    "read ended it before its last lines ran.");
+    } else if (outcome.exitKnown && outcome.exitCode != 0) {
+        r.message = QStringLiteral("The batch file ended with exit status %1.").arg(code);
+    }
+    return r;
+}
+
+QString outputText(const std::string& bytes, const QString& codePageName)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(QByteArray::fromStdString(bytes));
+    if (!utf8.hasError())
+        return text;
+    return platform::CodePage(codePageName).decode(QByteArray::fromStdString(bytes));
+}
+
+} // namespace run

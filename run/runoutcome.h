@@ -1,0 +1,25 @@
+#pragma once
+// What the user is told when a run has ended: a line for the status bar, and a message when the
+// exit status is not 0 or the batch stopped before its end.
+
+#include "platform/processes.h"
+
+#include <QString>
+
+namespace run {
+
+// The text the pause trailer prints: seen in a run's output, the batch ran to its end.
+inline constexpr const char* EndMarker = "*** Quillan File Finished!";
+
+struct OutcomeReport {
+    QString status;    // always: "Run ended: exit status 3"
+    QString message;   // empty when there is nothing to tell
+};
+
+OutcomeReport reportOutcome(const platform::BatchOutcome& outcome);
+
+// A run's captured output as text: UTF-8 when it reads as such (the interpreter's console
+// output on this system), else in the batch text's code page.
+QString outputText(const std::string& bytes, const QString& codePageName);
+
+} // namespace run
