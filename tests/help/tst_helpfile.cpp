@@ -168,7 +168,7 @@ void TestHelpFile::everyNumberTheProgramUsesHasATopic_data()
     QTest::addColumn<int>("id");
     const int numbers[] = {1,    100,  101,  102,  103,  104,  105,  201,  202,  203,  204,  205,
                            206,  301,  302,  303,  400,  401,  404,  500,  600,  2000, 2010, 2015,
-                           2020, 2030, 2040, 3000, 5000, 5010, 5020, 5030, 5040, 5050, 9999, 900,  910,  911,  940};
+                           2020, 2030, 2040, 3000, 5000, 5010, 5020, 5030, 5040, 5050, 9999, 900,  910,  911,  920,  940};
     for (int n : numbers)
         QTest::newRow(qPrintable(QString::number(n))) << n;
 }
