@@ -120,7 +120,7 @@ xdotool key Tab space
 check "the dialog closes with OK" poll 30 no_window 'Batch File Options'
 xdotool key ctrl+s
 check "the directive lines are written" poll 30 file_is "$work/go.bat" \
-    "$(hex '@ECHO OFF')0d0a$(hex 'REM Title Driven')0d0a$(hex 'REM Pause Yes')0d0a$(hex "ECHO ran %1 %2> \"$wwork\\out.txt\"")0d0a0d0a"
+    "$(hex '@ECHO OFF')0d0a$(hex 'REM Title Driven')0d0a$(hex 'REM Pause Yes')0d0a$(hex "ECHO ran %1 %2> \"$wwork\\out.txt\"")0d0a"
 xdotool key ctrl+g
 check "Go batch asks for the parameters" poll 30 has_window 'Driven'
 xdotool type --delay 20 'alpha beta'
