@@ -90,7 +90,7 @@ fi
 reg 'HKCU\Environment' /v QT_QPA_PLATFORM /t REG_SZ /d offscreen
 reg 'HKCU\Environment' /v QT_LOGGING_RULES /t REG_SZ /d 'qt.qpa.*=false'
 qtlog="$out/qt-tests.log"
-ctest --test-dir "$out" -j "$(nproc)" --timeout 300 --output-on-failure </dev/null >"$qtlog" 2>&1 || true
+ctest --test-dir "$out" -j "${QUILLAN_JOBS:-$(nproc)}" --timeout 300 --output-on-failure </dev/null >"$qtlog" 2>&1 || true
 grep -E '^ *[0-9]+/[0-9]+ Test' "$qtlog" || true
 grep -q 'tests passed' "$qtlog" || { cat "$qtlog"; failed=$((failed + 1)); }
 if grep -Eq '[0-9]+ tests failed out of' "$qtlog"; then
@@ -102,4 +102,12 @@ if grep -Eq '[0-9]+ tests failed out of' "$qtlog"; then
 fi
 quiet 60 wine reg delete 'HKCU\Environment' /v QT_QPA_PLATFORM /f || true
 quiet 60 wine reg delete 'HKCU\Environment' /v QT_LOGGING_RULES /f || true
+
+# --- The installer and the installed program, driven as a user would on a virtual display
+scripts/windows-gui-checks.sh "$out" || true
+[ -f "$out/gui-checks.log" ] && {
+    passed=$((passed + $(grep -c '^PASS' "$out/gui-checks.log" || true)))
+    failed=$((failed + $(grep -c '^FAIL' "$out/gui-checks.log" || true)))
+}
+grep -q . "$out/gui-checks.log" 2>/dev/null || { echo "test-windows: the driven checks did not run" >&2; failed=$((failed + 1)); }
 finish

@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The installer and the installed program under Wine, driven with xdotool on a virtual X display
+# of our own, in the prefix test-windows.sh prepared (WINEPREFIX and the Wine settings come from
+# it). Every result is read from files, the registry and the programs' own state (winprobe),
+# polled with a time limit. Writes PASS/FAIL lines to BUILD/gui-checks.log and screenshots to
+# BUILD/shot-*.png.
+# Usage: scripts/windows-gui-checks.sh BUILD
+set -uo pipefail
+out=$1
+log=$out/gui-checks.log
+: >"$log"
+probe_exe=$out/tests/win32/winprobe.exe
+installer=$(ls "$out"/Quillan-*-setup.exe 2>/dev/null | head -n 1)
+drive=$WINEPREFIX/drive_c
+folder="$drive/Program Files/Quillan"
+work="$drive/Quillan Tests"
+wwork='C:\Quillan Tests'
+program='C:\Program Files\Quillan\quillan.exe'
+
+check() {   # check NAME COMMAND...: one result
+    local name=$1
+    shift
+    if "$@"; then echo "PASS $name" | tee -a "$log"; else echo "FAIL $name" | tee -a "$log"; fi
+}
+# poll SECONDS COMMAND...: true once COMMAND is, false when the time is up.
+poll() {
+    local until=$(( $(date +%s) + $1 ))
+    shift
+    until "$@"; do
+        [ "$(date +%s)" -ge "$until" ] && return 1
+        sleep 0.2
+    done
+}
+w() { timeout 60 wine "$@" </dev/null >>"$out/wine-gui.log" 2>&1; }
+windows() { w "$probe_exe" windows "$wwork\\windows.txt" && cat "$work/windows.txt"; }
+has_window() { windows | grep -qF -- "$1"; }
+no_window() { ! has_window "$1"; }
+file_is() { python3 -c 'import sys; sys.exit(open(sys.argv[1], "rb").read() != bytes.fromhex(sys.argv[2]))' "$1" "$2" 2>/dev/null; }
+hex() { python3 -c 'import sys; print(sys.argv[1].encode("latin-1").hex())' "$1"; }
+# The question's box bears the program's name alone.
+question_shown() { windows | awk -F '\t' '$2 == "Quillan"' | grep -q .; }
+reg_value() { wine reg query "$1" /ve </dev/null 2>/dev/null | tr -d '\r'; }
+shot() { import -window root "$out/shot-$1.png" 2>/dev/null; }
+
+[ -n "$installer" ] || { echo "FAIL the installer was built" | tee -a "$log"; exit 1; }
+echo "installer: $(basename "$installer"), $(stat -c %s "$installer") bytes"
+
+# A session that had no display breaks later windows: end it before the display comes.
+timeout 30 wineserver -k >/dev/null 2>&1
+timeout 30 wineserver -w >/dev/null 2>&1
+display=""
+for n in $(seq 140 240); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    if poll 10 test -e "/tmp/.X11-unix/X$n"; then display=:$n; break; fi
+    kill "$xvfb" 2>/dev/null
+done
+[ -n "$display" ] || { echo "FAIL a virtual display" | tee -a "$log"; exit 1; }
+export DISPLAY=$display
+trap 'timeout 30 wineserver -k >/dev/null 2>&1; kill "$xvfb" 2>/dev/null' EXIT
+# Wine's own desktop window, so that windows have title bars and take the keyboard; the
+# editor's font has no face of that name in a fresh prefix.
+w reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f
+w reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f
+w reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /d 'Liberation Mono' /f
+# The desktop is made when a session starts.
+timeout 30 wineserver -k >/dev/null 2>&1
+timeout 30 wineserver -w >/dev/null 2>&1
+
+# Install.
+start=$(date +%s)
+install() { timeout 180 wine "$installer" /S </dev/null >>"$out/wine-gui.log" 2>&1; }
+check "the installer ends well" install
+for f in quillan.exe quillan-help.exe Quillan.Hlp Pelnor.exe uninstall.exe; do
+    check "installed $f" test -f "$folder/$f"
+done
+check "Start menu entry" test -f "$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Quillan/Quillan.lnk"
+echo "installed in $(( $(date +%s) - start )) s"
+
+# Every byte 0x20-0xFF on one line, typed to, saved.
+mkdir -p "$work"
+bytes=$(python3 -c 'print(bytes(range(0x20, 0x100)).hex() + "0d0a")')
+echo "$bytes" | xxd -r -p >"$work/bytes.bat"
+(wine "$program" "$wwork\\bytes.bat" </dev/null >>"$out/wine-gui.log" 2>&1 &)
+check "the main window shows the file's name" poll 90 has_window 'C:\Quillan Tests\bytes.bat - Quillan'
+shot main
+edit_names_program() { reg_value 'HKCR\batfile\shell\edit\command' | grep -qF "\"$program\" %1"; }
+open_names_program() { reg_value 'HKCR\batfile\shell\open\command' | grep -qF "\"$program\" RUN %1 %*"; }
+check "the edit association names the installed program, quoted" poll 30 edit_names_program
+check "the open association runs through it" open_names_program
+xdotool key ctrl+End
+xdotool type --delay 20 'REM typed'
+xdotool key ctrl+s
+check "every byte survives open and save, with what was typed" poll 30 file_is "$work/bytes.bat" "$bytes$(hex 'REM typed')0d0a"
+
+# File > Exit with unsaved text asks first; No ends it and keeps the file as saved.
+xdotool type --delay 20 ' more'
+xdotool key alt+f
+sleep 0.3   # the menu opens on the next event
+xdotool key x
+check "Exit with unsaved text asks first" poll 30 question_shown
+shot ask
+xdotool key alt+n
+check "No ends the program" poll 30 no_window 'bytes.bat - Quillan'
+check "and leaves the saved file as it was" file_is "$work/bytes.bat" "$bytes$(hex 'REM typed')0d0a"
+
+# Options > Batch file writes the directive lines; Go batch runs the text through cmd with
+# the parameters typed in the dialog and the pause trailer.
+printf '@ECHO OFF\r\nECHO ran %%1 %%2> "%s\\out.txt"\r\n' "$wwork" >"$work/go.bat"
+(wine "$program" "$wwork\\go.bat" </dev/null >>"$out/wine-gui.log" 2>&1 &)
+check "the second file opens" poll 90 has_window 'C:\Quillan Tests\go.bat - Quillan'
+xdotool key ctrl+b
+check "Options > Batch file opens its dialog" poll 30 has_window 'Batch File Options'
+xdotool type --delay 20 'Driven'
+xdotool key alt+p
+sleep 0.5   # a mnemonic clicks its button a tenth of a second later; OK must come after
+shot options
+xdotool key Tab space
+check "the dialog closes with OK" poll 30 no_window 'Batch File Options'
+xdotool key ctrl+s
+check "the directive lines are written" poll 30 file_is "$work/go.bat" \
+    "$(hex '@ECHO OFF')0d0a$(hex 'REM Title Driven')0d0a$(hex 'REM Pause Yes')0d0a$(hex "ECHO ran %1 %2> \"$wwork\\out.txt\"")0d0a0d0a"
+xdotool key ctrl+g
+check "Go batch asks for the parameters" poll 30 has_window 'Driven'
+xdotool type --delay 20 'alpha beta'
+xdotool key Return
+check "the run's output shows it ran with the parameters" poll 60 file_is "$work/out.txt" "$(hex 'ran ALPHA BETA')0d0a"
+check "the run file ends in the pause trailer" sh -c "tail -c 8 '$work/quillan.bat' | grep -q PAUSE"
+shot run
+xdotool key space
+check "a key ends the pause and the run file goes" poll 30 sh -c "! test -e '$work/quillan.bat'"
+
+# F1 in the main window opens our help viewer on the window's topic.
+xdotool mousemove 600 450 click 1
+sleep 0.3   # the click activates the window on its next event
+xdotool key F1
+help_on_500() { w "$probe_exe" help "$wwork\\help.txt" && grep -q '"topic":500' "$work/help.txt"; }
+check "F1 opens the help viewer on topic 500" poll 60 help_on_500
+sleep 1   # for the picture only: the viewer paints after it answers
+shot help
+
+# Uninstall: the program folder is gone.
+timeout 30 wineserver -k >/dev/null 2>&1
+timeout 30 wineserver -w >/dev/null 2>&1
+w "$drive/Program Files/Quillan/uninstall.exe" /S
+check "the uninstaller removes the program folder" poll 60 sh -c "! test -e '$folder'"
+check "and the Start menu entries" poll 30 sh -c "! test -e '$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Quillan'"
+names_no_gone_program() { ! reg_value 'HKCR\batfile\shell\edit\command' | grep -qiF "$program"; }
+check "and the edit association no longer names the program" names_no_gone_program
+exit 0
