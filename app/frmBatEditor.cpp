@@ -103,7 +103,9 @@ const Menu MenuBar[] = {
      {{&Actions::mnuHelpContents, "mnuHelpContents", "&Contents", "", 400},
       {&Actions::mnuHelpSearch, "mnuHelpSearch", "&Search for help on...", "", 401},
       Separator,
-      {&Actions::mnuHelpAbout, "mnuHelpAbout", "&About", "", 404}}},
+      {&Actions::mnuHelpAbout, "mnuHelpAbout", "&About", "", 404},
+      Separator,
+      {&Actions::mnuHelpWord, "mnuHelpWord", "Help on the &Word", "Ctrl+F1", 950}}},
 };
 
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }

@@ -92,6 +92,7 @@ public:
         QAction* mnuHelpContents = nullptr;
         QAction* mnuHelpSearch = nullptr;
         QAction* mnuHelpAbout = nullptr;
+        QAction* mnuHelpWord = nullptr;
     };
     const Actions& actions() const { return m_actions; }
 
@@ -247,6 +248,8 @@ private:
     void mnuHelpContents();
     void mnuHelpSearch();
     void mnuHelpAbout();
+    // Help on the batch command, variable or modifier at the caret.
+    void mnuHelpWord();
 
     void wireEditMenu();
     void wireDirectivesMenu();
