@@ -103,7 +103,9 @@ const Menu MenuBar[] = {
      {{&Actions::mnuHelpContents, "mnuHelpContents", "&Contents", "", 400},
       {&Actions::mnuHelpSearch, "mnuHelpSearch", "&Search for help on...", "", 401},
       Separator,
-      {&Actions::mnuHelpAbout, "mnuHelpAbout", "&About", "", 404}}},
+      {&Actions::mnuHelpAbout, "mnuHelpAbout", "&About", "", 404},
+      Separator,
+      {&Actions::mnuHelpWord, "mnuHelpWord", "Help on the &Word", "Ctrl+F1", 950}}},
 };
 
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
@@ -168,6 +170,7 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
     wireDirectivesMenu();
     wireDosMenu();
     wireLabelCommands();
+    wireCodePageMenu();
     wireHelpMenu();
     wireSearchMenu();
     wireViewMenu();
@@ -442,7 +445,7 @@ void frmBatEditor::NewBatchFile()
     setBatchFilename(QString());
     m_document.setModified(false);
     m_document.setLineEnds(lineends::Form::CrLf);
-    updateFileStatus();
+    useRememberedCodePage(QString());
 }
 
 int frmBatEditor::SaveBatchFile(bool blnPrompt)
@@ -480,19 +483,44 @@ bool frmBatEditor::SaveAndExit()
 
 void frmBatEditor::ReadBatchFileIntoEditor(const QString& strFilename)
 {
-    const editor::ReadResult read = m_document.readLines(strFilename);
+    // The document's own file is read in the code page chosen for it last time.
+    if (strFilename == BatchFilename())
+        useRememberedCodePage(strFilename);
+    editor::ReadResult read = m_document.readLines(strFilename);
     if (!read)
         return;
+    // A file saved with LF alone would read as one long line: the user decides, before it is
+    // shown, whether its lines become CR LF lines.
+    const bool ownFile = strFilename == BatchFilename();
+    const bool convert = ownFile && read.lineEnds.form() == lineends::Form::LfInside && AskConvertLineEnds(strFilename);
+    if (convert)
+        read.lines = editortext::lfLinesToCrLf(read.lines);
     if (txtEditor->document()->isEmpty())
         setText(read.lines);
     else
         setText(editortext::appendRead(text(), read.lines));
     m_document.linesRead(strFilename);
-    if (strFilename == BatchFilename()) {
-        m_document.setLineEnds(read.lineEnds.form());
+    if (ownFile) {
+        // Converted, the text is no longer what the file holds.
+        if (convert)
+            m_document.setModified(true);
+        m_document.setLineEnds(convert ? lineends::Form::CrLf : read.lineEnds.form());
         rememberRecent(strFilename);
         updateFileStatus();
     }
+}
+
+bool frmBatEditor::AskConvertLineEnds(const QString& fileName)
+{
+    const int answer = m_services.messages->show(
+        this,
+        QStringLiteral("The lines of %1 end in LF alone, as files written on Linux do. Read as it is, the file is "
+                       "one long line, and the command interpreter can miss its labels.\n\n"
+                       "Convert it to CR LF lines? (Yes converts, and the file changes when you save it; No keeps "
+                       "it as read.)")
+            .arg(fileName),
+        platform::mb::YesNo + platform::mb::Question, AppTitle);
+    return answer != platform::mb::No;
 }
 
 bool frmBatEditor::WriteBatchFile(const QString& strFilename, bool blnWritePause)

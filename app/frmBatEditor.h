@@ -92,6 +92,7 @@ public:
         QAction* mnuHelpContents = nullptr;
         QAction* mnuHelpSearch = nullptr;
         QAction* mnuHelpAbout = nullptr;
+        QAction* mnuHelpWord = nullptr;
     };
     const Actions& actions() const { return m_actions; }
 
@@ -118,6 +119,8 @@ public:
     bool SaveAsBatchFile();
     bool SaveAndExit();
     void ReadBatchFileIntoEditor(const QString& strFilename);
+    // Whether a file with lone LF line ends is to become CR LF lines (the default answer).
+    bool AskConvertLineEnds(const QString& fileName);
     // Returns whether the file was written (callers that start it need to know).
     bool WriteBatchFile(const QString& strFilename, bool blnWritePause);
 
@@ -149,6 +152,9 @@ public:
     void DosSessionRecord();
     // Returns whether the recorder could be started; it has ended when this returns.
     bool ShellPelnor(const QString& strTempFilename);
+    // Options > Code Page: number "" for the system's page, else "437", "932"...
+    void ChooseCodePage(const QString& number);
+    QString codePageNumber() const { return m_codePageNumber; }
     // Check: every problem of the jumps and labels, listed, with a way to each line.
     void CheckBatch();
     // Go to Label: the caret to the line of a label chosen from a list.
@@ -238,11 +244,20 @@ private:
     void mnuHelpContents();
     void mnuHelpSearch();
     void mnuHelpAbout();
+    // Help on the batch command, variable or modifier at the caret.
+    void mnuHelpWord();
 
     void wireEditMenu();
     void wireDirectivesMenu();
     void wireDosMenu();
     void wireLabelCommands();
+    void wireCodePageMenu();
+    platform::CodePage codePageFor(const QString& number) const;
+    // The document's code page: remembered for the file, else the system's.
+    void useRememberedCodePage(const QString& fileName);
+    void showCodePage();
+    QMenu* m_codePageMenu = nullptr;
+    QString m_codePageNumber;
     void wireHelpMenu();
 
     platform::Services m_services;

@@ -4,9 +4,12 @@
 #include "app/frmAbout.h"
 #include "app/help.h"
 #include "app/helpkeys.h"
+#include "language/helptopics.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 
 void frmBatEditor::wireHelpMenu()
 {
@@ -14,6 +17,7 @@ void frmBatEditor::wireHelpMenu()
     connect(m_actions.mnuHelpContents, &QAction::triggered, this, &frmBatEditor::mnuHelpContents);
     connect(m_actions.mnuHelpSearch, &QAction::triggered, this, &frmBatEditor::mnuHelpSearch);
     connect(m_actions.mnuHelpAbout, &QAction::triggered, this, &frmBatEditor::mnuHelpAbout);
+    connect(m_actions.mnuHelpWord, &QAction::triggered, this, &frmBatEditor::mnuHelpWord);
 }
 
 // Topic 1 is the contents; the viewer's own contents command is not used.
@@ -27,6 +31,12 @@ void frmBatEditor::mnuHelpAbout()
     about.lblVersion->setText(
         frmAbout::versionText(QUILLAN_VERSION_MAJOR, QUILLAN_VERSION_MINOR, QUILLAN_VERSION_REVISION));
     about.exec();
+}
+
+void frmBatEditor::mnuHelpWord()
+{
+    const QTextCursor cursor = txtEditor->textCursor();
+    help::HelpContext(this, language::helpTopicAt(cursor.block().text(), cursor.positionInBlock()));
 }
 
 void frmBatEditor::HelpQuitOnClose() { help::HelpQuit(this); }

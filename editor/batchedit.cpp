@@ -3,6 +3,7 @@
 #include "editor/editortext.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
 #include <QResizeEvent>
@@ -90,8 +91,34 @@ void BatchEdit::setHighlighting(bool on)
     viewport()->update();
 }
 
+namespace {
+
+// Work that walks every line (a new wrap mode, a new font) takes a noticeable moment on a
+// large file: the pointer shows that the program is busy meanwhile.
+class BusyOnLargeText {
+public:
+    explicit BusyOnLargeText(const QTextDocument* document) : m_on(document->blockCount() > 200000)
+    {
+        if (m_on)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyOnLargeText()
+    {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    BusyOnLargeText(const BusyOnLargeText&) = delete;
+    BusyOnLargeText& operator=(const BusyOnLargeText&) = delete;
+
+private:
+    bool m_on;
+};
+
+} // namespace
+
 void BatchEdit::setWordWrap(bool on)
 {
+    const BusyOnLargeText busy(document());
     setLineWrapMode(on ? WidgetWidth : NoWrap);
     setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn);
 }
@@ -125,6 +152,7 @@ void BatchEdit::resetZoom()
 
 void BatchEdit::applyFont()
 {
+    const BusyOnLargeText busy(document());
     QFont f = m_baseFont;
     if (m_zoom != 0 && f.pointSizeF() > 0)
         f.setPointSizeF(f.pointSizeF() + m_zoom);

@@ -137,6 +137,33 @@ WidgetEdit editBetween(const QString& oldText, const QString& newText)
     return edit;
 }
 
+QString lfLinesToCrLf(const QString& collected)
+{
+    // Every collected line ends in CR LF; the LFs inside the lines are the file's line ends.
+    QString out;
+    out.reserve(collected.size() + collected.size() / 16);
+    qsizetype start = 0;
+    while (start < collected.size()) {
+        qsizetype end = collected.indexOf(QLatin1String("\r\n"), start);
+        if (end < 0)
+            end = collected.size();
+        QStringView line = QStringView(collected).mid(start, end - start);
+        // A line that ended in its LF needs no second break.
+        const bool endsInLf = line.endsWith(u'\n');
+        if (endsInLf)
+            line.chop(1);
+        for (const QChar c : line) {
+            if (c == u'\n')
+                out.append(QLatin1String("\r\n"));
+            else
+                out.append(c);
+        }
+        out.append(QLatin1String("\r\n"));
+        start = end + 2;
+    }
+    return out;
+}
+
 QString appendRead(const QString& oldText, const QString& collected)
 {
     if (oldText.isEmpty())

@@ -38,6 +38,11 @@ struct WidgetEdit {
 };
 WidgetEdit editBetween(const QString& oldText, const QString& newText);
 
+// The lines of a file written with LF alone, collected by the reading rules (one long line with
+// the LFs inside it), as the CR LF lines they were meant to be: what reading the same file with
+// CR LF line ends gives.
+QString lfLinesToCrLf(const QString& collected);
+
 // The editor text after a read: the old text, CR LF when the old text is not empty, the lines.
 QString appendRead(const QString& oldText, const QString& collected);
 

@@ -1,6 +1,7 @@
 #include "textpieces.h"
 
 #include "editor/editortext.h"
+#include "platform/memory.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -85,6 +86,7 @@ QString DocumentPieces::all()
 {
     QString out;
     out.reserve(m_size);
+    platform::preferLargePages(out.data(), std::size_t(m_size) * sizeof(QChar));
     QString piece;
     while (next(piece))
         out += piece;

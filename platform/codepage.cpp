@@ -11,16 +11,19 @@ QString CodePage::converterName(const QString& name) { return CodePage(name).nam
 QString CodePage::decode(const QByteArray& bytes) const
 {
     QString out(bytes.size(), Qt::Uninitialized);
-    m_page.decode(bytes.constData(), std::size_t(bytes.size()), reinterpret_cast<char16_t*>(out.data()));
+    out.truncate(qsizetype(
+        m_page.decode(bytes.constData(), std::size_t(bytes.size()), reinterpret_cast<char16_t*>(out.data()))));
     return out;
 }
 
 bool CodePage::encode(const QString& text, QByteArray& bytes, QChar* firstBad) const
 {
-    bytes.resize(text.size());
-    std::size_t bad = 0;
-    if (m_page.encode(reinterpret_cast<const char16_t*>(text.constData()), std::size_t(text.size()), bytes.data(),
-                      &bad))
+    bytes.resize(text.size() * qsizetype(m_page.maxBytesPerChar()));
+    std::size_t bad = 0, written = 0;
+    const bool ok = m_page.encode(reinterpret_cast<const char16_t*>(text.constData()), std::size_t(text.size()),
+                                  bytes.data(), &written, &bad);
+    bytes.truncate(qsizetype(written));
+    if (ok)
         return true;
     if (firstBad)
         *firstBad = text.at(qsizetype(bad));

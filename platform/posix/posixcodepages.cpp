@@ -3,6 +3,10 @@
 #include <QHash>
 #include <QString>
 #include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <vector>
 
 #include <cstdlib>
 
@@ -18,11 +22,71 @@ QString converterName(const QString& name)
     bool isNumber = false;
     const int number = n.toInt(&isNumber);
     QString candidate = n;
+    // The Windows pages by number: the ANSI pages and the double-byte ones; the rest are the
+    // OEM (console) pages.
+    const bool windows = (number >= 1250 && number <= 1258) || number == 874 || number == 932 || number == 936
+                      || number == 949 || number == 950;
     if (isNumber)
-        candidate = (number >= 1250 && number <= 1258) ? QStringLiteral("windows-%1").arg(number)
-                                                        : QStringLiteral("IBM%1").arg(number);
+        candidate = windows ? QStringLiteral("windows-%1").arg(number) : QStringLiteral("IBM%1").arg(number);
     QStringDecoder probe(candidate.toLatin1().constData());
     return probe.isValid() ? candidate : QStringLiteral("windows-1252");
+}
+
+// Each probe of bytes followed by LF, decoded at once: the character each probe gives, or 0
+// when it does not give exactly one. LF is never part of a character in these pages.
+std::vector<char32_t> decodeEach(const QString& name, const std::vector<QByteArray>& probes)
+{
+    QByteArray all;
+    for (const QByteArray& p : probes)
+        all += p + '\n';
+    QStringDecoder decoder(name.toLatin1().constData(), QStringConverter::Flag::Stateless);
+    const QString decoded = decoder.decode(all);
+    std::vector<char32_t> out(probes.size(), 0);
+    qsizetype start = 0;
+    for (std::size_t k = 0; k < probes.size(); ++k) {
+        const qsizetype end = probes[k] == "\n" ? start + 1 : decoded.indexOf(u'\n', start);
+        if (end < 0)
+            break;
+        if (end - start == 1 && decoded.at(start).unicode() != 0xFFFD)
+            out[k] = decoded.at(start).unicode();
+        start = end + 1;
+    }
+    return out;
+}
+
+// A double-byte page: its single bytes, and every lead and trail byte pair whose character the
+// converter also writes back as that pair (the others are second spellings, kept as bytes).
+text::CodePage makeDoubleByte(const QString& name)
+{
+    std::vector<QByteArray> singles;
+    for (int b = 0; b < 256; ++b)
+        singles.emplace_back(1, char(b));
+    const std::vector<char32_t> single = decodeEach(name, singles);
+    std::array<char32_t, 256> chars{};
+    std::copy(single.begin(), single.end(), chars.begin());
+
+    std::vector<QByteArray> probes;
+    std::vector<std::size_t> codes;
+    for (int lead = 0x81; lead <= 0xFE; ++lead)
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            const char pair[2] = {char(lead), char(trail)};
+            probes.emplace_back(pair, 2);
+            codes.push_back(std::size_t(lead) << 8 | std::size_t(trail));
+        }
+    const std::vector<char32_t> decoded = decodeEach(name, probes);
+    QString written;
+    written.reserve(qsizetype(decoded.size()) * 2);
+    for (char32_t c : decoded) {
+        written.append(QChar(char16_t(c ? c : u'?')));
+        written.append(QLatin1Char('\n'));
+    }
+    QStringEncoder encoder(name.toLatin1().constData(), QStringConverter::Flag::Stateless);
+    const QList<QByteArray> back = QByteArray(encoder.encode(written)).split('\n');
+    std::vector<char32_t> pairs(65536, 0);
+    for (std::size_t k = 0; k < probes.size() && k < std::size_t(back.size()); ++k)
+        if (decoded[k] != 0 && back[qsizetype(k)] == probes[k])
+            pairs[codes[k]] = decoded[k];
+    return text::CodePage(name.toStdString(), chars, pairs);
 }
 
 text::CodePage makeCodePage(const QString& name)
@@ -32,11 +96,12 @@ text::CodePage makeCodePage(const QString& name)
         all[b] = char(b);
     QStringDecoder decoder(name.toLatin1().constData());
     const QString decoded = decoder.decode(all);
+    // Fewer characters than bytes: some bytes begin a character of two.
+    if (decoded.size() != 256)
+        return makeDoubleByte(name);
     std::array<char32_t, 256> chars{};
-    // A converter that does not give one character a byte keeps every byte as itself.
-    if (decoded.size() == 256)
-        for (int b = 0; b < 256; ++b)
-            chars[std::size_t(b)] = decoded.at(b).unicode();
+    for (int b = 0; b < 256; ++b)
+        chars[std::size_t(b)] = decoded.at(b).unicode();
     return text::CodePage(name.toStdString(), chars);
 }
 

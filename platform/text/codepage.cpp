@@ -8,6 +8,11 @@ struct CodePage::Tables {
     std::string name;
     std::array<char16_t, 256> toUnicode{};
     std::array<std::int16_t, 65536> toByte{};   // -1: no byte
+    // Double-byte pages only.
+    bool multibyte = false;
+    std::array<bool, 256> lead{};
+    std::vector<char16_t> fromPair;      // lead * 256 + trail: the character, 0 for none
+    std::vector<std::uint16_t> toPair;   // character: lead * 256 + trail, 0 for none
 };
 
 namespace {
@@ -16,20 +21,43 @@ namespace {
 // private-use character.
 constexpr char16_t KeptByteBase = 0xF700;
 
-std::shared_ptr<const CodePage::Tables> makeTables(const std::string& name, const std::array<char32_t, 256>& chars)
+// A character a table can take: one UTF-16 unit (no surrogate half), no replacement
+// character, none of the program's stand-ins.
+bool takeable(char32_t c)
+{
+    return c != 0xFFFD && c <= 0xFFFF && !(c >= 0xD800 && c <= 0xDFFF) && !(c >= 0xE000 && c <= 0xE0FF)
+        && !(c >= KeptByteBase && c <= KeptByteBase + 0xFF);
+}
+
+std::shared_ptr<CodePage::Tables> makeTables(const std::string& name, const std::array<char32_t, 256>& chars)
 {
     auto t = std::make_shared<CodePage::Tables>();
     t->name = name;
     t->toByte.fill(-1);
     for (std::size_t b = 0; b < 256; ++b) {
         char32_t c = chars[b];
-        // A character outside the 16-bit range, or the surrogate halves, cannot stand alone in
-        // a UTF-16 unit.
-        if ((c == 0 && b != 0) || c == 0xFFFD || c > 0xFFFF || (c >= 0xD800 && c <= 0xDFFF)
-            || t->toByte[c] != -1)
+        if ((c == 0 && b != 0) || !takeable(c) || t->toByte[c] != -1)
             c = char32_t(KeptByteBase + b);
         t->toUnicode[b] = char16_t(c);
         t->toByte[c] = std::int16_t(b);
+    }
+    return t;
+}
+
+std::shared_ptr<const CodePage::Tables> makeTables(const std::string& name, const std::array<char32_t, 256>& singles,
+                                                  const std::vector<char32_t>& pairs)
+{
+    std::shared_ptr<CodePage::Tables> t = makeTables(name, singles);
+    t->multibyte = true;
+    t->fromPair.assign(65536, 0);
+    t->toPair.assign(65536, 0);
+    for (std::size_t code = 0x100; code < 65536 && code < pairs.size(); ++code) {
+        const char32_t c = pairs[code];
+        if (c == 0 || !takeable(c) || t->toByte[c] != -1 || t->toPair[c] != 0)
+            continue;
+        t->fromPair[code] = char16_t(c);
+        t->toPair[c] = std::uint16_t(code);
+        t->lead[code >> 8] = true;
     }
     return t;
 }
@@ -65,51 +93,94 @@ CodePage::CodePage(const std::string& name, const std::array<char32_t, 256>& toU
 {
 }
 
-const std::string& CodePage::name() const { return m_tables->name; }
-
-void CodePage::decode(const char* bytes, std::size_t n, char16_t* out) const
+CodePage::CodePage(const std::string& name, const std::array<char32_t, 256>& singles,
+                   const std::vector<char32_t>& pairs)
+    : m_tables(makeTables(name, singles, pairs))
 {
-    const auto& table = m_tables->toUnicode;
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = table[static_cast<unsigned char>(bytes[i])];
 }
 
-bool CodePage::encode(const char16_t* text, std::size_t n, char* out, std::size_t* bad) const
+const std::string& CodePage::name() const { return m_tables->name; }
+
+bool CodePage::isMultibyte() const { return m_tables->multibyte; }
+
+std::size_t CodePage::decode(const char* bytes, std::size_t n, char16_t* out) const
 {
-    const auto& table = m_tables->toByte;
+    const Tables& t = *m_tables;
+    if (!t.multibyte) {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = t.toUnicode[static_cast<unsigned char>(bytes[i])];
+        return n;
+    }
+    std::size_t o = 0;
+    for (std::size_t i = 0; i < n;) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (t.lead[b] && i + 1 < n) {
+            const char16_t c = t.fromPair[std::size_t(b) << 8 | static_cast<unsigned char>(bytes[i + 1])];
+            if (c != 0) {
+                out[o++] = c;
+                i += 2;
+                continue;
+            }
+        }
+        out[o++] = t.toUnicode[b];
+        ++i;
+    }
+    return o;
+}
+
+bool CodePage::encode(const char16_t* text, std::size_t n, char* out, std::size_t* written, std::size_t* bad) const
+{
+    const Tables& t = *m_tables;
+    std::size_t o = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const std::int16_t b = table[text[i]];
-        if (b < 0) {
+        const std::int16_t b = t.toByte[text[i]];
+        if (b >= 0) {
+            out[o++] = char(b);
+            continue;
+        }
+        const std::uint16_t pair = t.multibyte ? t.toPair[text[i]] : 0;
+        if (pair == 0) {
             if (bad)
                 *bad = i;
+            if (written)
+                *written = o;
             return false;
         }
-        out[i] = char(b);
+        out[o++] = char(pair >> 8);
+        out[o++] = char(pair & 0xFF);
     }
+    if (written)
+        *written = o;
     return true;
 }
 
 bool CodePage::toCodePage(const std::string& utf8, std::string& bytes) const
 {
     bytes.clear();
-    bytes.reserve(utf8.size());
-    const auto& table = m_tables->toByte;
+    std::u16string units;
+    units.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         char32_t c;
-        if (!text::nextCodePoint(utf8, i, c) || c > 0xFFFF || table[c] < 0)
+        if (!text::nextCodePoint(utf8, i, c) || c > 0xFFFF)
             return false;
-        bytes += char(table[c]);
+        units += char16_t(c);
     }
+    bytes.resize(units.size() * maxBytesPerChar());
+    std::size_t written = 0;
+    if (!encode(units.data(), units.size(), bytes.data(), &written))
+        return false;
+    bytes.resize(written);
     return true;
 }
 
 std::string CodePage::fromCodePage(const std::string& bytes) const
 {
+    std::u16string units(bytes.size(), u'\0');
+    units.resize(decode(bytes.data(), bytes.size(), units.data()));
     std::string out;
     out.reserve(bytes.size());
-    const auto& table = m_tables->toUnicode;
-    for (const char b : bytes)
-        appendUtf8(out, table[static_cast<unsigned char>(b)]);
+    for (const char16_t c : units)
+        appendUtf8(out, c);
     return out;
 }
 

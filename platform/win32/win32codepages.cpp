@@ -6,23 +6,46 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
-// The table of an 8-bit code page from the system's converter, byte by byte. A byte that the
-// page uses to begin a two-byte character has no character of its own here.
-text::CodePage makeCodePage(UINT page, const std::string& name)
+// The table of a code page from the system's converter, byte by byte. A byte that the page
+// uses to begin a two-byte character has no character of its own here; on a double-byte page
+// each lead and trail pair is asked for too, and taken when the converter writes its
+// character back as that same pair (the others are second spellings, kept as bytes).
+text::CodePage makeCodePage(UINT page, const std::string& name, bool doubleByte)
 {
     std::array<char32_t, 256> chars{};
     for (int b = 0; b < 256; ++b) {
         const char byte = char(b);
+        if (doubleByte && IsDBCSLeadByteEx(page, BYTE(b)))
+            continue;
         wchar_t wide[2] = {0, 0};
         if (MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, &byte, 1, wide, 2) == 1)
             chars[std::size_t(b)] = char32_t(wide[0]);
     }
-    return text::CodePage(name, chars);
+    if (!doubleByte)
+        return text::CodePage(name, chars);
+    std::vector<char32_t> pairs(65536, 0);
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        if (!IsDBCSLeadByteEx(page, BYTE(lead)))
+            continue;
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            const char pair[2] = {char(lead), char(trail)};
+            wchar_t wide[2] = {0, 0};
+            if (MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, pair, 2, wide, 2) != 1)
+                continue;
+            char back[4] = {0, 0, 0, 0};
+            BOOL defaulted = FALSE;
+            if (WideCharToMultiByte(page, 0, wide, 1, back, 4, nullptr, &defaulted) == 2 && !defaulted
+                && back[0] == pair[0] && back[1] == pair[1])
+                pairs[std::size_t(lead) << 8 | std::size_t(trail)] = char32_t(wide[0]);
+        }
+    }
+    return text::CodePage(name, chars, pairs);
 }
 
 text::CodePage cached(UINT page)
@@ -31,10 +54,12 @@ text::CodePage cached(UINT page)
     auto it = cache.find(page);
     if (it == cache.end()) {
         CPINFO info;
-        if (page == 1252 || !GetCPInfo(page, &info))
+        if (page == 1252 || !GetCPInfo(page, &info) || info.MaxCharSize > 2)
             return text::CodePage();
-        it = cache.emplace(page, makeCodePage(page, page >= 1250 && page <= 1258 ? "windows-" + std::to_string(page)
-                                                                                  : "IBM" + std::to_string(page)))
+        const bool windows = (page >= 1250 && page <= 1258) || page == 874 || page == 932 || page == 936
+                          || page == 949 || page == 950;
+        it = cache.emplace(page, makeCodePage(page, (windows ? "windows-" : "IBM") + std::to_string(page),
+                                              info.MaxCharSize == 2))
                  .first;
     }
     return it->second;

@@ -500,6 +500,8 @@ void TestEditing::lineEndsOfTheFileAsRead()
     const QString file = f.path(QStringLiteral("e.bat"));
     writeAll(file, bytes);
     f.platform.dialogs.answers << file;
+    // A file of lone LFs is kept as read when the open asks about them.
+    f.platform.messages.answers << platform::mb::No;
     f.trigger("mnuFileOpen");
     QCOMPARE(label(f, "lblLineEnds"), shown);
     f.type(QStringLiteral("x"));

@@ -280,6 +280,8 @@ void TestMainWindow::everyByteSurvivesOpenAndSave()
     const QString file = f.path(QStringLiteral("bytes.bat"));
     writeAll(file, all);
     f.platform.dialogs.answers << file;
+    // Its one line break is a lone LF: asked whether to convert, the user keeps it as read.
+    f.platform.messages.answers << platform::mb::No;
     f.trigger("mnuFileOpen");
     const QString copy = f.path(QStringLiteral("copy.bat"));
     f.platform.dialogs.answers << copy;
@@ -287,7 +289,7 @@ void TestMainWindow::everyByteSurvivesOpenAndSave()
     // Read and written back: the same bytes, with the line end of the last line and the one
     // more empty line that every write adds.
     QCOMPARE(readAll(copy), all + "\r\n\r\n");
-    QVERIFY(f.platform.messages.asked.isEmpty());
+    QCOMPARE(f.platform.messages.asked.size(), 1);
 }
 
 void TestMainWindow::failedWriteKeepsTheOldFileAndTheFlag()

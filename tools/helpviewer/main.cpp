@@ -9,6 +9,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSaveFile>
 
 namespace channel = platform::helpchannel;
@@ -102,16 +103,25 @@ int main(int argc, char* argv[])
     lock.release();
 
     helpviewer::Viewer viewer;
-    QObject::connect(&server, &QLocalServer::newConnection, &server, [&server, &viewer] {
+    // The connections being served, in the order they were accepted.
+    QList<QPointer<QLocalSocket>> served;
+    QObject::connect(&server, &QLocalServer::newConnection, &server, [&server, &viewer, &served] {
         while (QLocalSocket* socket = server.nextPendingConnection()) {
             if (!channel::peerIsThisUser(*socket, false)) {
                 socket->abort();
                 socket->deleteLater();
                 continue;
             }
+            // Requests are dealt with in the order they were sent, not in the order the
+            // notifiers happen to fire: a peer may have been accepted before it wrote, and have
+            // written before the next one connected. So what the earlier connections hold is
+            // read first, then what this one sent before it was accepted.
+            served.removeAll(nullptr);
+            for (const QPointer<QLocalSocket>& earlier : std::as_const(served))
+                if (earlier && earlier->state() == QLocalSocket::ConnectedState)
+                    earlier->waitForReadyRead(0);
             serve(socket, viewer);
-            // What the peer sent before it was accepted is dealt with now, in the order the
-            // connections came, not in the order their notifiers happen to fire.
+            served.append(socket);
             socket->waitForReadyRead(0);
         }
     });

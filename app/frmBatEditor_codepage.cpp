@@ -1,0 +1,142 @@
+// Options > Code Page: the code page of this document, chosen from a list, applied by reading
+// the file's bytes again, and remembered for the file.
+#include "frmBatEditor.h"
+
+#include "platform/codepages.h"
+#include "platform/filesystem.h"
+#include "platform/qt/forms.h"
+#include "platform/ui.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QUrl>
+
+namespace {
+
+const QString AppTitle = QStringLiteral("Quillan");
+const QString Section = QStringLiteral("CodePages");
+const QString SystemPage = QStringLiteral("System");
+
+struct PageItem {
+    const char* number;   // "" for the system's page
+    const char* caption;
+};
+
+const PageItem Pages[] = {
+    {"", "&System"},
+    {"437", "&437 OEM United States"},
+    {"850", "&850 OEM Multilingual Latin 1"},
+    {"1252", "1252 &Western European"},
+    {"932", "932 &Japanese (Shift JIS)"},
+    {"936", "936 Simplified &Chinese (GBK)"},
+    {"949", "949 &Korean"},
+    {"950", "950 &Traditional Chinese (Big5)"},
+};
+
+// A file's path as one key of the settings store.
+QString settingsKey(const QString& path)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(path));
+}
+
+} // namespace
+
+void frmBatEditor::wireCodePageMenu()
+{
+    QMenu* options = menuBar()->findChild<QMenu*>(QStringLiteral("mnuOptions"));
+    if (!options)
+        return;
+    options->addSeparator();
+    QMenu* menu = options->addMenu(QStringLiteral("Code &Page"));
+    menu->setObjectName(QStringLiteral("mnuOptionsCodePage"));
+    menu->menuAction()->setObjectName(QStringLiteral("mnuOptionsCodePage"));
+    menu->menuAction()->setProperty(forms::HelpContextID, 920);
+    auto* group = new QActionGroup(menu);
+    for (const PageItem& p : Pages) {
+        const QString number = QString::fromLatin1(p.number);
+        QString caption = QString::fromLatin1(p.caption);
+        if (number.isEmpty())
+            caption += QStringLiteral(" (%1)").arg(platform::CodePage(platform::systemCodePage()).name());
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QStringLiteral("mnuCodePage") + (number.isEmpty() ? SystemPage : number));
+        a->setProperty(forms::HelpContextID, 920);
+        a->setCheckable(true);
+        a->setData(number);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, number] { ChooseCodePage(number); });
+    }
+    m_codePageMenu = menu;
+    showCodePage();
+}
+
+platform::CodePage frmBatEditor::codePageFor(const QString& number) const
+{
+    return number.isEmpty() ? platform::CodePage(platform::systemCodePage()) : platform::CodePage(number);
+}
+
+void frmBatEditor::showCodePage()
+{
+    if (m_codePageMenu)
+        for (QAction* a : m_codePageMenu->actions())
+            a->setChecked(a->data().toString() == m_codePageNumber);
+    updateFileStatus();
+}
+
+void frmBatEditor::useRememberedCodePage(const QString& fileName)
+{
+    QString number;
+    if (!fileName.isEmpty()) {
+        number = m_services.settings->get(AppTitle, Section, settingsKey(fileName), SystemPage);
+        if (number == SystemPage)
+            number.clear();
+    }
+    m_codePageNumber = number;
+    m_document.setCodePage(codePageFor(number));
+    showCodePage();
+}
+
+void frmBatEditor::ChooseCodePage(const QString& number)
+{
+    const platform::CodePage oldPage = m_document.codePage();
+    const platform::CodePage newPage = codePageFor(number);
+    const QString file = BatchFilename();
+    if (!file.isEmpty() && !isDirty() && m_services.files->exists(file.toStdString())) {
+        // The file as it is on disk, read again in the new page.
+        m_document.setCodePage(newPage);
+        const editor::ReadResult read = m_document.readLines(file);
+        if (!read) {
+            m_document.setCodePage(oldPage);
+            tell(read.error->message);
+            showCodePage();
+            return;
+        }
+        m_codePageNumber = number;
+        setText(read.lines);
+        m_document.linesRead(file);
+    } else {
+        // Edits not yet saved are kept: the text goes through the bytes a save would write.
+        QByteArray bytes;
+        QChar bad;
+        const QString current = text();
+        if (!oldPage.encode(current, bytes, &bad)) {
+            tell(QStringLiteral("The text holds the character \"%1\" (U+%2), which the code page %3 cannot store, so "
+                                "it cannot be read in another code page. The code page stays %3.")
+                     .arg(bad)
+                     .arg(bad.unicode(), 4, 16, QLatin1Char('0'))
+                     .arg(oldPage.name()));
+            showCodePage();
+            return;
+        }
+        m_document.setCodePage(newPage);
+        m_codePageNumber = number;
+        const QString converted = newPage.decode(bytes);
+        if (converted != current)
+            replaceText(converted);
+    }
+    if (!file.isEmpty())
+        m_services.settings->set(AppTitle, Section, settingsKey(file), number.isEmpty() ? SystemPage : number);
+    showCodePage();
+}

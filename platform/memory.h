@@ -1,0 +1,12 @@
+#pragma once
+// A hint for a large buffer about to be filled: back it with large pages where the system
+// offers them, so that filling it takes far fewer page faults. Only a hint; where the system has
+// no such pages it does nothing. No Qt here.
+
+#include <cstddef>
+
+namespace platform {
+
+void preferLargePages(void* data, std::size_t bytes);
+
+} // namespace platform

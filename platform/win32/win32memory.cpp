@@ -1,0 +1,8 @@
+#include "platform/memory.h"
+
+namespace platform {
+
+// Large pages on Windows need a privilege an editor does not hold: nothing to do.
+void preferLargePages(void*, std::size_t) {}
+
+} // namespace platform
