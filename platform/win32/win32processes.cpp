@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -101,8 +103,10 @@ bool Win32Processes::runBatch(const BatchRun& run, BatchOutcome& outcome, std::s
     const DWORD n = GetEnvironmentVariableW(L"ComSpec", comspec.data(), DWORD(comspec.size()));
     comspec.resize(n > 0 && n < comspec.size() ? n : 0);
     const std::string interpreter = comspec.empty() ? std::string("cmd.exe") : win32::narrow(comspec);
+    // After an unclosed quote in the parameters the hold would become part of the last one.
+    const bool hold = std::count(run.commandLine.begin(), run.commandLine.end(), '"') % 2 == 0;
     const std::string line = "\"" + interpreter + "\" /d /c \"" + run.commandLine
-                           + " & if errorlevel 1 pause\"";
+                           + (hold ? " & if errorlevel 1 pause\"" : "\"");
     HANDLE process = nullptr;
     if (!create(line, run.workDir, process, error))
         return false;
