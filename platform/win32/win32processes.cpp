@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -34,24 +36,10 @@ bool create(const std::string& commandLine, const std::string& workDir, HANDLE& 
     return true;
 }
 
-} // namespace
-
-bool Win32Processes::start(const std::string& commandLine, const std::string& workDir, std::string& error)
+// Sleeps on the process and the message queue together until the process ends, dispatching
+// what arrives. A quit request is left for the program's own loop.
+void waitServingMessages(HANDLE process)
 {
-    HANDLE process = nullptr;
-    if (!create(commandLine, workDir, process, error))
-        return false;
-    CloseHandle(process);
-    return true;
-}
-
-bool Win32Processes::startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error)
-{
-    // The handle from CreateProcess is kept: reopening by process id fails once a short
-    // process has ended, and could reach another process that got the id since.
-    HANDLE process = nullptr;
-    if (!create(commandLine, workDir, process, error))
-        return false;
     bool quit = false;
     int quitCode = 0;
     for (;;) {
@@ -75,7 +63,59 @@ bool Win32Processes::startAndWait(const std::string& commandLine, const std::str
         }
     }
     if (quit)
-        PostQuitMessage(quitCode);   // left for the program's own loop
+        PostQuitMessage(quitCode);
+}
+
+} // namespace
+
+bool Win32Processes::start(const std::string& commandLine, const std::string& workDir, std::string& error)
+{
+    HANDLE process = nullptr;
+    if (!create(commandLine, workDir, process, error))
+        return false;
+    CloseHandle(process);
+    return true;
+}
+
+bool Win32Processes::startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error)
+{
+    // The handle from CreateProcess is kept: reopening by process id fails once a short
+    // process has ended, and could reach another process that got the id since.
+    HANDLE process = nullptr;
+    if (!create(commandLine, workDir, process, error))
+        return false;
+    waitServingMessages(process);
+    CloseHandle(process);
+    return true;
+}
+
+bool Win32Processes::runBatch(const BatchRun& run, BatchOutcome& outcome, std::string& error)
+{
+    outcome = BatchOutcome();
+    if (run.commandLine.find_first_not_of(" \t") == std::string::npos) {
+        error = "There is no program to start: the command line is empty.";
+        return false;
+    }
+    // The interpreter runs the line as the shell would, parsed once, with the parameters as
+    // typed. A failing status keeps the window open until a key, as the pause trailer would
+    // have; a batch that reaches its trailer pauses there and ends with status 0.
+    std::wstring comspec(MAX_PATH, L'\0');
+    const DWORD n = GetEnvironmentVariableW(L"ComSpec", comspec.data(), DWORD(comspec.size()));
+    comspec.resize(n > 0 && n < comspec.size() ? n : 0);
+    const std::string interpreter = comspec.empty() ? std::string("cmd.exe") : win32::narrow(comspec);
+    // After an unclosed quote in the parameters the hold would become part of the last one.
+    const bool hold = std::count(run.commandLine.begin(), run.commandLine.end(), '"') % 2 == 0;
+    const std::string line = "\"" + interpreter + "\" /d /c \"" + run.commandLine
+                           + (hold ? " & if errorlevel 1 pause\"" : "\"");
+    HANDLE process = nullptr;
+    if (!create(line, run.workDir, process, error))
+        return false;
+    waitServingMessages(process);
+    DWORD code = 0;
+    if (GetExitCodeProcess(process, &code) && code != STILL_ACTIVE) {
+        outcome.exitKnown = true;
+        outcome.exitCode = int(code);
+    }
     CloseHandle(process);
     return true;
 }

@@ -12,6 +12,10 @@ public:
     // Sleeps on the process handle and the message queue together, and dispatches the
     // messages that wake it, so the program's windows stay alive until the process ends.
     bool startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error) override;
+    // Runs the batch through the command interpreter that ComSpec names and learns its exit
+    // status; a failing status keeps the console open until a key. The end marker is not
+    // looked for: the console's text is not captured.
+    bool runBatch(const BatchRun& run, BatchOutcome& outcome, std::string& error) override;
     std::string programFileName(const std::string& baseName) const override { return baseName + ".exe"; }
     // Windows keeps "tmp" per user, so its value serves as it stands; an unset "tmp" gives ""
     // (the root of the current drive).

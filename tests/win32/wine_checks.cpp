@@ -248,6 +248,33 @@ void runAndWait(bool withPause)
     files.remove(runFile);
 }
 
+// A batch that ends by EXIT /B reports its status through the run, parameters as typed.
+void batchExitStatus(int code)
+{
+    const std::string status = std::to_string(code);
+    const std::string folder = files.programDir() + "\\run dir";
+    CreateDirectoryW(platform::win32::widen(folder).c_str(), nullptr);
+    const std::string runFile = run::runFilePath(folder, '\\', std::string());
+    const std::string out = folder + "\\status.txt";
+    files.remove(out);
+    std::string error;
+    if (!files.writeFile(runFile, "@echo off\r\necho %1 %2> status.txt\r\nexit /b " + status
+                                      + "\r\necho never> status.txt\r\n", error)) {
+        check(false, "write the exiting run file", error);
+        return;
+    }
+    platform::BatchRun run;
+    run.commandLine = run::runCommandLine(runFile, "one two");
+    run.workDir = folder;
+    platform::BatchOutcome outcome;
+    const bool ok = processes.runBatch(run, outcome, error);
+    check(ok, "runBatch runs the run file (EXIT /B " + status + ")", error);
+    check(outcome.exitKnown && outcome.exitCode == code, "runBatch reports EXIT /B " + status + " as its status",
+          (outcome.exitKnown ? "status " : "unknown status ") + std::to_string(outcome.exitCode));
+    checkEqual(readFile(out), "one two\r\n", "the exiting run saw its parameters (EXIT /B " + status + ")");
+    files.remove(runFile);
+}
+
 // ---- the association step against Wine's registry and registry editor
 
 // Records what the step starts. The registry editor is run through the backend's wait, so that
@@ -481,6 +508,8 @@ int main(int argc, char* argv[])
     startWithoutWaiting();
     runAndWait(false);
     runAndWait(true);
+    batchExitStatus(3);
+    batchExitStatus(0);
     association();
     controlCharactersSurviveTheEditor();
     consoleOutput();
