@@ -254,7 +254,7 @@ void batchExitStatus(int code)
     const std::string status = std::to_string(code);
     const std::string folder = files.programDir() + "\\run dir";
     CreateDirectoryW(platform::win32::widen(folder).c_str(), nullptr);
-    const std::string runFile = run::runFilePath(folder, '\\', std::string());
+    const std::string runFile = run::runFilePath(folder, '\\', 1);
     const std::string out = folder + "\\status.txt";
     files.remove(out);
     std::string error;
