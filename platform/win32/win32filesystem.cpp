@@ -95,8 +95,16 @@ bool Win32FileSystem::writeFile(const std::string& path, const std::string& byte
     }
     // Written beside the target and moved over it: a failure part-way leaves the old file.
     const std::wstring target = widen(path);
-    const std::wstring temp = target + L".quillan-new";
-    HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The temporary is a file of our own, made new: a file of the user's that happens to bear
+    // its name is never written over.
+    std::wstring temp;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; h == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
+        temp = target + L".quillan-new" + (attempt ? L"-" + std::to_wstring(attempt) : std::wstring());
+        h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
     if (h == INVALID_HANDLE_VALUE) {
         error = describe(GetLastError());
         return false;

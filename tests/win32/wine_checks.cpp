@@ -141,6 +141,11 @@ void environmentAndFiles()
           "writeFile and readFile keep every byte", error);
     check(files.writeFile(path, "second", error) && readFile(path) == "second", "writeFile replaces a file");
     check(!files.exists(path + ".quillan-new"), "no temporary file is left behind");
+    const std::string bystander = path + ".quillan-new";
+    files.writeFile(bystander, "the user's own", error);
+    check(files.writeFile(path, "third", error) && readFile(path) == "third" && readFile(bystander) == "the user's own",
+          "a file named like the temporary is left as it was", error);
+    files.remove(bystander);
     error.clear();
     check(!files.writeFile(dir + "\\no such folder\\x.txt", "x", error) && !error.empty(),
           "writeFile into a missing folder fails with a reason", error);
