@@ -79,6 +79,20 @@ int Pattern::lastIndexIn(QStringView line, int end) const
     return -1;
 }
 
+namespace {
+
+Match matchAt(const Pattern& pattern, int line, int column, bool wrapped)
+{
+    Match m;
+    m.line = line;
+    m.column = column;
+    m.length = pattern.length();
+    m.wrapped = wrapped;
+    return m;
+}
+
+} // namespace
+
 Match findNext(const Lines& lines, const Pattern& pattern, Position from, bool wrap, const Progress& progress)
 {
     Match m;
@@ -86,13 +100,7 @@ Match findNext(const Lines& lines, const Pattern& pattern, Position from, bool w
     if (!pattern.isValid() || n == 0)
         return m;
     from.line = std::clamp(from.line, 0, n - 1);
-    auto found = [&](int line, int column, bool wrapped) {
-        m.line = line;
-        m.column = column;
-        m.length = pattern.length();
-        m.wrapped = wrapped;
-        return m;
-    };
+    auto found = [&](int line, int column, bool wrapped) { return matchAt(pattern, line, column, wrapped); };
     Ticker ticker(progress, n);
     const QString first = lines.line(from.line);
     if (int at = pattern.indexIn(first, from.column); at >= 0)
@@ -125,13 +133,7 @@ Match findPrevious(const Lines& lines, const Pattern& pattern, Position from, bo
     if (!pattern.isValid() || n == 0)
         return m;
     from.line = std::clamp(from.line, 0, n - 1);
-    auto found = [&](int line, int column, bool wrapped) {
-        m.line = line;
-        m.column = column;
-        m.length = pattern.length();
-        m.wrapped = wrapped;
-        return m;
-    };
+    auto found = [&](int line, int column, bool wrapped) { return matchAt(pattern, line, column, wrapped); };
     Ticker ticker(progress, n);
     const QString first = lines.line(from.line);
     if (int at = pattern.lastIndexIn(first, std::min(from.column, int(first.size()))); at >= 0)
