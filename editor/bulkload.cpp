@@ -8,6 +8,7 @@
 #include <QTextFrame>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -742,6 +743,29 @@ bool checkTrees(const QTextDocument* document, QString* why)
     return true;
 }
 
+int releaseLayouts(QTextDocument* document, int fromBlock, int count, const Kept& kept, int* released)
+{
+    if (!available())
+        return -1;
+    QTextDocumentPrivate* d = QTextDocumentPrivate::get(document);
+    BlockMapData& blocks = blockTree(d);
+    const quint32 caret = kept.position >= 0 ? blocks.findNode(kept.position) : 0;
+    int number = std::max(0, fromBlock);
+    quint32 n = blocks.findNode(number, 1);
+    for (const int end = number + count; n && number < end; n = blocks.next(n), ++number) {
+        QTextBlockData& b = blocks.fragments[n];
+        if (!b.layout || (number >= kept.first && number <= kept.last) || n == caret
+            || !b.layout->preeditAreaText().isEmpty())
+            continue;
+        delete b.layout;
+        b.layout = nullptr;
+        b.userState = -1;
+        if (released)
+            ++*released;
+    }
+    return n ? number : -1;
+}
+
 int blocksWithLayout(const QTextDocument* document)
 {
     if (!available())
@@ -803,6 +827,8 @@ Path insertText(QTextCursor& cursor, const QString& text, Path)
 }
 
 bool checkTrees(const QTextDocument*, QString*) { return true; }
+
+int releaseLayouts(QTextDocument*, int, int, const Kept&, int*) { return -1; }
 
 int blocksWithLayout(const QTextDocument*) { return -1; }
 

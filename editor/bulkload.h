@@ -54,6 +54,20 @@ private:
     int m_position = 0;
 };
 
+// Deletes the layouts of the blocks fromBlock .. fromBlock + count - 1, but those of the kept
+// blocks and of the block holding the kept position (where an input method may be composing):
+// a block keeps its line count without its layout, and gets a new one when it is laid out
+// again. For a view that gives the blocks it paints their formats itself: a released block's
+// user state becomes -1, as its formats went with the layout. Counts the released ones in
+// *released; returns the number of the block to go on from, or -1 after the last (and always
+// where the fast path is not available: there Qt keeps every layout it made).
+struct Kept {
+    int first = 0;
+    int last = -1;
+    int position = -1;
+};
+int releaseLayouts(QTextDocument* document, int fromBlock, int count, const Kept& kept, int* released);
+
 // For tests: whether the document's internal trees are sound (order, sizes, colours, parents);
 // why not in *why. Always true where the fast path is not available.
 bool checkTrees(const QTextDocument* document, QString* why = nullptr);
