@@ -5,6 +5,7 @@
 #include "editor/batchedit.h"
 #include "editor/bulkload.h"
 #include "editor/editortext.h"
+#include "editor/linechanges.h"
 #include "editor/paths.h"
 #include "editor/textpieces.h"
 #include "platform/codepage.h"
@@ -450,14 +451,22 @@ void frmBatEditor::replaceText(const QString& text) { replaceText(this->text(), 
 void frmBatEditor::replaceText(const QString& oldText, const QString& text)
 {
     // Only the lines that differ are replaced: on a large file a rewrite of a few lines stays
-    // cheap, and its undo step holds those lines alone.
-    const editortext::WidgetEdit edit = editortext::editBetween(oldText, text);
+    // cheap, and its undo step holds those lines alone. That needs the text's lines to be the
+    // widget's; where private-use characters typed where the stand-ins go make a line break of
+    // the text inside a line of the widget, the whole text is replaced.
+    QTextDocument* const document = txtEditor->document();
     const int caret = txtEditor->textCursor().position();
-    QTextCursor cursor(txtEditor->document());
-    cursor.setPosition(edit.from);
-    cursor.setPosition(edit.to, QTextCursor::KeepAnchor);
-    cursor.insertText(edit.text);
-    cursor.setPosition(std::min(caret, txtEditor->document()->characterCount() - 1));
+    QTextCursor cursor(document);
+    if (editortext::lineCount(oldText) == (document->isEmpty() ? 0 : document->blockCount())) {
+        const editortext::WidgetEdit edit = editortext::editBetween(oldText, text);
+        cursor.setPosition(edit.from);
+        cursor.setPosition(edit.to, QTextCursor::KeepAnchor);
+        cursor.insertText(edit.text);
+    } else {
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(editortext::toWidget(text));
+    }
+    cursor.setPosition(std::min(caret, document->characterCount() - 1));
     txtEditor->setTextCursor(cursor);
 }
 

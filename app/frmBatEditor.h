@@ -113,6 +113,13 @@ public:
     QPlainTextEdit* editor() const { return txtEditor; }
     BatchEdit* batchEdit() const { return txtEditor; }
 
+    // The batch directives of the text: a value as the reader finds it, and the four lines
+    // rewritten as the Options dialog's OK does.
+    QString ReadBatchOption(const QString& tag);
+    // The values of several tags, from one reading of the text.
+    QStringList ReadBatchOptions(const QStringList& tags);
+    void WriteBatchOptions(const QString& title, const QString& usage, bool pause, bool uppercase);
+
     void NewBatchFile();
     int SaveBatchFile(bool blnPrompt);
     // Returns whether the document was written.
@@ -224,9 +231,7 @@ private:
     void replaceSelection(const QString& widgetText);
 
     // Options menu
-    QString ReadBatchOption(const QString& tag);
     void EditBatchOptions();
-    void WriteBatchOptions(const QString& title, const QString& usage, bool pause, bool uppercase);
     bool mblnOptionFound = false;
 
     // DOS menu

@@ -3,29 +3,57 @@
 
 #include "directives/batchoptions.h"
 #include "directives/frmOptions.h"
+#include "editor/linechanges.h"
+#include "editor/textpieces.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 void frmBatEditor::wireDirectivesMenu()
 {
     connect(m_actions.mnuOptionsBatch, &QAction::triggered, this, &frmBatEditor::EditBatchOptions);
 }
 
-QString frmBatEditor::ReadBatchOption(const QString& tag)
+QString frmBatEditor::ReadBatchOption(const QString& tag) { return ReadBatchOptions({tag}).front(); }
+
+QStringList frmBatEditor::ReadBatchOptions(const QStringList& tags)
 {
-    return directives::ReadBatchOption(text(), tag, mblnOptionFound);
+    // A tag and its value lie within one line, and a piece is whole lines: the text is read
+    // once, piece by piece, and only up to the first piece that has the last tag still missing.
+    QStringList values(tags.size());
+    std::vector<bool> found(std::size_t(tags.size()), false);
+    qsizetype missing = tags.size();
+    editortext::DocumentPieces pieces(txtEditor->document());
+    QString piece;
+    while (missing > 0 && pieces.next(piece)) {
+        for (qsizetype k = 0; k < tags.size(); ++k) {
+            if (found[std::size_t(k)])
+                continue;
+            bool here = false;
+            const QString value = directives::ReadBatchOption(piece, tags[k], here);
+            if (here) {
+                values[k] = value;
+                found[std::size_t(k)] = true;
+                mblnOptionFound = true;
+                --missing;
+            }
+        }
+    }
+    return values;
 }
 
 void frmBatEditor::EditBatchOptions()
 {
     directives::frmOptions dlg(this);
     mblnOptionFound = false;
-    dlg.txtTitle->setText(ReadBatchOption(directives::TitleTag));
-    dlg.txtUsage->setText(ReadBatchOption(directives::UsageTag));
-    dlg.chkPause->setChecked(directives::isOn(ReadBatchOption(directives::PauseTag)));
-    dlg.chkUcase->setChecked(directives::isOn(ReadBatchOption(directives::UppercaseTag)));
+    const QStringList values = ReadBatchOptions(
+        {directives::TitleTag, directives::UsageTag, directives::PauseTag, directives::UppercaseTag});
+    dlg.txtTitle->setText(values[0]);
+    dlg.txtUsage->setText(values[1]);
+    dlg.chkPause->setChecked(directives::isOn(values[2]));
+    dlg.chkUcase->setChecked(directives::isOn(values[3]));
     dlg.exec();
     if (dlg.OK)
         WriteBatchOptions(dlg.txtTitle->text(), dlg.txtUsage->text(), dlg.chkPause->isChecked(),
@@ -34,9 +62,31 @@ void frmBatEditor::EditBatchOptions()
 
 void frmBatEditor::WriteBatchOptions(const QString& title, const QString& usage, bool pause, bool uppercase)
 {
-    const QString old = text();
-    const QString updated = directives::WriteBatchOptions(old, title, usage, pause, uppercase);
-    // A rewrite that changes nothing leaves the document, its modified flag and its undo alone.
-    if (updated != old)
-        replaceText(old, updated);
+    // The text is read once, in pieces, for where its directive lines are; then only the lines
+    // that change are written, as one step of the undo. A rewrite that changes nothing leaves
+    // the document, its modified flag and its undo alone.
+    QTextDocument* const document = txtEditor->document();
+    directives::DirectiveLines lines;
+    editortext::DocumentPieces pieces(document);
+    QString piece;
+    while (pieces.next(piece))
+        lines.read(piece);
+    if (lines.count() != (document->isEmpty() ? 0 : document->blockCount())) {
+        // A line of the widget holds a line break of the text (private-use characters typed
+        // where the stand-ins go): the lines are not the blocks.
+        const QString old = text();
+        const QString updated = directives::WriteBatchOptions(old, title, usage, pause, uppercase);
+        if (updated != old)
+            replaceText(old, updated);
+        return;
+    }
+    const std::vector<editortext::LineChange> changes =
+        directives::batchOptionChanges(lines, title, usage, pause, uppercase);
+    if (changes.empty())
+        return;
+    const int caret = txtEditor->textCursor().position();
+    editortext::changeLines(document, changes);
+    QTextCursor cursor(document);
+    cursor.setPosition(std::min(caret, document->characterCount() - 1));
+    txtEditor->setTextCursor(cursor);
 }

@@ -121,15 +121,15 @@ bool frmBatEditor::GetBatchParameters(bool blnShowEditButton, QString& parameter
 {
     parameters.clear();
     pause = false;
-    mblnOptionFound = false;
-    run::Directives d;
-    d.title = ReadBatchOption(directives::TitleTag);
-    d.usage = ReadBatchOption(directives::UsageTag);
-    d.pause = ReadBatchOption(directives::PauseTag);
-    d.found = mblnOptionFound;
+    // The text is read once; the directives are read from it.
     const QString body = text();
+    run::Directives d;
+    d.title = directives::ReadBatchOption(body, directives::TitleTag, d.found);
+    d.usage = directives::ReadBatchOption(body, directives::UsageTag, d.found);
+    d.pause = directives::ReadBatchOption(body, directives::PauseTag, d.found);
+    mblnOptionFound = d.found;
     if (run::hasParameterReference(body))
-        d.uppercase = ReadBatchOption(directives::UppercaseTag);
+        d.uppercase = directives::ReadBatchOption(body, directives::UppercaseTag, mblnOptionFound);
 
     const run::Prompt prompt = run::choosePrompt(body, d, blnShowEditButton);
     if (prompt.kind == run::Prompt::None)
@@ -184,7 +184,7 @@ void frmBatEditor::DosSessionRecord()
     if (!ShellPelnor(fromUtf8(recording)))
         return;
 
-    if (text().isEmpty())
+    if (txtEditor->document()->isEmpty())
         setText(RecordingHeader);
     // Once the recording file is gone the recorded lines live only in the editor: the document
     // takes lines read from a file not its own as unsaved text like any other.

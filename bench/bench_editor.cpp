@@ -94,9 +94,9 @@ void BM_WriteBatchFile(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
-// The directive rewrite as the Options dialog's OK makes it: read the text, rewrite the four
-// lines, put the changed lines back as one undoable edit. The title alternates, so each
-// iteration changes one line.
+// The directive rewrite as the Options dialog's OK makes it: find the directive lines, rewrite
+// them, put the changed lines back as one undoable edit. The title alternates, so each iteration
+// changes one line.
 void BM_RewriteDirectives(benchmark::State& state)
 {
     const QString path = files().write(int(state.range(0)));
@@ -106,12 +106,24 @@ void BM_RewriteDirectives(benchmark::State& state)
     window.ReadBatchFileIntoEditor(path);
     bool odd = false;
     for (auto _ : state) {
-        const QString old = window.text();
-        const QString updated = directives::WriteBatchOptions(old, odd ? QStringLiteral("One") : QStringLiteral("Two"),
-                                                              QStringLiteral("demo"), true, false);
-        window.replaceText(old, updated);
+        window.WriteBatchOptions(odd ? QStringLiteral("One") : QStringLiteral("Two"), QStringLiteral("demo"), true,
+                                 false);
         odd = !odd;
     }
+    state.SetComplexityN(state.range(0));
+}
+
+// The Options dialog's reading of the four directives, on a text that has none of them.
+void BM_ReadDirectives(benchmark::State& state)
+{
+    const QString path = files().write(int(state.range(0)));
+    fakes::Platform platform;
+    const platform::Services services = platform.services();
+    frmBatEditor window(services, QString(), QString());
+    window.ReadBatchFileIntoEditor(path);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(window.ReadBatchOptions(
+            {directives::TitleTag, directives::UsageTag, directives::PauseTag, directives::UppercaseTag}));
     state.SetComplexityN(state.range(0));
 }
 
@@ -217,6 +229,7 @@ BENCHMARK(BM_BulkLoad)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::k
 BENCHMARK(BM_ReadBatchFileIntoEditor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_WriteBatchFile)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_RewriteDirectives)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ReadDirectives)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK_TEMPLATE(BM_ViewChange, ViewChange::Wrap)->Name("BM_WrapOnOff")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_ViewChange, ViewChange::Font)->Name("BM_FontChange")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_ViewChange, ViewChange::Zoom)->Name("BM_ZoomStep")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

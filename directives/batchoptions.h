@@ -3,7 +3,12 @@
 // two flags. The reader finds a tag anywhere in the text; the writer recognises a directive
 // only at the start of a line. Both work on the editor text (lines joined by CR LF).
 
+#include "editor/linechanges.h"
+
 #include <QString>
+#include <QStringView>
+#include <array>
+#include <vector>
 
 namespace directives {
 
@@ -25,5 +30,34 @@ bool isOn(const QString& value);
 // The text with the four directive lines written, replaced or removed.
 QString WriteBatchOptions(const QString& text, const QString& title, const QString& usage, bool pause,
                           bool uppercase);
+
+// What the writer needs to know of a text: how many lines it has, and for each directive the
+// first line that begins with it. Read from the text's lines in order, so that a large text can
+// come in pieces and is never copied whole.
+class DirectiveLines {
+public:
+    // The next lines of the text: whole lines joined by CR LF, the piece ending just after a
+    // CR LF unless it ends the text.
+    void read(QStringView lines);
+    qsizetype count() const { return m_any ? m_breaks + 1 : 0; }
+
+    struct Found {
+        qsizetype line = -1;   // numbered from 0; -1: none
+        QString text;          // the whole line
+    };
+    // For the directives in the order Title, Usage, Pause, Uppercase.
+    const std::array<Found, 4>& found() const { return m_found; }
+
+private:
+    std::array<Found, 4> m_found;
+    qsizetype m_breaks = 0;
+    bool m_any = false;
+    int m_missing = 4;
+};
+
+// The changes of lines that WriteBatchOptions makes to the text the lines were read from, in
+// the order of their lines; none when it would give the same text.
+std::vector<editortext::LineChange> batchOptionChanges(const DirectiveLines& lines, const QString& title,
+                                                       const QString& usage, bool pause, bool uppercase);
 
 } // namespace directives

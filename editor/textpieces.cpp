@@ -27,29 +27,34 @@ bool DocumentPieces::next(QString& piece)
     if (!m_raw.valid())
         return nextByBlocks(piece);
     // Runs of the raw text, each converted as fromWidget converts: a block separator becomes
-    // CR LF, a stand-in the character it stands for. A piece ends at a line's end.
+    // CR LF, a stand-in the character it stands for. Once the piece is long enough it ends just
+    // after the next line break, and the rest of that run waits for the next piece.
     for (;;) {
-        const QStringView run = m_raw.next(m_to);
+        QStringView run = m_rest;
+        if (run.isEmpty())
+            run = m_raw.next(m_to);
+        m_rest = {};
         if (run.isEmpty())
             return !piece.isEmpty();
         const qsizetype at = piece.size();
         piece.resize(at + 2 * run.size());   // room for every character being a break
         char16_t* const begin = reinterpret_cast<char16_t*>(piece.data());
         char16_t* out = begin + at;
-        bool lineEnd = false;
-        for (QChar ch : run) {
-            const char16_t c = ch.unicode();
-            if (c == 0x2029) {
-                *out++ = u'\r';
-                *out++ = u'\n';
-                lineEnd = true;
-            } else {
+        for (qsizetype i = 0; i < run.size(); ++i) {
+            const char16_t c = run[i].unicode();
+            if (c != 0x2029) {
                 *out++ = fromWidgetChar(c);
+                continue;
+            }
+            *out++ = u'\r';
+            *out++ = u'\n';
+            if (out - begin >= pieceSize) {
+                m_rest = run.sliced(i + 1);
+                piece.resize(out - begin);
+                return true;
             }
         }
         piece.resize(out - begin);
-        if (lineEnd && piece.size() >= pieceSize)
-            return true;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "editor/bulkload.h"
 
 #include <QString>
+#include <QStringView>
 #include <QTextBlock>
 
 namespace editortext {
@@ -16,8 +17,8 @@ public:
     // start and end otherwise). The document must not change while the pieces are read.
     explicit DocumentPieces(const QTextDocument* document, int from = 0, int to = -1);
 
-    // The next piece, about pieceSize characters of whole lines (a longer line comes whole);
-    // false when the text is all read.
+    // The next piece, about pieceSize characters of whole lines (a longer line comes whole):
+    // every piece but the last ends just after a CR LF. False when the text is all read.
     bool next(QString& piece);
 
     // The whole text at once.
@@ -29,6 +30,7 @@ private:
     bool nextByBlocks(QString& piece);
 
     bulkload::RawReader m_raw;
+    QStringView m_rest;   // the part of a run of the raw text that the last piece left
     QTextBlock m_next;   // without the raw reader: the block to read next, invalid when all is read
     int m_at;            // its position
     int m_from;

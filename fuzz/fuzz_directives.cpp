@@ -3,6 +3,7 @@
 // flags, then the delimiter, then the text, as UTF-16 code units.
 #include "directives/batchoptions.h"
 #include "directives/stringlist.h"
+#include "tests/directives/writebylist.h"
 
 #include <QString>
 #include <cstdint>
@@ -126,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString title = (head & 32) ? QString() : delimiter;
     const QString usage = (head & 64) ? QString() : QStringLiteral("u");
     const QString written = directives::WriteBatchOptions(text, title, usage, pause, uppercase);
+    check(written == tests::writeByList(text, title, usage, pause, uppercase));
     bool found = false;
     directives::ReadBatchOption(written, directives::PauseTag, found);
     check(!pause || found);

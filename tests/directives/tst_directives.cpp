@@ -1,6 +1,7 @@
 // The line list and the directive reader and writer, on texts.
 #include "directives/batchoptions.h"
 #include "directives/stringlist.h"
+#include "tests/directives/writebylist.h"
 
 #include <QtTest>
 
@@ -66,6 +67,8 @@ private slots:
     void write_data();
     void write();
     void writeLargeTextsChangeOnlyDirectiveLines();
+    void writeAgreesWithTheLineList_data();
+    void writeAgreesWithTheLineList();
     void writeThenReadUsageWithBreak();
 };
 
@@ -495,6 +498,67 @@ void TestDirectives::writeLargeTextsChangeOnlyDirectiveLines()
     QCOMPARE(directives::WriteBatchOptions(longLine + QStringLiteral("\r\nRem Pause no"), QString(), QString(), true,
                                            false),
              longLine + QStringLiteral("\r\nREM Pause Yes"));
+}
+
+// Texts made of lines that are, or nearly are, directive lines, in every order, against the
+// writer told by its list of lines; and the same text read in pieces of whole lines.
+void TestDirectives::writeAgreesWithTheLineList_data()
+{
+    QTest::addColumn<QString>("text");
+    const QStringList shapes = {QString(), QStringLiteral("@echo off"), QStringLiteral("rem title a"),
+                                QStringLiteral("REM TITLE b"), QStringLiteral("Rem Usage u"), QStringLiteral("rem usage "),
+                                QStringLiteral("rem pause yes"), QStringLiteral("REM PAUSE NO"),
+                                QStringLiteral("rem uppercase yes"), QStringLiteral("REM Title"), QStringLiteral(" rem title x"),
+                                QStringLiteral("a\rb"), QStringLiteral("c\nrem title y"), QStringLiteral("REM Title T")};
+    quint32 seed = 12345;
+    const auto next = [&seed](quint32 below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    for (int row = 0; row < 400; ++row) {
+        QStringList lines;
+        const int count = int(next(7));
+        for (int k = 0; k < count; ++k)
+            lines << shapes[qsizetype(next(quint32(shapes.size())))];
+        QTest::addRow("%d", row) << lines.join(CRLF);
+    }
+    QTest::addRow("empty") << QString();
+    QTest::addRow("only a break") << CRLF;
+}
+
+void TestDirectives::writeAgreesWithTheLineList()
+{
+    QFETCH(QString, text);
+    struct Values {
+        QString title, usage;
+        bool pause, uppercase;
+    };
+    const Values values[] = {{QString(), QString(), false, false},    {QStringLiteral("T"), QString(), true, false},
+                             {QString(), QStringLiteral("u"), false, true}, {QStringLiteral("T"), QStringLiteral("u"), true, true},
+                             {QStringLiteral("new"), QStringLiteral("one\r\ntwo"), false, false},
+                             {QString(), QStringLiteral("x\r\nRem Title y"), true, false},
+                             // Added to an empty text, the usage is cut at its break, and the
+                             // title then finds the line after it.
+                             {QString(), QStringLiteral("x\r\nRem Title y"), false, false},
+                             {QStringLiteral("T"), QStringLiteral("x\r\nRem Title y"), false, false}};
+    for (const Values& v : values) {
+        const QString expected = tests::writeByList(text, v.title, v.usage, v.pause, v.uppercase);
+        QCOMPARE(directives::WriteBatchOptions(text, v.title, v.usage, v.pause, v.uppercase), expected);
+
+        // Read a line at a time, the changes made to the text give the same.
+        directives::DirectiveLines lines;
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype end = editortext::nextBreak(text, at);
+            const qsizetype stop = end < 0 ? text.size() : end + 2;
+            lines.read(QStringView(text).mid(at, stop - at));
+            at = stop;
+        }
+        QCOMPARE(lines.count(), editortext::lineCount(text));
+        const std::vector<editortext::LineChange> changes =
+            directives::batchOptionChanges(lines, v.title, v.usage, v.pause, v.uppercase);
+        QCOMPARE(editortext::changeLines(text, changes), expected);
+        QCOMPARE(changes.empty(), expected == text);
+    }
 }
 
 void TestDirectives::writeThenReadUsageWithBreak()

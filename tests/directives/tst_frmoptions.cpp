@@ -1,5 +1,6 @@
 // The Batch File Options dialog, driven through the main window's Options > Batch file.
 #include "app/frmBatEditor.h"
+#include "directives/batchoptions.h"
 #include "directives/frmOptions.h"
 #include "tests/fakes/windowfixture.h"
 
@@ -99,6 +100,8 @@ private slots:
     void largeTexts_data();
     void largeTexts();
     void rewriteCanBeUndone();
+    void rewriteOfTheDocumentIsTheRewriteOfItsText_data();
+    void rewriteOfTheDocumentIsTheRewriteOfItsText();
 };
 
 void TestFrmOptions::layout()
@@ -429,6 +432,67 @@ void TestFrmOptions::rewriteCanBeUndone()
     QCOMPARE(f.window->text(), QStringLiteral("@echo off\r\nREM Pause Yes\r\necho x\r\n"));
     f.window->editor()->undo();
     QCOMPARE(f.window->text(), QStringLiteral("@echo off\r\necho x\r\n"));
+}
+
+// The window changes only the lines that differ, in the document itself: the text it gives is
+// the writer's on the whole text, at the start, inside and at the end of the text, and one undo
+// gives the text back.
+void TestFrmOptions::rewriteOfTheDocumentIsTheRewriteOfItsText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("typed");   // put into the first line as typed, before the rewrite
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("usage");
+    QTest::addColumn<bool>("pause");
+    QTest::addColumn<bool>("ucase");
+    const QString none;
+    QTest::newRow("empty, all set") << "" << none << "T" << "u" << true << true;
+    QTest::newRow("only line removed") << "REM Title x" << none << "" << "" << false << false;
+    QTest::newRow("last line removed") << "a\r\nREM Title x" << none << "" << "" << false << false;
+    QTest::newRow("last line replaced") << "a\r\nrem pause no" << none << "" << "" << true << false;
+    QTest::newRow("first line removed") << "REM Title x\r\nb\r\n" << none << "" << "" << false << false;
+    QTest::newRow("added after the only line") << "a" << none << "T" << "" << false << false;
+    QTest::newRow("usage of two lines") << "a\r\nb" << none << "" << "one\r\ntwo" << false << false;
+    QTest::newRow("all four, far apart")
+        << "@echo off\r\nx\r\nrem uppercase no\r\ny\r\nrem title a\r\nz\r\nREM USAGE old\r\nw\r\nrem pause no\r\n"
+        << none << "b" << "" << true << true;
+    QTest::newRow("first line gone, lines added after the next")
+        << "rem usage u\r\nb\r\nc" << none << "T" << "" << true << false;
+    QTest::newRow("nothing to change") << "a\r\nREM Title T\r\n" << none << "T" << "" << false << false;
+    // Private-use characters typed where the widget keeps its stand-ins for CR and LF make a line
+    // break of the text inside one of the widget's lines.
+    QTest::newRow("a break inside a widget line") << "a\r\nrem title x\r\n" << QStringLiteral("p\uE00D\uE00Aq")
+                                                  << "" << "" << true << false;
+}
+
+void TestFrmOptions::rewriteOfTheDocumentIsTheRewriteOfItsText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, typed);
+    QFETCH(QString, title);
+    QFETCH(QString, usage);
+    QFETCH(bool, pause);
+    QFETCH(bool, ucase);
+    Fixture f;
+    f.window->setText(text);
+    QTextDocument* document = f.window->editor()->document();
+    if (!typed.isEmpty()) {
+        QTextCursor(document).insertText(typed);
+        text = f.window->text();
+    }
+    const int steps = document->availableUndoSteps();
+    const QString expected = directives::WriteBatchOptions(text, title, usage, pause, ucase);
+    f.window->WriteBatchOptions(title, usage, pause, ucase);
+    QCOMPARE(f.window->text(), expected);
+    if (expected == text) {
+        QCOMPARE(document->availableUndoSteps(), steps);
+        return;
+    }
+    f.window->editor()->undo();
+    QCOMPARE(f.window->text(), text);
+    QCOMPARE(document->availableUndoSteps(), steps);
+    f.window->editor()->redo();
+    QCOMPARE(f.window->text(), expected);
 }
 
 QTEST_MAIN(TestFrmOptions)

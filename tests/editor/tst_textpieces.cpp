@@ -14,16 +14,23 @@
 
 namespace {
 
-QString joined(editortext::DocumentPieces pieces, int* count = nullptr)
+// The pieces joined; count gets how many there were, wholeLines whether each but the last ended
+// just after a line break.
+QString joined(editortext::DocumentPieces pieces, int* count = nullptr, bool* wholeLines = nullptr)
 {
     QString all, piece;
     int n = 0;
+    bool whole = true;
     while (pieces.next(piece)) {
+        if (n > 0 && !all.endsWith(QLatin1String("\r\n")))
+            whole = false;
         all += piece;
         ++n;
     }
     if (count)
         *count = n;
+    if (wholeLines)
+        *wholeLines = whole;
     return all;
 }
 
@@ -107,8 +114,10 @@ void TestTextPieces::largeTextComesInManyPieces()
     const QString text = manyLines(20000);
     bulkload::setPlainText(&edit, editortext::toWidget(text));
     int count = 0;
-    QCOMPARE(joined(editortext::DocumentPieces(edit.document()), &count), text);
+    bool wholeLines = false;
+    QCOMPARE(joined(editortext::DocumentPieces(edit.document()), &count, &wholeLines), text);
     QVERIFY2(count > 10, qPrintable(QString::number(count)));
+    QVERIFY(wholeLines);
 }
 
 void TestTextPieces::unstorableCharacterInALatePieceWritesNothing()
