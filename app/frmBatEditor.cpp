@@ -363,7 +363,7 @@ void frmBatEditor::restorePlacement()
 void frmBatEditor::savePlacement()
 {
     const double dpi = logicalDpiX();
-    const QRect outer = frameGeometry();
+    const QRect outer = forms::outerRect(this);
     platform::Settings& settings = *m_services.settings;
     const QString section = QStringLiteral("Window");
     auto put = [&](const char* key, int px) {
@@ -401,15 +401,13 @@ void frmBatEditor::correctFrame()
 {
     if (m_frameCorrected || !m_wantedOuter.isValid() || !isVisible() || isMaximized() || isMinimized())
         return;
-    const QRect outer = frameGeometry();
-    const QSize extra = outer.size() - size();
-    if (extra == QSize(0, 0) && outer.topLeft() == pos())
+    const std::optional<QMargins> frame = forms::knownFrame(this);
+    if (!frame)
         return;
     m_frameCorrected = true;
-    QTimer::singleShot(0, this, [this, extra] {
-        resize(m_wantedOuter.size() - extra);
-        move(m_wantedOuter.topLeft());
-    });
+    // By the client area: a move would place the frame by the toolkit's own idea of it, which
+    // may still be the one from before the window was framed.
+    QTimer::singleShot(0, this, [this, margins = *frame] { setGeometry(m_wantedOuter.marginsRemoved(margins)); });
 }
 
 void frmBatEditor::closeEvent(QCloseEvent* event)

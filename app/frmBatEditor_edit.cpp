@@ -1,6 +1,7 @@
 // The Edit menu: the clipboard, Select all, Copy To and Paste From.
 #include "frmBatEditor.h"
 
+#include "editor/bulkload.h"
 #include "editor/editortext.h"
 #include "editor/textpieces.h"
 #include "platform/ui.h"
@@ -76,7 +77,7 @@ QString frmBatEditor::selectedText() const
 void frmBatEditor::replaceSelection(const QString& widgetText)
 {
     QTextCursor cursor = txtEditor->textCursor();
-    cursor.insertText(widgetText);
+    bulkload::insertText(cursor, widgetText);
     txtEditor->setTextCursor(cursor);
 }
 

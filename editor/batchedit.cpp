@@ -1,6 +1,8 @@
 #include "batchedit.h"
 
+#include "editor/bulkload.h"
 #include "editor/editortext.h"
+#include "platform/memory.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
@@ -10,8 +12,12 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
+#include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -27,6 +33,10 @@ bool isDark(const QPalette& p) { return p.color(QPalette::Base).lightness() < 12
 // Beyond this many blocks a change is not walked: a new generation is cheaper.
 constexpr int MaxBlocksToReset = 2000;
 constexpr int MinPointSize = 4;
+// Below this many lines, the layouts of all of them cost too little to let any go.
+constexpr int MinBlocksToRelease = 4000;
+// Blocks looked at in one slice of a pass that lets layouts go.
+constexpr int ReleaseSlice = 100000;
 constexpr int MaxZoom = 60;
 
 } // namespace
@@ -46,6 +56,10 @@ private:
 BatchEdit::BatchEdit(QWidget* parent) : QPlainTextEdit(parent), m_gutter(new Gutter(this))
 {
     m_gutter->setObjectName(QStringLiteral("lineNumbers"));
+    m_releaseTimer = new QTimer(this);
+    m_releaseTimer->setSingleShot(true);
+    m_releaseTimer->setInterval(0);
+    connect(m_releaseTimer, &QTimer::timeout, this, &BatchEdit::releaseSomeLayouts);
     m_baseFont = font();
     connect(this, &QPlainTextEdit::blockCountChanged, this, &BatchEdit::updateGutterWidth);
     connect(this, &QPlainTextEdit::updateRequest, this, &BatchEdit::onUpdateRequest);
@@ -121,6 +135,8 @@ void BatchEdit::setWordWrap(bool on)
     const BusyOnLargeText busy(document());
     setLineWrapMode(on ? WidgetWidth : NoWrap);
     setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn);
+    // The new mode gave every block a layout, of which only the shown ones are needed.
+    releaseHiddenLayouts();
 }
 
 void BatchEdit::setEditorFont(const QFont& font)
@@ -271,6 +287,50 @@ void BatchEdit::paintEvent(QPaintEvent* event)
     if (m_highlighting)
         formatBlocksIn(event->rect());
     QPlainTextEdit::paintEvent(event);
+    noteShownBlocks();
+}
+
+// ---------------------------------------------------------------- layouts of blocks out of view
+
+// Counts the blocks newly shown, each of which got a layout; past a share of the text, the
+// layouts out of view are let go.
+void BatchEdit::noteShownBlocks()
+{
+    const int top = firstVisibleBlock().blockNumber();
+    if (top == m_topBlock)
+        return;
+    const int rows = viewport()->height() / std::max(1, fontMetrics().height()) + 1;
+    m_shownSinceRelease += m_topBlock < 0 ? rows : std::min(rows, std::abs(top - m_topBlock));
+    m_topBlock = top;
+    if (m_shownSinceRelease >= std::max(2000, blockCount() / 16))
+        releaseHiddenLayouts();
+}
+
+void BatchEdit::releaseHiddenLayouts()
+{
+    m_shownSinceRelease = 0;
+    if (blockCount() < MinBlocksToRelease)
+        return;
+    m_releaseFrom = 0;
+    m_released = 0;
+    m_releaseTimer->start();
+}
+
+void BatchEdit::releaseSomeLayouts()
+{
+    if (m_releaseFrom < 0)
+        return;
+    // The shown blocks and a screenful either side stay: they are about to be painted again.
+    const int rows = viewport()->height() / std::max(1, fontMetrics().height()) + 1;
+    const int top = firstVisibleBlock().blockNumber();
+    const bulkload::Kept kept{top - rows, top + 2 * rows, textCursor().position()};
+    m_releaseFrom = bulkload::releaseLayouts(document(), m_releaseFrom, ReleaseSlice, kept, &m_released);
+    if (m_releaseFrom >= 0) {
+        m_releaseTimer->start();
+        return;
+    }
+    if (m_released > MinBlocksToRelease)
+        platform::returnFreedMemory();
 }
 
 // Gives the blocks about to be painted the formats of their text, where they lack them.
@@ -366,6 +426,9 @@ void BatchEdit::resizeEvent(QResizeEvent* event)
         QPlainTextEdit::resizeEvent(&heightOnly);
     } else {
         QPlainTextEdit::resizeEvent(event);
+        // A new width while wrapping gave every block a layout.
+        if (lineWrapMode() != NoWrap && event->oldSize().width() != event->size().width())
+            releaseHiddenLayouts();
     }
     placeGutter();
 }

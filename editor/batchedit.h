@@ -14,6 +14,8 @@
 #include <array>
 #include <vector>
 
+class QTimer;
+
 class BatchEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -71,6 +73,9 @@ private:
     void formatBlock(QTextBlock& block, QList<QTextLayout::FormatRange>& ranges);
     void paletteChanged();
     void applyFont();
+    void noteShownBlocks();
+    void releaseHiddenLayouts();
+    void releaseSomeLayouts();
     static QString droppedFile(const QMimeData* source);
 
     Gutter* m_gutter = nullptr;
@@ -81,6 +86,15 @@ private:
     int m_zoom = 0;
     int m_gutterWidth = 0;
     int m_caretBlock = -1;
+    // Qt keeps the layout of every block it ever laid out, and a width change while wrapping
+    // makes one for every block: on a large text that is hundreds of megabytes. Layouts of
+    // blocks out of view are let go once enough have been made since the last time.
+    // The pass goes in slices between events, so that the window stays responsive.
+    int m_topBlock = -1;
+    int m_shownSinceRelease = 0;
+    int m_releaseFrom = -1;   // the next block of a pass under way, or -1
+    int m_released = 0;
+    QTimer* m_releaseTimer = nullptr;
 
     // A block whose user state equals this generation has the formats of its current text.
     // A change of the text resets its blocks; a change of palette or a change too large to

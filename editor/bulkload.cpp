@@ -5,8 +5,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFormat>
+#include <QTextFrame>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +31,9 @@ namespace bulkload {
 namespace {
 
 constexpr char RuntimeVersion[] = "6.4.2";
+
+// Fewer lines than this go in through Qt's own insertion, which is quick enough for them.
+constexpr int MinBulkLines = 64;
 
 // Access to a few private members without redefining any class: an explicit instantiation may
 // name a private member, and the friend function it defines hands the member pointer out.
@@ -65,7 +70,18 @@ struct BlockTree {
     friend type member(BlockTree);
 };
 
+struct DocRevision {
+    using type = int QTextDocumentPrivate::*;
+    friend type member(DocRevision);
+};
+struct DocAdjust {
+    using type = void (QTextDocumentPrivate::*)(int, int, QTextUndoCommand::Operation);
+    friend type member(DocAdjust);
+};
+
 template struct Expose<DocText, &QTextDocumentPrivate::text>;
+template struct Expose<DocRevision, &QTextDocumentPrivate::revision>;
+template struct Expose<DocAdjust, &QTextDocumentPrivate::adjustDocumentChangesAndCursors>;
 template struct Expose<DocChangeFrom, &QTextDocumentPrivate::docChangeFrom>;
 template struct Expose<DocChangeOldLength, &QTextDocumentPrivate::docChangeOldLength>;
 template struct Expose<DocChangeLength, &QTextDocumentPrivate::docChangeLength>;
@@ -94,12 +110,12 @@ bool hasBreak(const QString& text)
     return false;
 }
 
-// Links the nodes in order [lo, hi) as a balanced tree: each node takes the middle of its range,
-// so all leaves lie on the last two levels. The last level, when not full, is red, the rest
-// black, which makes every path hold the same number of black nodes. Returns the subtree's root
-// and its sizes in sums.
-template <class Node>
-quint32 link(Node* nodes, quint32 lo, quint32 hi, quint32 parent, int depth, int redDepth,
+// Links the nodes order(lo) .. order(hi - 1) as a balanced tree, in that order: each node takes
+// the middle of its range, so all leaves lie on the last two levels. The last level, when not
+// full, is red, the rest black, which makes every path hold the same number of black nodes.
+// Returns the subtree's root and its sizes in sums.
+template <class Node, class Order>
+quint32 link(Node* nodes, const Order& order, quint32 lo, quint32 hi, quint32 parent, int depth, int redDepth,
              quint32 (&sums)[Node::size_array_max])
 {
     if (lo >= hi) {
@@ -108,13 +124,13 @@ quint32 link(Node* nodes, quint32 lo, quint32 hi, quint32 parent, int depth, int
         return 0;
     }
     const quint32 mid = lo + (hi - lo) / 2;
-    const quint32 self = mid;
+    const quint32 self = order(mid);
     quint32 left[Node::size_array_max];
     quint32 right[Node::size_array_max];
     Node& n = nodes[self];
     n.parent = parent;
-    n.left = link(nodes, lo, mid, self, depth + 1, redDepth, left);
-    n.right = link(nodes, mid + 1, hi, self, depth + 1, redDepth, right);
+    n.left = link(nodes, order, lo, mid, self, depth + 1, redDepth, left);
+    n.right = link(nodes, order, mid + 1, hi, self, depth + 1, redDepth, right);
     n.color = depth >= redDepth ? Red : Black;
     for (int k = 0; k < Node::size_array_max; ++k) {
         n.size_left_array[k] = left[k];
@@ -123,15 +139,21 @@ quint32 link(Node* nodes, quint32 lo, quint32 hi, quint32 parent, int depth, int
     return self;
 }
 
+// The number of full levels of a balanced tree of count nodes.
+int fullLevels(quint64 count)
+{
+    int levels = 0;
+    while ((quint64(1) << (levels + 1)) <= count + 1)
+        ++levels;
+    return levels;
+}
+
 // Nodes 1..count of the array become the whole tree; node 0 is the tree's header.
 template <class Node>
 void linkAll(QFragmentMapData<Node>& tree, quint32 count, quint32 allocated)
 {
-    int fullLevels = 0;
-    while ((quint64(1) << (fullLevels + 1)) <= quint64(count) + 1)
-        ++fullLevels;
     quint32 sums[Node::size_array_max];
-    const quint32 root = link(tree.fragments, 1, count + 1, 0, 0, fullLevels, sums);
+    const quint32 root = link(tree.fragments, [](quint32 i) { return i; }, 1, count + 1, 0, 0, fullLevels(count), sums);
     tree.head->root = root;
     tree.head->node_count = count;
     tree.head->allocated = allocated;
@@ -279,6 +301,238 @@ bool fill(QTextDocument* doc, QString&& text, const QTextCharFormat& charFormat)
     return true;
 }
 
+// ---- inserting whole lines into a document that has text
+
+// Grows the node array by room for extra nodes, as the tree's own allocation would when it runs
+// out; false, with nothing changed, when memory runs short.
+template <class Node>
+bool grow(QFragmentMapData<Node>& tree, quint32 extra)
+{
+    const quint32 old = tree.head->allocated;
+    const quint64 wanted = quint64(old) + extra;
+    if (wanted >= quint64(INT_MAX))
+        return false;
+    if (!reserveNodes(tree, quint32(wanted)))
+        return false;
+    tree.head->allocated = quint32(wanted);
+    // A free list that ran to the old end goes on into the new room.
+    if (tree.head->freelist == old)
+        tree.fragments[old].right = 0;
+    return true;
+}
+
+// A node from the free list, as the tree takes one (after grow, there is always one).
+template <class Node>
+quint32 takeNode(QFragmentMapData<Node>& tree)
+{
+    const quint32 node = tree.head->freelist;
+    Q_ASSERT(node < tree.head->allocated);
+    quint32 next = tree.fragments[node].right;
+    if (!next) {
+        next = node + 1;
+        if (next < tree.head->allocated)
+            tree.fragments[next].right = 0;
+    }
+    tree.head->freelist = next;
+    return node;
+}
+
+template <class Node>
+void giveBack(QFragmentMapData<Node>& tree, quint32 node)
+{
+    tree.fragments[node].right = tree.head->freelist;
+    tree.head->freelist = node;
+}
+
+template <class Node>
+void relink(QFragmentMapData<Node>& tree, const std::vector<quint32>& order)
+{
+    const quint32 count = quint32(order.size());
+    quint32 sums[Node::size_array_max];
+    tree.head->root = link(tree.fragments, [&order](quint32 i) { return order[i]; }, 0, count, 0, 0,
+                           fullLevels(count), sums);
+    tree.head->node_count = count;
+}
+
+// Lines that went into a document in one piece: in the document, whole blocks from position
+// `at` on (`length` characters, separators included); in its buffer, the text of the lines
+// with their breaks as they came, at [from, from + size), and one paragraph separator at
+// separatorAt that all their block separators point at.
+struct Lines {
+    int at = 0;
+    int length = 0;
+    int from = 0;
+    int size = 0;
+    int separatorAt = 0;
+    int format = 0;
+    int blockFormat = 0;
+};
+
+// Calls visit(start, end) for each line of a run of text that ends in a break.
+template <class Visit>
+void forEachLine(const char16_t* p, qsizetype size, Visit visit)
+{
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = p[i];
+        if ((c > u'\r' && c < 0x2029) || !isBreak(c))
+            continue;
+        const qsizetype lineEnd = i;
+        if (c == u'\r' && i + 1 < size && p[i + 1] == u'\n')
+            ++i;
+        visit(lineStart, lineEnd);
+        lineStart = i + 1;
+    }
+}
+
+// Whether position at starts a block and a fragment.
+bool atBlockStart(const QTextDocumentPrivate* d, int at)
+{
+    const FragmentMapData& fragments = fragmentTree(d);
+    const BlockMapData& blocks = blockTree(d);
+    const quint32 f = fragments.findNode(at);
+    const quint32 b = blocks.findNode(at);
+    return f && b && fragments.position(f) == quint32(at) && blocks.position(b) == quint32(at);
+}
+
+// The slow way, for a document that is not as the lines left it: Qt's own insertion, one line
+// after the other (inside an undo or redo, where it records nothing).
+void insertOneByOne(QTextDocumentPrivate* d, const Lines& l)
+{
+    const QString& buffer = d->*member(DocText{});
+    int at = l.at;
+    forEachLine(reinterpret_cast<const char16_t*>(buffer.constData()) + l.from, l.size,
+                [&](qsizetype start, qsizetype end) {
+                    d->insert(at, l.from + int(start), int(end - start), l.format);
+                    at += int(end - start);
+                    d->insertBlock(at, l.blockFormat, l.format);
+                    ++at;
+                });
+}
+
+// Puts the lines into the document's trees before the block at l.at: the new nodes are spliced
+// into each tree's order, and both trees are linked again as balanced trees. That costs one
+// pass over the trees, against some fifteen tree walks a line for an insertion line by line.
+void insertLines(QTextDocumentPrivate* d, const Lines& l)
+{
+    FragmentMapData& fragments = fragmentTree(d);
+    BlockMapData& blocks = blockTree(d);
+    const char16_t* const p = reinterpret_cast<const char16_t*>((d->*member(DocText{})).constData()) + l.from;
+    quint32 lines = 0, filled = 0;
+    forEachLine(p, l.size, [&](qsizetype start, qsizetype end) {
+        ++lines;
+        filled += end > start ? 1 : 0;
+    });
+    if (!atBlockStart(d, l.at) || !grow(fragments, lines + filled) || !grow(blocks, lines)) {
+        insertOneByOne(d, l);
+        return;
+    }
+    const quint32 fragmentAt = fragments.findNode(l.at);
+    const quint32 blockAt = blocks.findNode(l.at);
+    const int revision = d->*member(DocRevision{});
+
+    std::vector<quint32> order;
+    order.reserve(std::size_t(fragments.head->node_count) + lines + filled);
+    for (quint32 n = fragments.minimum(fragments.root()); n; n = fragments.next(n)) {
+        if (n == fragmentAt) {
+            forEachLine(p, l.size, [&](qsizetype start, qsizetype end) {
+                if (end > start) {
+                    const quint32 f = takeNode(fragments);
+                    QTextFragmentData& F = fragments.fragments[f];
+                    F.size_array[0] = quint32(end - start);
+                    F.stringPosition = l.from + int(start);
+                    F.format = l.format;
+                    order.push_back(f);
+                }
+                const quint32 s = takeNode(fragments);
+                QTextFragmentData& S = fragments.fragments[s];
+                S.size_array[0] = 1;
+                S.stringPosition = l.separatorAt;
+                S.format = l.format;
+                order.push_back(s);
+            });
+        }
+        order.push_back(n);
+    }
+    relink(fragments, order);
+
+    order.clear();
+    order.reserve(std::size_t(blocks.head->node_count) + lines);
+    for (quint32 n = blocks.minimum(blocks.root()); n; n = blocks.next(n)) {
+        if (n == blockAt) {
+            forEachLine(p, l.size, [&](qsizetype start, qsizetype end) {
+                const quint32 b = takeNode(blocks);
+                QTextBlockData& B = blocks.fragments[b];
+                B.size_array[0] = quint32(end - start) + 1;
+                B.size_array[1] = 1;   // blocks
+                B.size_array[2] = 1;   // lines, as for any new block until it is laid out
+                B.format = l.blockFormat;
+                B.initialize();
+                B.revision = revision;
+                order.push_back(b);
+            });
+        }
+        order.push_back(n);
+    }
+    relink(blocks, order);
+
+    // The cursors move, and the change is recorded for the signals, as for one insertion.
+    (d->*member(DocAdjust{}))(l.at, l.length, QTextUndoCommand::MoveCursor);
+}
+
+// Takes the lines out of the document again: the whole blocks of [at, at + length).
+void removeLines(QTextDocumentPrivate* d, const Lines& l)
+{
+    if (!atBlockStart(d, l.at) || !atBlockStart(d, l.at + l.length)) {
+        d->remove(l.at, l.length);
+        return;
+    }
+    FragmentMapData& fragments = fragmentTree(d);
+    BlockMapData& blocks = blockTree(d);
+    const auto without = [](auto& tree, quint32 first, quint32 end, std::vector<quint32>& kept,
+                            std::vector<quint32>& gone) {
+        kept.reserve(tree.head->node_count);
+        bool inside = false;
+        for (quint32 n = tree.minimum(tree.root()); n; n = tree.next(n)) {
+            if (n == first)
+                inside = true;
+            if (n == end)
+                inside = false;
+            (inside ? gone : kept).push_back(n);
+        }
+    };
+    std::vector<quint32> kept, gone;
+    without(fragments, fragments.findNode(l.at), fragments.findNode(l.at + l.length), kept, gone);
+    // Nodes go back to the free list only once the walk, which follows their links, is over.
+    for (quint32 n : gone)
+        giveBack(fragments, n);
+    relink(fragments, kept);
+
+    kept.clear();
+    gone.clear();
+    without(blocks, blocks.findNode(l.at), blocks.findNode(l.at + l.length), kept, gone);
+    for (quint32 n : gone) {
+        blocks.fragments[n].free();
+        giveBack(blocks, n);
+    }
+    relink(blocks, kept);
+
+    (d->*member(DocAdjust{}))(l.at, -l.length, QTextUndoCommand::MoveCursor);
+}
+
+// The undo step of lines put in by insertText: taking them out and putting them back, each in
+// one pass. The document's own undo runs it, between the steps of the edges it recorded itself.
+class PastedLines final : public QAbstractUndoItem {
+public:
+    PastedLines(QTextDocument* document, const Lines& lines) : m_document(document), m_lines(lines) {}
+    void undo() override { removeLines(QTextDocumentPrivate::get(m_document), m_lines); }
+    void redo() override { insertLines(QTextDocumentPrivate::get(m_document), m_lines); }
+
+private:
+    QTextDocument* m_document;
+    Lines m_lines;
+};
+
 template <class Node>
 bool checkTree(const QFragmentMapData<Node>& tree, const char* name, QString* why)
 {
@@ -384,6 +638,74 @@ Path setPlainText(QPlainTextEdit* edit, QString text, Path wanted)
     return Path::Public;
 }
 
+Path insertText(QTextCursor& cursor, const QString& text, Path wanted)
+{
+    QTextDocument* doc = cursor.document();
+    const auto publicPath = [&] {
+        cursor.insertText(text);
+        return Path::Public;
+    };
+    if (wanted != Path::Fast || !doc || !available() || doc->maximumBlockCount() > 0
+        || !qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout()) || !doc->rootFrame()->childFrames().isEmpty()
+        || text.size() >= INT_MAX / 4 || doc->characterCount() >= INT_MAX / 4)
+        return publicPath();
+    // The lines between the first break and the last go in as whole blocks; what comes before
+    // and after them, Qt puts in itself.
+    const char16_t* const p = reinterpret_cast<const char16_t*>(text.constData());
+    qsizetype firstLine = -1, firstEnd = -1, lastEnd = -1;
+    int breaks = 0;
+    forEachLine(p, text.size(), [&](qsizetype, qsizetype end) {
+        const qsizetype after = end + (p[end] == u'\r' && end + 1 < text.size() && p[end + 1] == u'\n' ? 2 : 1);
+        if (firstEnd < 0) {
+            firstLine = end;
+            firstEnd = after;
+        }
+        lastEnd = after;
+        ++breaks;
+    });
+    const int middle = breaks - 1;
+    if (middle < MinBulkLines || qint64(middle) * 16 < doc->blockCount())
+        return publicPath();
+
+    QTextDocumentPrivate* d = QTextDocumentPrivate::get(doc);
+    // The formats insertText would use, taken before the selection goes.
+    QTextCharFormat format = cursor.charFormat();
+    format.clearProperty(QTextFormat::ObjectType);
+    format.clearProperty(QTextFormat::ObjectIndex);
+    d->beginEditBlock();
+    cursor.removeSelectedText();
+    const int formatIndex = d->formatCollection()->indexForFormat(format);
+    const int blockFormatIndex = d->formatCollection()->indexForFormat(cursor.blockFormat());
+    // The buffer as insertText leaves it: the whole text, then the separators it adds. So
+    // the last piece does not end where the next typed text will start, which would make the
+    // typing part of this step of undo.
+    QString& buffer = d->*member(DocText{});
+    const int textAt = int(buffer.size());
+    buffer.append(text);
+    d->insert(cursor.position(), textAt, int(firstLine), formatIndex);
+    d->insertBlock(cursor.position(), blockFormatIndex, formatIndex);
+
+    Lines l;
+    l.at = cursor.position();
+    l.from = textAt + int(firstEnd);
+    l.size = int(lastEnd - firstEnd);
+    l.separatorAt = int(buffer.size());
+    buffer.append(QChar::ParagraphSeparator);
+    forEachLine(p + firstEnd, l.size, [&l](qsizetype start, qsizetype end) { l.length += int(end - start) + 1; });
+    l.format = formatIndex;
+    l.blockFormat = blockFormatIndex;
+    insertLines(d, l);
+    if (d->isUndoRedoEnabled())
+        d->appendUndoItem(new PastedLines(doc, l));
+
+    if (lastEnd < text.size())
+        d->insert(cursor.position(), textAt + int(lastEnd), int(text.size() - lastEnd), formatIndex);
+    d->endEditBlock();
+    // As insertText ends: the caret's place for moves up and down is taken again.
+    cursor.setPosition(cursor.position());
+    return Path::Fast;
+}
+
 bool checkTrees(const QTextDocument* document, QString* why)
 {
     if (!available())
@@ -419,6 +741,29 @@ bool checkTrees(const QTextDocument* document, QString* why)
         }
     }
     return true;
+}
+
+int releaseLayouts(QTextDocument* document, int fromBlock, int count, const Kept& kept, int* released)
+{
+    if (!available())
+        return -1;
+    QTextDocumentPrivate* d = QTextDocumentPrivate::get(document);
+    BlockMapData& blocks = blockTree(d);
+    const quint32 caret = kept.position >= 0 ? blocks.findNode(kept.position) : 0;
+    int number = std::max(0, fromBlock);
+    quint32 n = blocks.findNode(number, 1);
+    for (const int end = number + count; n && number < end; n = blocks.next(n), ++number) {
+        QTextBlockData& b = blocks.fragments[n];
+        if (!b.layout || (number >= kept.first && number <= kept.last) || n == caret
+            || !b.layout->preeditAreaText().isEmpty())
+            continue;
+        delete b.layout;
+        b.layout = nullptr;
+        b.userState = -1;
+        if (released)
+            ++*released;
+    }
+    return n ? number : -1;
 }
 
 int blocksWithLayout(const QTextDocument* document)
@@ -475,7 +820,15 @@ Path setPlainText(QPlainTextEdit* edit, QString text, Path)
     return Path::Public;
 }
 
+Path insertText(QTextCursor& cursor, const QString& text, Path)
+{
+    cursor.insertText(text);
+    return Path::Public;
+}
+
 bool checkTrees(const QTextDocument*, QString*) { return true; }
+
+int releaseLayouts(QTextDocument*, int, int, const Kept&, int*) { return -1; }
 
 int blocksWithLayout(const QTextDocument*) { return -1; }
 

@@ -4,12 +4,14 @@
 // a line and grows faster than the text. Here the trees are written in one pass as balanced trees,
 // for the one Qt version whose document internals this was written against; on any other version
 // (checked when the program runs) the widget's own setPlainText is used. The document stays a
-// stock QTextDocument: editing, undo and layout afterwards are Qt's own.
+// stock QTextDocument: editing, undo and layout afterwards are Qt's own. Many lines inserted into
+// a document that has text (a paste of a file) go in the same way.
 
 #include <QString>
 #include <QStringView>
 
 class QPlainTextEdit;
+class QTextCursor;
 class QTextDocument;
 
 namespace bulkload {
@@ -25,6 +27,14 @@ bool available();
 // for a text of one line, and for a document it does not apply to (one with a block limit, or
 // inside an open edit block).
 Path setPlainText(QPlainTextEdit* edit, QString text, Path wanted = Path::Fast);
+
+// Replaces the cursor's selection with text, as QTextCursor::insertText does: one step of undo,
+// the cursor after the text, the same blocks and the same document after undo and redo. Many
+// lines go in at once as whole blocks, with an undo step of their own inside the edit's; few
+// lines, another Qt than the fast path's, or a document it does not apply to (one with a block
+// limit or with frames) take Qt's own insertion, and so does a text of few lines into a document
+// of many, where a pass over the whole document would cost more than the lines.
+Path insertText(QTextCursor& cursor, const QString& text, Path wanted = Path::Fast);
 
 // Reads a document's raw text (blocks separated by U+2029) in order, run by run, without the
 // tree walks the public API makes for every block. Not valid where the fast path is not
@@ -43,6 +53,20 @@ private:
     int m_offset = 0;
     int m_position = 0;
 };
+
+// Deletes the layouts of the blocks fromBlock .. fromBlock + count - 1, but those of the kept
+// blocks and of the block holding the kept position (where an input method may be composing):
+// a block keeps its line count without its layout, and gets a new one when it is laid out
+// again. For a view that gives the blocks it paints their formats itself: a released block's
+// user state becomes -1, as its formats went with the layout. Counts the released ones in
+// *released; returns the number of the block to go on from, or -1 after the last (and always
+// where the fast path is not available: there Qt keeps every layout it made).
+struct Kept {
+    int first = 0;
+    int last = -1;
+    int position = -1;
+};
+int releaseLayouts(QTextDocument* document, int fromBlock, int count, const Kept& kept, int* released);
 
 // For tests: whether the document's internal trees are sound (order, sizes, colours, parents);
 // why not in *why. Always true where the fast path is not available.

@@ -1,7 +1,8 @@
 // Loads arbitrary texts through the fast loader and through the widget's own setPlainText, then
 // applies the same arbitrary edits, undos and redos to both: the documents must agree after
 // every step and the fast one's trees must hold. Input: the text, one byte a character from a
-// small alphabet rich in line breaks, up to the first 0xFF byte; then edits of three bytes each.
+// small alphabet rich in line breaks, up to the first 0xFF byte; then edits of three bytes each,
+// among them insertions of many lines at once.
 #include "editor/bulkload.h"
 #include "tests/editor/docdiff.h"
 
@@ -26,9 +27,12 @@ QString fromBytes(const std::uint8_t* data, std::size_t size)
     return s;
 }
 
+// Once many lines went in at once, the fast document counts fewer undo steps.
+bool bulkInserted = false;
+
 void check(QPlainTextEdit& fast, QPlainTextEdit& plain, const char* after)
 {
-    const QString diff = docdiff::firstDifference(fast.document(), plain.document());
+    const QString diff = docdiff::firstDifference(fast.document(), plain.document(), !bulkInserted);
     QString why;
     const bool trees = bulkload::checkTrees(fast.document(), &why);
     if (diff.isEmpty() && trees)
@@ -37,13 +41,13 @@ void check(QPlainTextEdit& fast, QPlainTextEdit& plain, const char* after)
     std::abort();
 }
 
-void edit(QTextDocument* doc, std::uint8_t kind, std::uint8_t a, std::uint8_t b)
+void edit(QTextDocument* doc, bool fast, std::uint8_t kind, std::uint8_t a, std::uint8_t b)
 {
     const int length = doc->characterCount() - 1;
     const int from = length ? a * length / 255 : 0;
     const int to = length ? b * length / 255 : 0;
     QTextCursor c(doc);
-    switch (kind % 6) {
+    switch (kind % 7) {
     case 0: // insert
         c.setPosition(from);
         c.insertText(fromBytes(&b, 1) + fromBytes(&a, 1));
@@ -63,6 +67,20 @@ void edit(QTextDocument* doc, std::uint8_t kind, std::uint8_t a, std::uint8_t b)
         c.setPosition(from);
         c.insertBlock();
         break;
+    case 6: { // many lines over a range, in one piece where the fast path takes them
+        c.setPosition(from);
+        c.setPosition(to, QTextCursor::KeepAnchor);
+        QString lines;
+        const std::uint8_t seed[] = {a, b, std::uint8_t(a + b), std::uint8_t(a ^ b)};
+        for (int i = 0; i < 70 + a; ++i)
+            lines += fromBytes(&seed[i % 4], 1) + (i % 5 == 2 ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+        lines += fromBytes(&b, 1);
+        if (fast)
+            bulkInserted = bulkload::insertText(c, lines) == bulkload::Path::Fast || bulkInserted;
+        else
+            c.insertText(lines);
+        break;
+    }
     default: // replace a range in one edit block
         c.setPosition(from);
         c.setPosition(to, QTextCursor::KeepAnchor);
@@ -91,10 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString text = fromBytes(data, split);
     bulkload::setPlainText(&fast, text);
     bulkload::setPlainText(&plain, text, bulkload::Path::Public);
+    bulkInserted = false;
     check(fast, plain, "load");
     for (std::size_t i = split + 1; i + 2 < size; i += 3) {
-        edit(fast.document(), data[i], data[i + 1], data[i + 2]);
-        edit(plain.document(), data[i], data[i + 1], data[i + 2]);
+        edit(fast.document(), true, data[i], data[i + 1], data[i + 2]);
+        edit(plain.document(), false, data[i], data[i + 1], data[i + 2]);
         check(fast, plain, "edit");
     }
     return 0;

@@ -9,4 +9,8 @@ namespace platform {
 
 void preferLargePages(void* data, std::size_t bytes);
 
+// Hands memory freed in many small pieces back to the system, where the allocator keeps it
+// otherwise; only a hint, like the one above.
+void returnFreedMemory();
+
 } // namespace platform

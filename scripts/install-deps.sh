@@ -9,6 +9,9 @@ what=${1:-run}
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-private-dev qt6-base-dev-tools libgl-dev fonts-liberation librsvg2-bin)
 if [ "$what" = test ]; then
     packages+=(libbenchmark-dev xvfb xauth clang)
+    # Window frames for the tests of placement and centring: a small window manager on the
+    # virtual display (scripts/with-window-manager.sh), which xprop sees ready.
+    packages+=(openbox x11-utils)
     # The installation's checks: validators of each kind of installed file, the package build
     # (dpkg-shlibdeps, file), and the desktop's tools that "quillan REGISTER" uses.
     packages+=(desktop-file-utils appstream mandoc groff-base dpkg-dev file shared-mime-info xdg-utils)

@@ -1,6 +1,9 @@
 #include "platform/memory.h"
 
 #include <cstdint>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -18,6 +21,15 @@ void preferLargePages(void* data, std::size_t bytes)
 #else
     (void)data;
     (void)bytes;
+#endif
+}
+
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    // The allocator returns only the top of its heap by itself; this releases the free pages
+    // inside it too.
+    malloc_trim(0);
 #endif
 }
 

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <cmath>
 
 namespace forms {
@@ -26,6 +27,28 @@ void setClientSize(QWidget* form, int width, int height)
     form->setFixedSize(toPixels(width, form->logicalDpiX()), toPixels(height, form->logicalDpiY()));
 }
 
+// The toolkit's own frame of a widget is brought up to date only when the window moves or is
+// resized; the window's margins follow the window manager's every word, so they are read here.
+std::optional<QMargins> knownFrame(const QWidget* form)
+{
+    const QWindow* window = form->isVisible() ? form->windowHandle() : nullptr;
+    if (!window)
+        return std::nullopt;
+    const QMargins m = window->frameMargins();
+    // Before the window manager has framed the window, a size asked for and not yet taken can
+    // show as a frame at the right and bottom alone: a frame has a title bar or a border at
+    // the top or the left.
+    if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0 || (m.left() == 0 && m.top() == 0))
+        return std::nullopt;
+    return m;
+}
+
+QRect outerRect(const QWidget* form)
+{
+    const std::optional<QMargins> frame = knownFrame(form);
+    return frame ? form->geometry().marginsAdded(*frame) : form->frameGeometry();
+}
+
 namespace {
 
 void centreNow(QWidget* form)
@@ -35,8 +58,14 @@ void centreNow(QWidget* form)
     if (!screen)
         return;
     const QRect area = screen->geometry();
-    const QSize outer = form->frameGeometry().size();
-    form->move(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2);
+    const std::optional<QMargins> frame = knownFrame(form);
+    const QSize outer = frame ? form->size().grownBy(*frame) : form->frameGeometry().size();
+    const QPoint topLeft(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2);
+    // A framed window is placed by its client area, whose place the frame fixes.
+    if (frame)
+        form->setGeometry(QRect(topLeft + QPoint(frame->left(), frame->top()), form->size()));
+    else
+        form->move(topLeft);
 }
 
 // The frame of a form is known only once the window system has framed it after it is shown;
@@ -49,9 +78,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_form && m_form->isVisible()
-            && (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize)
-            && m_form->frameGeometry().size() != m_form->size()) {
+        // The frame may come without a move or a resize of the form: its first painting
+        // follows.
+        if (watched == m_form
+            && (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize
+                || event->type() == QEvent::Paint)
+            && knownFrame(m_form)) {
             QWidget* form = m_form;
             form->removeEventFilter(this);
             deleteLater();
@@ -70,7 +102,7 @@ void centre(QWidget* form)
 {
     centreNow(form);
     // Once is enough: a form centred again before it is shown keeps the one watcher.
-    if (form->frameGeometry().size() == form->size() && !form->property("centreByFrame").toBool()) {
+    if (!knownFrame(form) && !form->property("centreByFrame").toBool()) {
         form->setProperty("centreByFrame", true);
         new CentreByFrame(form);
     }

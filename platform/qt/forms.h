@@ -1,7 +1,9 @@
 #pragma once
 // Forms laid out in twips (1/1440 inch), as the program's windows and dialogs are designed.
 
+#include <QMargins>
 #include <QRect>
+#include <optional>
 
 class QWidget;
 
@@ -15,8 +17,12 @@ void place(QWidget* control, int left, int top, int width, int height);
 // Fixes a form's client area at width x height twips.
 void setClientSize(QWidget* form, int width, int height);
 // Moves a form to the centre of its owner's screen (else the primary one):
-// (screen - form) / 2 on both axes.
+// (screen - form) / 2 on both axes, by its frame once the frame is known.
 void centre(QWidget* form);
+// The frame the window manager put around a shown form; nothing while none is known.
+std::optional<QMargins> knownFrame(const QWidget* form);
+// A form's outer rectangle: the client area with its known frame.
+QRect outerRect(const QWidget* form);
 // The dynamic properties that carry a control's help numbers: the topic F1 shows, and the
 // topic of the popup What's This shows.
 inline constexpr const char* HelpContextID = "HelpContextID";

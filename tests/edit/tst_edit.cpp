@@ -44,6 +44,7 @@ private slots:
     void copyToTitlesAreRestored();
     void pasteFrom_data();
     void pasteFrom();
+    void pasteFromALargeFileIsOneStepOfUndo();
 };
 
 // Positions count widget characters: a line break is one.
@@ -286,6 +287,42 @@ void TestEdit::pasteFrom()
     QCOMPARE(f.window->isDirty(), dirty);
     QCOMPARE(f.platform.files.currentDir(), dirBefore);
     QVERIFY(f.platform.messages.asked.isEmpty());
+}
+
+// Many lines go in at once; Undo gives back the text as it was, Redo the pasted lines, and the
+// editor goes on as after any paste.
+void TestEdit::pasteFromALargeFileIsOneStepOfUndo()
+{
+    Fixture f;
+    QByteArray file;
+    QString lines;
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray line = i % 100 == 0 ? ":label" + QByteArray::number(i) : "echo " + QByteArray::number(i);
+        file += line + "\r\n";
+        lines += QString::fromLatin1(line) + QStringLiteral("\r\n");
+    }
+    const QString source = f.path(QStringLiteral("big.bat"));
+    writeAll(source, file);
+    const QString before = QStringLiteral("@echo off\r\nrem old line\r\ngoto end");
+    f.start(before, 14, 8);
+    f.platform.dialogs.answers << source;
+    f.trigger("mnuEditPasteFrom");
+    const QString after = QStringLiteral("@echo off\r\nrem ") + lines + QStringLiteral("\r\ngoto end");
+    QCOMPARE(f.window->text(), after);
+    QVERIFY(f.window->isDirty());
+    QCOMPARE(f.window->editor()->document()->blockCount(), 3003);
+    QCOMPARE(f.window->editor()->textCursor().position(), 14 + lines.size() - 3000);
+    f.trigger("mnuEditUndo");
+    QCOMPARE(f.window->text(), before);
+    QVERIFY(!f.window->editor()->document()->isModified());
+    f.trigger("mnuEditRedo");
+    QCOMPARE(f.window->text(), after);
+    f.type(QStringLiteral("x"));
+    QVERIFY(f.window->text().endsWith(QStringLiteral("echo 2999\r\nx\r\ngoto end")));
+    f.trigger("mnuEditUndo");
+    QCOMPARE(f.window->text(), after);
+    f.trigger("mnuEditUndo");
+    QCOMPARE(f.window->text(), before);
 }
 
 QTEST_MAIN(TestEdit)

@@ -1,6 +1,8 @@
 #pragma once
 // The first difference between two text documents, as seen through Qt's public API: text,
 // blocks (position, length, lines, formats) and each block's fragments. Empty when they agree.
+// The count of undo steps is the count of recorded changes, which a change recorded in one piece
+// makes smaller: compared only when asked.
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -9,7 +11,7 @@
 
 namespace docdiff {
 
-inline QString firstDifference(const QTextDocument* a, const QTextDocument* b)
+inline QString firstDifference(const QTextDocument* a, const QTextDocument* b, bool undoSteps = true)
 {
     if (a->toRawText() != b->toRawText())
         return QStringLiteral("raw text differs");
@@ -46,7 +48,7 @@ inline QString firstDifference(const QTextDocument* a, const QTextDocument* b)
         return QStringLiteral("modified flag differs");
     if (a->isUndoAvailable() != b->isUndoAvailable() || a->isRedoAvailable() != b->isRedoAvailable())
         return QStringLiteral("undo or redo availability differs");
-    if (a->availableUndoSteps() != b->availableUndoSteps())
+    if (undoSteps && a->availableUndoSteps() != b->availableUndoSteps())
         return QStringLiteral("undo steps %1 against %2").arg(a->availableUndoSteps()).arg(b->availableUndoSteps());
     return QString();
 }

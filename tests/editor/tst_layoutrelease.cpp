@@ -1,0 +1,182 @@
+// The editor lets the layouts of blocks out of view go: after word wrap is turned on and while a
+// large text is paged through, few blocks keep a layout, and what is shown, where the caret
+// goes and what is highlighted are as in a widget that keeps every layout.
+#include "editor/batchedit.h"
+#include "editor/bulkload.h"
+
+#include <QInputMethodEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QtTest>
+
+namespace {
+
+// Lines of a batch file; every tenth one long enough to wrap in a narrow window.
+QString wrapText(int lines)
+{
+    QString out;
+    for (int i = 0; i < lines; ++i) {
+        out += QStringLiteral("echo line %1").arg(i);
+        if (i % 10 == 3)
+            out += QStringLiteral(" and a long tail that wraps").repeated(6);
+        out += u'\n';
+    }
+    return out;
+}
+
+// The block at the top of the view.
+QTextBlock topBlock(const QPlainTextEdit& e) { return e.cursorForPosition(QPoint(2, 2)).block(); }
+
+// The editor and a bare widget of the same size and font, both wrapping the same text.
+struct Views {
+    BatchEdit edit;
+    QPlainTextEdit bare;
+    explicit Views(const QString& text)
+    {
+        edit.setLineNumbersVisible(false);
+        edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+        bare.setFont(edit.font());
+        for (QPlainTextEdit* e : {static_cast<QPlainTextEdit*>(&edit), &bare}) {
+            e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            e->resize(420, 300);
+            e->show();
+        }
+        bulkload::setPlainText(&edit, text);
+        bare.setPlainText(text);
+        bare.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        edit.setWordWrap(true);
+        edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        paint();
+    }
+    void paint()
+    {
+        for (QPlainTextEdit* e : {static_cast<QPlainTextEdit*>(&edit), &bare})
+            e->viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+    int layouts() const { return bulkload::blocksWithLayout(edit.document()); }
+};
+
+} // namespace
+
+class TestLayoutRelease : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void pagingThroughKeepsFewLayouts();
+    void compositionKeepsItsLayout();
+    void releaseInSlicesKeepsWhatItIsTold();
+};
+
+void TestLayoutRelease::initTestCase()
+{
+    if (!bulkload::available())
+        QSKIP("layouts are let go only through the fast path's access");
+}
+
+void TestLayoutRelease::pagingThroughKeepsFewLayouts()
+{
+    const int lines = 12000;
+    Views v(wrapText(lines));
+    if (!QTest::qWaitForWindowExposed(&v.edit))
+        QSKIP("the widget is never shown here, so nothing is painted");
+    QTRY_VERIFY2(v.layouts() < 400, qPrintable(QString::number(v.layouts())));
+    QCOMPARE(v.edit.viewport()->width(), v.bare.viewport()->width());
+    // A long line wraps as in the bare widget.
+    QCOMPARE(v.edit.document()->findBlockByNumber(3).lineCount(), v.bare.document()->findBlockByNumber(3).lineCount());
+    QVERIFY(v.edit.document()->findBlockByNumber(3).lineCount() > 1);
+
+    QScrollBar* ours = v.edit.verticalScrollBar();
+    QScrollBar* theirs = v.bare.verticalScrollBar();
+    int most = 0;
+    for (int step = 0; ours->value() < ours->maximum(); ++step) {
+        const int to = std::min(ours->maximum(), ours->value() + ours->pageStep());
+        ours->setValue(to);
+        theirs->setValue(to);
+        v.paint();
+        QCOMPARE(ours->maximum(), theirs->maximum());
+        QCOMPARE(topBlock(v.edit).blockNumber(), topBlock(v.bare).blockNumber());
+        // What is shown is highlighted.
+        QVERIFY(!topBlock(v.edit).layout()->formats().isEmpty());
+        most = std::max(most, v.layouts());
+        QVERIFY(step < lines);
+    }
+    QVERIFY2(most < 3000, qPrintable(QString::number(most)));
+    QVERIFY(topBlock(v.bare).blockNumber() > lines - 40);
+
+    // Back at the top the released blocks are laid out and highlighted again.
+    ours->setValue(0);
+    theirs->setValue(0);
+    v.paint();
+    QCOMPARE(topBlock(v.edit).blockNumber(), 0);
+    QVERIFY(!v.edit.document()->findBlockByNumber(1).layout()->formats().isEmpty());
+    QCOMPARE(v.edit.document()->lineCount(), v.bare.document()->lineCount());
+
+    // The caret goes to the end and typing lands there.
+    v.edit.setFocus();
+    v.edit.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&v.edit, QStringLiteral("x"));
+    v.paint();
+    QVERIFY(v.edit.document()->lastBlock().text().endsWith(u'x'));
+    QVERIFY(v.edit.viewport()->rect().contains(v.edit.cursorRect().center()));
+}
+
+// An input method composing at the caret keeps its text however far the view goes.
+void TestLayoutRelease::compositionKeepsItsLayout()
+{
+    Views v(wrapText(12000));
+    if (!QTest::qWaitForWindowExposed(&v.edit))
+        QSKIP("the widget is never shown here, so nothing is painted");
+    v.edit.setFocus();
+    QTextCursor c = v.edit.textCursor();
+    c.setPosition(v.edit.document()->findBlockByNumber(5).position());
+    v.edit.setTextCursor(c);
+    QInputMethodEvent compose(QStringLiteral("\u00e9t"), {});
+    QCoreApplication::sendEvent(&v.edit, &compose);
+    QScrollBar* bar = v.edit.verticalScrollBar();
+    for (int value = 0; value < bar->maximum(); value += bar->pageStep()) {
+        bar->setValue(value);
+        v.paint();
+    }
+    QTRY_VERIFY(v.layouts() < 3000);
+    QCOMPARE(v.edit.document()->findBlockByNumber(5).layout()->preeditAreaText(), QStringLiteral("\u00e9t"));
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("\u00e9t"));
+    QCoreApplication::sendEvent(&v.edit, &commit);
+    QVERIFY(v.edit.document()->findBlockByNumber(5).text().startsWith(QStringLiteral("\u00e9techo line 5")));
+}
+
+void TestLayoutRelease::releaseInSlicesKeepsWhatItIsTold()
+{
+    QPlainTextEdit edit;
+    bulkload::setPlainText(&edit, wrapText(3000));
+    QTextDocument* doc = edit.document();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        doc->documentLayout()->blockBoundingRect(b);
+        b.setUserState(7);
+    }
+    QCOMPARE(bulkload::blocksWithLayout(doc), 3000 + 1);
+    const int lines = doc->lineCount();
+    const bulkload::Kept kept{100, 199, doc->findBlockByNumber(2500).position() + 3};
+    int released = 0, from = 0, slices = 0;
+    while (from >= 0) {
+        from = bulkload::releaseLayouts(doc, from, 700, kept, &released);
+        ++slices;
+    }
+    QCOMPARE(slices, 5);
+    QCOMPARE(released, 3001 - 101);
+    QCOMPARE(bulkload::blocksWithLayout(doc), 101);
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const bool keeps = (b.blockNumber() >= 100 && b.blockNumber() <= 199) || b.blockNumber() == 2500;
+        QCOMPARE(b.userState(), keeps ? 7 : -1);
+    }
+    // Line counts, text and trees stay; a released block is laid out again when asked.
+    QCOMPARE(doc->lineCount(), lines);
+    QCOMPARE(doc->findBlockByNumber(13).text(), wrapText(14).section(u'\n', 13, 13));
+    QVERIFY(bulkload::checkTrees(doc));
+    QVERIFY(doc->documentLayout()->blockBoundingRect(doc->findBlockByNumber(13)).height() > 0);
+}
+
+QTEST_MAIN(TestLayoutRelease)
+#include "tst_layoutrelease.moc"
