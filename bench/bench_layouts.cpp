@@ -104,16 +104,22 @@ struct Editor {
     }
 };
 
-// Word wrap turned on, then off again outside the timing.
+// Word wrap turned on until the window has painted, the first time and again after it was
+// turned off; what the editor does afterwards between events is outside the timing.
 template <bool Bare>
 void BM_WrapOn(benchmark::State& state)
 {
     Editor e(Bare, wrapText(int(state.range(0))));
     for (auto _ : state) {
-        e.setWrap(true);
+        if (auto* b = qobject_cast<BatchEdit*>(e.edit))
+            b->setWordWrap(true);
+        else
+            e.edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        e.edit->viewport()->repaint();
         state.PauseTiming();
         e.report(state);
         e.setWrap(false);
+        e.settle();
         state.ResumeTiming();
     }
 }
@@ -141,7 +147,9 @@ void BM_PageThroughWrapped(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK_TEMPLATE(BM_WrapOn, true)->Name("BM_BareWrapOn")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_TEMPLATE(BM_WrapOn, false)->Name("BM_WrapOn")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_TEMPLATE(BM_WrapOn, true)->Name("BM_BareWrapOn")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_TEMPLATE(BM_WrapOn, true)->Name("BM_BareWrapOnAgain")->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_TEMPLATE(BM_WrapOn, false)->Name("BM_WrapOn")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_TEMPLATE(BM_WrapOn, false)->Name("BM_WrapOnAgain")->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_TEMPLATE(BM_PageThroughWrapped, true)->Name("BM_BarePageThroughWrapped")->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_TEMPLATE(BM_PageThroughWrapped, false)->Name("BM_PageThroughWrapped")->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);

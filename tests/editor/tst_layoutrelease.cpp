@@ -67,6 +67,7 @@ private slots:
     void pagingThroughKeepsFewLayouts();
     void compositionKeepsItsLayout();
     void releaseInSlicesKeepsWhatItIsTold();
+    void newWidthWhileWrappingMakesNoLayoutForEachBlock();
 };
 
 void TestLayoutRelease::initTestCase()
@@ -176,6 +177,60 @@ void TestLayoutRelease::releaseInSlicesKeepsWhatItIsTold()
     QCOMPARE(doc->findBlockByNumber(13).text(), wrapText(14).section(u'\n', 13, 13));
     QVERIFY(bulkload::checkTrees(doc));
     QVERIFY(doc->documentLayout()->blockBoundingRect(doc->findBlockByNumber(13)).height() > 0);
+}
+
+// Turning wrap on and narrowing the window lay out only what is shown, and the lines wrap as in
+// the bare widget.
+void TestLayoutRelease::newWidthWhileWrappingMakesNoLayoutForEachBlock()
+{
+    BatchEdit edit;
+    QPlainTextEdit bare;
+    edit.setLineNumbersVisible(false);
+    bare.setFont(edit.font());
+    for (QPlainTextEdit* e : {static_cast<QPlainTextEdit*>(&edit), &bare}) {
+        e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        e->resize(500, 300);
+        e->show();
+    }
+    if (!QTest::qWaitForWindowExposed(&edit))
+        QSKIP("the widget is never shown here, so nothing is painted");
+    const QString text = wrapText(12000);
+    bulkload::setPlainText(&edit, text);
+    bare.setPlainText(text);
+    edit.setWordWrap(false);
+    QCoreApplication::processEvents();
+    const int before = bulkload::blocksWithLayout(edit.document());
+    edit.setWordWrap(true);
+    edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bare.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Right after the change, before any event: no layout was made for the blocks out of view.
+    QVERIFY2(bulkload::blocksWithLayout(edit.document()) < before + 200,
+             qPrintable(QString::number(bulkload::blocksWithLayout(edit.document()))));
+    for (const int width : {300, 420}) {
+        edit.resize(width, 300);
+        bare.resize(width, 300);
+        QTRY_COMPARE(edit.viewport()->width(), bare.viewport()->width());
+        QVERIFY(bulkload::blocksWithLayout(edit.document()) < before + 400);
+        for (QPlainTextEdit* e : {static_cast<QPlainTextEdit*>(&edit), &bare})
+            e->viewport()->repaint();
+        QCoreApplication::processEvents();
+        for (const int number : {0, 3, 13}) {
+            const QTextBlock a = edit.document()->findBlockByNumber(number);
+            const QTextBlock b = bare.document()->findBlockByNumber(number);
+            QCOMPARE(a.lineCount(), b.lineCount());
+            QCOMPARE(a.layout()->lineCount(), b.layout()->lineCount());
+        }
+        QVERIFY(edit.document()->findBlockByNumber(3).lineCount() > 2);
+        QCOMPARE(edit.verticalScrollBar()->maximum(), bare.verticalScrollBar()->maximum());
+    }
+    // Off again: one line a block, and the same blocks shown as in the bare widget.
+    edit.setWordWrap(false);
+    bare.setLineWrapMode(QPlainTextEdit::NoWrap);
+    QCOMPARE(edit.document()->findBlockByNumber(3).lineCount(), 1);
+    edit.verticalScrollBar()->setValue(5000);
+    bare.verticalScrollBar()->setValue(5000);
+    QCOMPARE(topBlock(edit).blockNumber(), topBlock(bare).blockNumber());
 }
 
 QTEST_MAIN(TestLayoutRelease)
