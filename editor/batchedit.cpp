@@ -278,6 +278,9 @@ void BatchEdit::onContentsChange(int from, int removed, int added)
 {
     Q_UNUSED(removed);
     QTextDocument* doc = document();
+    // Before the layout hears of the change: a shorter longest line must not make it measure
+    // every line of the text.
+    bulkload::forgetWidestBlock(doc);
     QTextBlock block = doc->findBlock(from);
     const QTextBlock last = doc->findBlock(from + added);
     if (last.isValid() && block.isValid() && last.blockNumber() - block.blockNumber() > MaxBlocksToReset) {

@@ -341,22 +341,10 @@ char* plainLayoutState(QPlainTextDocumentLayout* layout)
     PlainLayoutState s;
     std::memcpy(&s, state, sizeof s);
     const bool found = s.width == (layout->*member(LayoutWidth{}))() && s.maximumWidth == layout->documentSize().width()
-        && s.cursorWidth == layout->cursorWidth() && s.blockCount == layout->document()->blockCount();
+        && s.cursorWidth == layout->cursorWidth() && s.mainViewPrivate;
     return found ? state : nullptr;
 }
 
-// The layout remembers its widest block, and when that block is laid out again narrower, it
-// measures every block for the new widest, giving each a layout to do so. While lines wrap to
-// the width, which no line passes, that is of no use: it is made to remember none.
-void forgetWidestBlock(QTextDocument* document)
-{
-    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document->documentLayout());
-    char* const state = layout ? plainLayoutState(layout) : nullptr;
-    if (!state)
-        return;
-    const int none = -1;
-    std::memcpy(state + offsetof(PlainLayoutState, maximumWidthBlockNumber), &none, sizeof none);
-}
 
 
 // ---- inserting whole lines into a document that has text
@@ -854,6 +842,16 @@ void SharedLayout::takeOut()
         forgetWidestBlock(m_document);
 }
 
+void forgetWidestBlock(QTextDocument* document)
+{
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document->documentLayout());
+    char* const state = layout ? plainLayoutState(layout) : nullptr;
+    if (!state)
+        return;
+    const int none = -1;
+    std::memcpy(state + offsetof(PlainLayoutState, maximumWidthBlockNumber), &none, sizeof none);
+}
+
 int blocksWithLayout(const QTextDocument* document)
 {
     if (!available())
@@ -923,6 +921,8 @@ SharedLayout::SharedLayout(QTextDocument* document) : m_document(document) {}
 SharedLayout::~SharedLayout() = default;
 
 void SharedLayout::takeOut() {}
+
+void forgetWidestBlock(QTextDocument*) {}
 
 int blocksWithLayout(const QTextDocument*) { return -1; }
 

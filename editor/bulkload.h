@@ -93,6 +93,13 @@ private:
     QMetaObject::Connection m_updated;
 };
 
+// Qt's plain text layout remembers the block it found widest, and when that block is laid out
+// again narrower (a key that shortens the longest line), it measures every block for the new
+// widest, giving each a layout to do so: on a large text, a long pause and hundreds of megabytes.
+// This makes it remember none: the width it reports then only grows, as lines wider than any
+// before are laid out. Does nothing where the fast path is not available.
+void forgetWidestBlock(QTextDocument* document);
+
 // For tests: whether the document's internal trees are sound (order, sizes, colours, parents);
 // why not in *why. Always true where the fast path is not available.
 bool checkTrees(const QTextDocument* document, QString* why = nullptr);

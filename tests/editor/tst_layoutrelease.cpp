@@ -68,6 +68,7 @@ private slots:
     void compositionKeepsItsLayout();
     void releaseInSlicesKeepsWhatItIsTold();
     void newWidthWhileWrappingMakesNoLayoutForEachBlock();
+    void shorterLongestLineMakesNoLayoutForEachBlock();
 };
 
 void TestLayoutRelease::initTestCase()
@@ -231,6 +232,46 @@ void TestLayoutRelease::newWidthWhileWrappingMakesNoLayoutForEachBlock()
     edit.verticalScrollBar()->setValue(5000);
     bare.verticalScrollBar()->setValue(5000);
     QCOMPARE(topBlock(edit).blockNumber(), topBlock(bare).blockNumber());
+}
+
+// Without wrapping, a key that shortens the longest line lays out that line alone; a longer line
+// shown later still widens the scrolling range.
+void TestLayoutRelease::shorterLongestLineMakesNoLayoutForEachBlock()
+{
+    QString text;
+    for (int i = 0; i < 12000; ++i)
+        text += QStringLiteral("echo %1%2\n").arg(i).arg(i == 5 ? QStringLiteral(" the longest line at the top").repeated(3)
+                                                         : i == 11000 ? QStringLiteral(" a longer one far down").repeated(8)
+                                                                      : QString());
+    BatchEdit edit;
+    edit.setWordWrap(false);
+    edit.resize(300, 200);
+    edit.show();
+    if (!QTest::qWaitForWindowExposed(&edit))
+        QSKIP("the widget is never shown here, so nothing is painted");
+    bulkload::setPlainText(&edit, text);
+    edit.viewport()->repaint();
+    QCoreApplication::processEvents();
+    const int range = edit.horizontalScrollBar()->maximum();
+    QVERIFY(range > 0);
+    const int before = bulkload::blocksWithLayout(edit.document());
+    edit.setFocus();
+    QTextCursor c = edit.textCursor();
+    c.setPosition(edit.document()->findBlockByNumber(5).position());
+    c.movePosition(QTextCursor::EndOfBlock);
+    edit.setTextCursor(c);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+    edit.viewport()->repaint();
+    QVERIFY2(bulkload::blocksWithLayout(edit.document()) < before + 50,
+             qPrintable(QString::number(bulkload::blocksWithLayout(edit.document()))));
+    QVERIFY(edit.horizontalScrollBar()->maximum() >= range - 1);
+    edit.moveCursor(QTextCursor::End);
+    c.setPosition(edit.document()->findBlockByNumber(11000).position());
+    edit.setTextCursor(c);
+    edit.viewport()->repaint();
+    QCoreApplication::processEvents();
+    QTRY_VERIFY(edit.horizontalScrollBar()->maximum() > range);
 }
 
 QTEST_MAIN(TestLayoutRelease)
