@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QTextBlock>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -104,16 +106,22 @@ struct Editor {
     }
 };
 
-// Word wrap turned on, then off again outside the timing.
+// Word wrap turned on until the window has painted, the first time and again after it was
+// turned off; what the editor does afterwards between events is outside the timing.
 template <bool Bare>
 void BM_WrapOn(benchmark::State& state)
 {
     Editor e(Bare, wrapText(int(state.range(0))));
     for (auto _ : state) {
-        e.setWrap(true);
+        if (auto* b = qobject_cast<BatchEdit*>(e.edit))
+            b->setWordWrap(true);
+        else
+            e.edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        e.edit->viewport()->repaint();
         state.PauseTiming();
         e.report(state);
         e.setWrap(false);
+        e.settle();
         state.ResumeTiming();
     }
 }
@@ -139,9 +147,41 @@ void BM_PageThroughWrapped(benchmark::State& state)
     }
 }
 
+// A key that shortens the widest shown line of a large file, until painted: the layout looks
+// for a new widest line.
+template <bool Bare>
+void BM_ShortenWidestLine(benchmark::State& state)
+{
+    QString text;
+    for (int i = 0; i < state.range(0); ++i)
+        text += QStringLiteral("echo line %1%2\r\n").arg(i).arg(i == 5 ? QStringLiteral(" with the widest tail of all") : QString());
+    Editor e(Bare, text);
+    QTextCursor c = e.edit->textCursor();
+    c.setPosition(e.edit->document()->findBlockByNumber(5).position());
+    c.movePosition(QTextCursor::EndOfBlock);
+    e.edit->setTextCursor(c);
+    e.edit->setFocus();
+    e.settle();
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QCoreApplication::sendEvent(e.edit, &press);
+        e.edit->viewport()->repaint();
+        state.PauseTiming();
+        e.report(state);
+        QKeyEvent retype(QEvent::KeyPress, Qt::Key_L, Qt::NoModifier, QStringLiteral("l"));
+        QCoreApplication::sendEvent(e.edit, &retype);
+        e.settle();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
-BENCHMARK_TEMPLATE(BM_WrapOn, true)->Name("BM_BareWrapOn")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_TEMPLATE(BM_WrapOn, false)->Name("BM_WrapOn")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_TEMPLATE(BM_WrapOn, true)->Name("BM_BareWrapOn")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_TEMPLATE(BM_WrapOn, true)->Name("BM_BareWrapOnAgain")->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_TEMPLATE(BM_WrapOn, false)->Name("BM_WrapOn")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_TEMPLATE(BM_WrapOn, false)->Name("BM_WrapOnAgain")->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_TEMPLATE(BM_PageThroughWrapped, true)->Name("BM_BarePageThroughWrapped")->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_TEMPLATE(BM_PageThroughWrapped, false)->Name("BM_PageThroughWrapped")->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_TEMPLATE(BM_ShortenWidestLine, true)->Name("BM_BareShortenWidestLine")->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_TEMPLATE(BM_ShortenWidestLine, false)->Name("BM_ShortenWidestLine")->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -146,9 +146,57 @@ void BM_UndoPaste(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+// Paste From over the whole of a large text, as after Select all: the old lines go, the file's
+// come in.
+template <bool Bare>
+void BM_PasteOverAll(benchmark::State& state)
+{
+    const QString path = pasteFiles().write(int(state.range(0)));
+    QString old;
+    for (int i = 0; i < state.range(0); ++i)
+        old += QStringLiteral("echo old line %1\r\n").arg(i);
+    fakes::Platform platform;
+    const platform::Services services = platform.services();
+    frmBatEditor window(services, QString(), QString());
+    QMainWindow bareWindow;
+    QPlainTextEdit* edit = nullptr;
+    if (Bare) {
+        edit = new QPlainTextEdit(&bareWindow);
+        edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+        bareWindow.setCentralWidget(edit);
+        bareWindow.resize(800, 600);
+        bareWindow.show();
+    } else {
+        window.Load();
+        window.show();
+        edit = window.editor();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (Bare)
+            edit->setPlainText(QString(old).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+        else
+            window.setText(old);
+        edit->selectAll();
+        platform.dialogs.answers << path;
+        settle(edit);
+        state.ResumeTiming();
+        if (Bare) {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly))
+                edit->insertPlainText(QString::fromLatin1(f.readAll()));
+        } else {
+            window.ReadSelection();
+        }
+        settle(edit);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_BarePaste)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_PasteFrom)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK_TEMPLATE(BM_UndoPaste, true)->Name("BM_BareUndoPaste")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_UndoPaste, false)->Name("BM_UndoPaste")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_PasteOverAll, true)->Name("BM_BarePasteOverAll")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_TEMPLATE(BM_PasteOverAll, false)->Name("BM_PasteOverAll")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -133,9 +133,18 @@ private:
 void BatchEdit::setWordWrap(bool on)
 {
     const BusyOnLargeText busy(document());
-    setLineWrapMode(on ? WidgetWidth : NoWrap);
+    if (on != wordWrap()) {
+        // The text's wrap option is set first, so that the only update of the layout during
+        // the mode change is the one that ends its pass over every block, which goes without
+        // making a layout for each.
+        QTextOption option = document()->defaultTextOption();
+        option.setWrapMode(on ? wordWrapMode() : QTextOption::NoWrap);
+        document()->setDefaultTextOption(option);
+        const bulkload::SharedLayout shared(document());
+        setLineWrapMode(on ? WidgetWidth : NoWrap);
+    }
     setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn);
-    // The new mode gave every block a layout, of which only the shown ones are needed.
+    // Blocks laid out before, in the old mode, are of no more use out of view.
     releaseHiddenLayouts();
 }
 
@@ -269,6 +278,9 @@ void BatchEdit::onContentsChange(int from, int removed, int added)
 {
     Q_UNUSED(removed);
     QTextDocument* doc = document();
+    // Before the layout hears of the change: a shorter longest line must not make it measure
+    // every line of the text.
+    bulkload::forgetWidestBlock(doc);
     QTextBlock block = doc->findBlock(from);
     const QTextBlock last = doc->findBlock(from + added);
     if (last.isValid() && block.isValid() && last.blockNumber() - block.blockNumber() > MaxBlocksToReset) {
@@ -424,11 +436,15 @@ void BatchEdit::resizeEvent(QResizeEvent* event)
     if (lineWrapMode() == NoWrap && event->oldSize().width() != event->size().width()) {
         QResizeEvent heightOnly(event->size(), QSize(event->size().width(), event->oldSize().height()));
         QPlainTextEdit::resizeEvent(&heightOnly);
+    } else if (event->oldSize().width() != event->size().width()) {
+        // A new width while wrapping: every block is laid out again, as it is shown.
+        {
+            const bulkload::SharedLayout shared(document());
+            QPlainTextEdit::resizeEvent(event);
+        }
+        releaseHiddenLayouts();
     } else {
         QPlainTextEdit::resizeEvent(event);
-        // A new width while wrapping gave every block a layout.
-        if (lineWrapMode() != NoWrap && event->oldSize().width() != event->size().width())
-            releaseHiddenLayouts();
     }
     placeGutter();
 }

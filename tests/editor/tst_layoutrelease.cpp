@@ -67,6 +67,8 @@ private slots:
     void pagingThroughKeepsFewLayouts();
     void compositionKeepsItsLayout();
     void releaseInSlicesKeepsWhatItIsTold();
+    void newWidthWhileWrappingMakesNoLayoutForEachBlock();
+    void shorterLongestLineMakesNoLayoutForEachBlock();
 };
 
 void TestLayoutRelease::initTestCase()
@@ -176,6 +178,100 @@ void TestLayoutRelease::releaseInSlicesKeepsWhatItIsTold()
     QCOMPARE(doc->findBlockByNumber(13).text(), wrapText(14).section(u'\n', 13, 13));
     QVERIFY(bulkload::checkTrees(doc));
     QVERIFY(doc->documentLayout()->blockBoundingRect(doc->findBlockByNumber(13)).height() > 0);
+}
+
+// Turning wrap on and narrowing the window lay out only what is shown, and the lines wrap as in
+// the bare widget.
+void TestLayoutRelease::newWidthWhileWrappingMakesNoLayoutForEachBlock()
+{
+    BatchEdit edit;
+    QPlainTextEdit bare;
+    edit.setLineNumbersVisible(false);
+    bare.setFont(edit.font());
+    for (QPlainTextEdit* e : {static_cast<QPlainTextEdit*>(&edit), &bare}) {
+        e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        e->resize(500, 300);
+        e->show();
+    }
+    if (!QTest::qWaitForWindowExposed(&edit))
+        QSKIP("the widget is never shown here, so nothing is painted");
+    const QString text = wrapText(12000);
+    bulkload::setPlainText(&edit, text);
+    bare.setPlainText(text);
+    edit.setWordWrap(false);
+    QCoreApplication::processEvents();
+    const int before = bulkload::blocksWithLayout(edit.document());
+    edit.setWordWrap(true);
+    edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bare.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Right after the change, before any event: no layout was made for the blocks out of view.
+    QVERIFY2(bulkload::blocksWithLayout(edit.document()) < before + 200,
+             qPrintable(QString::number(bulkload::blocksWithLayout(edit.document()))));
+    for (const int width : {300, 420}) {
+        edit.resize(width, 300);
+        bare.resize(width, 300);
+        QTRY_COMPARE(edit.viewport()->width(), bare.viewport()->width());
+        QVERIFY(bulkload::blocksWithLayout(edit.document()) < before + 400);
+        for (QPlainTextEdit* e : {static_cast<QPlainTextEdit*>(&edit), &bare})
+            e->viewport()->repaint();
+        QCoreApplication::processEvents();
+        for (const int number : {0, 3, 13}) {
+            const QTextBlock a = edit.document()->findBlockByNumber(number);
+            const QTextBlock b = bare.document()->findBlockByNumber(number);
+            QCOMPARE(a.lineCount(), b.lineCount());
+            QCOMPARE(a.layout()->lineCount(), b.layout()->lineCount());
+        }
+        QVERIFY(edit.document()->findBlockByNumber(3).lineCount() > 2);
+        QCOMPARE(edit.verticalScrollBar()->maximum(), bare.verticalScrollBar()->maximum());
+    }
+    // Off again: one line a block, and the same blocks shown as in the bare widget.
+    edit.setWordWrap(false);
+    bare.setLineWrapMode(QPlainTextEdit::NoWrap);
+    QCOMPARE(edit.document()->findBlockByNumber(3).lineCount(), 1);
+    edit.verticalScrollBar()->setValue(5000);
+    bare.verticalScrollBar()->setValue(5000);
+    QCOMPARE(topBlock(edit).blockNumber(), topBlock(bare).blockNumber());
+}
+
+// Without wrapping, a key that shortens the longest line lays out that line alone; a longer line
+// shown later still widens the scrolling range.
+void TestLayoutRelease::shorterLongestLineMakesNoLayoutForEachBlock()
+{
+    QString text;
+    for (int i = 0; i < 12000; ++i)
+        text += QStringLiteral("echo %1%2\n").arg(i).arg(i == 5 ? QStringLiteral(" the longest line at the top").repeated(3)
+                                                         : i == 11000 ? QStringLiteral(" a longer one far down").repeated(8)
+                                                                      : QString());
+    BatchEdit edit;
+    edit.setWordWrap(false);
+    edit.resize(300, 200);
+    edit.show();
+    if (!QTest::qWaitForWindowExposed(&edit))
+        QSKIP("the widget is never shown here, so nothing is painted");
+    bulkload::setPlainText(&edit, text);
+    edit.viewport()->repaint();
+    QCoreApplication::processEvents();
+    const int range = edit.horizontalScrollBar()->maximum();
+    QVERIFY(range > 0);
+    const int before = bulkload::blocksWithLayout(edit.document());
+    edit.setFocus();
+    QTextCursor c = edit.textCursor();
+    c.setPosition(edit.document()->findBlockByNumber(5).position());
+    c.movePosition(QTextCursor::EndOfBlock);
+    edit.setTextCursor(c);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+    edit.viewport()->repaint();
+    QVERIFY2(bulkload::blocksWithLayout(edit.document()) < before + 50,
+             qPrintable(QString::number(bulkload::blocksWithLayout(edit.document()))));
+    QVERIFY(edit.horizontalScrollBar()->maximum() >= range - 1);
+    edit.moveCursor(QTextCursor::End);
+    c.setPosition(edit.document()->findBlockByNumber(11000).position());
+    edit.setTextCursor(c);
+    edit.viewport()->repaint();
+    QCoreApplication::processEvents();
+    QTRY_VERIFY(edit.horizontalScrollBar()->maximum() > range);
 }
 
 QTEST_MAIN(TestLayoutRelease)
