@@ -24,6 +24,8 @@ struct BatchOutcome {
     int exitCode = 0;
     enum class End { Unknown, Reached, Early };
     End end = End::Unknown;   // Reached or Early only when there was an end marker to look for
+    // The run's window was closed before the batch ended: that ended it, and nothing more is known.
+    bool windowClosed = false;
     // No terminal window showed the run: what it wrote (standard output and error), for the
     // program to show. Only the last part is kept of a very long output.
     bool captured = false;

@@ -10,6 +10,12 @@ OutcomeReport reportOutcome(const platform::BatchOutcome& outcome)
 {
     using End = platform::BatchOutcome::End;
     OutcomeReport r;
+    if (outcome.windowClosed) {
+        r.status = QStringLiteral("Run ended: its window was closed");
+        r.message = QStringLiteral("The run's window was closed before the batch file ended. That ended the run; "
+                                   "what the batch file did up to then stays done.");
+        return r;
+    }
     const QString code = QString::number(outcome.exitCode);
     const bool early = outcome.end == End::Early;
     if (!outcome.exitKnown)

@@ -17,6 +17,7 @@ folder="$drive/Program Files/Quillan"
 work="$drive/Quillan Tests"
 wwork='C:\Quillan Tests'
 program='C:\Program Files\Quillan\quillan.exe'
+run_console='C:\Program Files\Quillan\quillan-run.exe'
 
 check() {   # check NAME COMMAND...: one result
     local name=$1
@@ -76,7 +77,7 @@ timeout 30 wineserver -w >/dev/null 2>&1
 start=$(date +%s)
 install() { timeout 180 wine "$installer" /S </dev/null >>"$out/wine-gui.log" 2>&1; }
 check "the installer ends well" install
-for f in quillan.exe quillan-help.exe Quillan.Hlp Pelnor.exe uninstall.exe; do
+for f in quillan.exe quillan-help.exe Quillan.Hlp Pelnor.exe quillan-run.exe uninstall.exe; do
     check "installed $f" test -f "$folder/$f"
 done
 check "Start menu entry" test -f "$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Quillan/Quillan.lnk"
@@ -131,8 +132,8 @@ xdotool type --delay 20 'alpha beta'
 xdotool key Return
 check "the run's output shows it ran with the parameters" poll 60 file_is "$work/out.txt" "$(hex 'ran ALPHA BETA')0d0a"
 check "the run file ends in the pause trailer" sh -c "tail -c 8 '$work/quillan.bat' | grep -q PAUSE"
-check "the run's window is a console the program shares, the trailer shown" \
-    poll 30 console_shows quillan.exe 'Quillan File Finished!'
+check "the run's window is the console of quillan-run, the trailer shown" \
+    poll 30 console_shows quillan-run.exe 'Quillan File Finished!'
 shot run
 xdotool key space
 check "a key ends the pause and the run file goes" poll 30 sh -c "! test -e '$work/quillan.bat'"
@@ -150,7 +151,7 @@ sleep 0.5   # the dialog takes keys once it is active; Cancel has the focus
 xdotool key Tab space
 check "the batch ran up to its EXIT" poll 60 file_is "$work/early.txt" "$(hex 'ran')0d0a"
 check "EXIT with status 0 holds the run's window" \
-    poll 30 console_shows quillan.exe 'stopped before its end (exit status 0)'
+    poll 30 console_shows quillan-run.exe 'stopped before its end (exit status 0)'
 check "and the run is not over while it is held" test -e "$work/quillan.bat"
 shot held
 xdotool key space
@@ -170,24 +171,54 @@ outcome_is() { [ "$(cat "$work/outcome.txt" 2>/dev/null | tr -d '\r')" = "$1" ];
 backend_run() {   # backend_run NAME MARK TEXT: writes the batch, starts the run
     printf "$3" >"$work/$1.bat"
     rm -f "$work/outcome.txt"
-    (wine "$run_exe" "$wwork\\outcome.txt" "$2" "$wwork\\$1.bat" </dev/null >>"$out/wine-gui.log" 2>&1 &)
+    (wine "$run_exe" "$wwork\\outcome.txt" "$2" "$run_console" "$wwork\\$1.bat" </dev/null >>"$out/wine-gui.log" 2>&1 &)
 }
 backend_run exit0 1 '@ECHO OFF\r\nECHO one\r\nEXIT\r\n\r\n              Echo *** Quillan File Finished!\r\nPAUSE\r\n'
-check "backend: EXIT before the trailer is held" poll 60 console_shows winrun.exe 'stopped before its end (exit status 0)'
+check "backend: EXIT before the trailer is held" poll 60 console_shows quillan-run.exe 'stopped before its end (exit status 0)'
 check "backend: and the run goes on while held" sh -c "! test -e '$work/outcome.txt'"
 xdotool key space
 check "backend: a key ends it, the end Early" poll 30 outcome_is 'exit 0 end Early'
 backend_run trailer 1 '@ECHO OFF\r\nECHO one\r\n\r\n              Echo *** Quillan File Finished!\r\nPAUSE\r\n'
-check "backend: the trailer's pause is shown" poll 60 console_shows winrun.exe 'Quillan File Finished!'
+check "backend: the trailer's pause is shown" poll 60 console_shows quillan-run.exe 'Quillan File Finished!'
 xdotool key space
 check "backend: one key ends a run that reached its trailer, the end Reached" poll 30 outcome_is 'exit 0 end Reached'
 check "backend: and its window goes" poll 30 no_window 'cmd.exe'
 backend_run failing 0 '@ECHO OFF\r\nEXIT /B 3\r\n'
-check "backend: a failing status without a trailer is held" poll 60 console_shows winrun.exe 'stopped before its end (exit status 3)'
+check "backend: a failing status without a trailer is held" poll 60 console_shows quillan-run.exe 'stopped before its end (exit status 3)'
 xdotool key space
 check "backend: a key ends it, the end unknown" poll 30 outcome_is 'exit 3 end Unknown'
 backend_run passing 0 '@ECHO OFF\r\nEXIT /B 0\r\n'
 check "backend: status 0 without a trailer is not held" poll 60 outcome_is 'exit 0 end Unknown'
+# Closing the run's window ends the run and quillan-run, whose console it is: the editor lives on
+# with its unsaved text. Wine closes no console window from outside; the system's close ends
+# every process of the console, as here.
+printf '@ECHO OFF\r\nREM Title Closed Run\r\nREM Pause Yes\r\nECHO ran> "%s\\closed.txt"\r\nPAUSE\r\n' "$wwork" >"$work/closing.bat"
+(wine "$program" "$wwork\\closing.bat" </dev/null >>"$out/wine-gui.log" 2>&1 &)
+check "a file to run and close opens" poll 90 has_window 'C:\Quillan Tests\closing.bat - Quillan'
+xdotool key ctrl+End
+xdotool type --delay 20 'REM unsaved'
+xdotool key Return
+xdotool key ctrl+g
+check "Go batch asks to run it" poll 30 has_window 'Closed Run'
+sleep 0.5   # the dialog takes keys once it is active; Cancel has the focus
+xdotool key Tab space
+check "the batch runs up to its PAUSE" poll 60 file_is "$work/closed.txt" "$(hex 'ran')0d0a"
+check "and waits there" poll 30 console_shows quillan-run.exe 'Press any key'
+end_console() { w taskkill /f /im quillan-run.exe; w taskkill /f /im cmd.exe; }
+check "the run's window is closed" end_console
+check "the editor tells that the run's window was closed" poll 30 question_shown
+shot closed
+check "and its window is still there" has_window 'closing.bat - Quillan'
+xdotool key Return
+check "the message closes" poll 30 no_question
+check "the run file goes" poll 30 sh -c "! test -e '$work/quillan.bat'"
+xdotool key ctrl+s
+ends_in() { python3 -c 'import sys; sys.exit(not open(sys.argv[1], "rb").read().endswith(bytes.fromhex(sys.argv[2])))' "$1" "$2" 2>/dev/null; }
+check "the unsaved text is all there to save" poll 30 ends_in "$work/closing.bat" "$(hex 'PAUSE')0d0a$(hex 'REM unsaved')0d0a"
+xdotool key alt+f
+sleep 0.3   # the menu opens on the next event
+xdotool key x
+check "and the program ends" poll 30 no_window 'closing.bat - Quillan'
 
 # F1 in the main window opens our help viewer on the window's topic.
 xdotool mousemove 600 450 click 1

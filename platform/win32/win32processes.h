@@ -4,6 +4,9 @@
 
 #include "platform/processes.h"
 
+#include <optional>
+#include <string>
+
 namespace platform {
 
 class Win32Processes : public Processes {
@@ -12,18 +15,27 @@ public:
     // Sleeps on the process handle and the message queue together, and dispatches the
     // messages that wake it, so the program's windows stay alive until the process ends.
     bool startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error) override;
-    // Runs the batch through the command interpreter that ComSpec names, in a console of this
-    // program's own that outlives it, and learns its exit status and, from what the window
-    // shows, whether it reached its end marker; a run that ended early is held there until a
-    // key. Where no such console can be had (this program has one already, or no window would
-    // show it) the interpreter gets a console of its own as before, which holds only a failing
-    // status, and the end stays unknown.
+    // runConsoleProgram: the program that shows a batch run in a console of its own; empty
+    // for quillan-run.exe beside this program.
+    explicit Win32Processes(std::string runConsoleProgram = std::string());
+    // Runs the batch through the command interpreter that ComSpec names, in the console of
+    // quillan-run, which outlives it and tells its exit status and, from what the window shows,
+    // whether it reached its end marker; a run that ended early is held there until a key.
+    // Closing that window ends the run and quillan-run alone (outcome.windowClosed). Where it
+    // cannot be started, or no window would show its console, the interpreter gets a console
+    // of its own as before, which holds only a failing status, and the end stays unknown.
     bool runBatch(const BatchRun& run, BatchOutcome& outcome, std::string& error) override;
     std::string programFileName(const std::string& baseName) const override { return baseName + ".exe"; }
     // Windows keeps "tmp" per user, so its value serves as it stands; an unset "tmp" gives ""
     // (the root of the current drive).
     bool tempFolder(const Environment& env, std::string& folder, std::string& error) override;
     bool startShell(const Environment& env, std::string& error) override;
+
+private:
+    enum class Held { Ran, Failed, NotStarted, NoWindow };
+    Held runHeld(const BatchRun& run, const std::string& interpreter, const std::string& line, BatchOutcome& outcome,
+                 std::string& error, std::optional<int>& quit);
+    std::string m_runConsole;
 };
 
 } // namespace platform

@@ -101,6 +101,11 @@ void TestRunOutcome::report_data()
     QTest::newRow("nothing known") << outcome(false, 0, End::Unknown) << "Run ended" << "";
     QTest::newRow("early, status unknown") << outcome(false, 0, End::Early) << "Run ended early"
                                            << "The batch file stopped before its end" + early;
+    platform::BatchOutcome closed;
+    closed.windowClosed = true;
+    QTest::newRow("its window closed") << closed << "Run ended: its window was closed"
+                                       << "The run's window was closed before the batch file ended. That ended the run; "
+                                          "what the batch file did up to then stays done.";
 }
 
 void TestRunOutcome::report()

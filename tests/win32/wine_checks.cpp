@@ -278,7 +278,8 @@ void batchExitStatus(int code)
     check(ok, "runBatch runs the run file (EXIT /B " + status + ")", error);
     check(outcome.exitKnown && outcome.exitCode == code, "runBatch reports EXIT /B " + status + " as its status",
           (outcome.exitKnown ? "status " : "unknown status ") + std::to_string(outcome.exitCode));
-    // Here no window shows a console: the run is not held in one, and its end is not guessed.
+    // Here the run's console program is not beside this one: the interpreter runs in a console
+    // of its own as before, the run is not held, and its end is not guessed.
     check(outcome.end == platform::BatchOutcome::End::Unknown,
           "without a window to read, the end stays unknown (EXIT /B " + status + ")");
     checkEqual(readFile(out), "one two\r\n", "the exiting run saw its parameters (EXIT /B " + status + ")");

@@ -1,7 +1,9 @@
 // A batch run through the Windows backend, from a program with windows of its own (no console),
 // as the editor runs one; for the driven checks, which see its window and send it keys.
-//   winrun OUTCOME MARK COMMAND-LINE...   MARK 1: the run has the end marker to look for
-// Once the run is over, writes "exit <status> end <Unknown|Reached|Early>" to the file OUTCOME.
+//   winrun OUTCOME MARK RUN-CONSOLE COMMAND-LINE...
+// MARK 1: the run has the end marker to look for; RUN-CONSOLE: the run's console program
+// (quillan-run.exe as installed). Once the run is over, writes "exit <status> end
+// <Unknown|Reached|Early>", or "window closed", to the file OUTCOME.
 #include "platform/win32/win32processes.h"
 #include "platform/win32/win32text.h"
 #include "run/runoutcome.h"
@@ -48,14 +50,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     word(line, at);
     const std::wstring outcomeFile = word(line, at);
     const std::wstring mark = word(line, at);
+    const std::wstring runConsole = word(line, at);
     platform::BatchRun run;
     run.commandLine = platform::win32::narrow(line.substr(std::min(at, line.size())));
     run.endMarker = mark == L"1" ? run::EndMarker : "";
     platform::BatchOutcome outcome;
     std::string error;
-    platform::Win32Processes processes;
+    platform::Win32Processes processes(platform::win32::narrow(runConsole));
     const bool ok = processes.runBatch(run, outcome, error);
-    const std::string text = ok ? "exit " + (outcome.exitKnown ? std::to_string(outcome.exitCode) : std::string("?"))
+    const std::string text = ok && outcome.windowClosed ? std::string("window closed\n")
+                           : ok ? "exit " + (outcome.exitKnown ? std::to_string(outcome.exitCode) : std::string("?"))
                                       + " end " + endName(outcome.end) + "\n"
                                 : "failed: " + error + "\n";
     const HANDLE file = CreateFileW(outcomeFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
