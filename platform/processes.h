@@ -5,6 +5,7 @@
 #include "platform/environment.h"
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -29,6 +30,14 @@ struct BatchOutcome {
     bool outputCut = false;
     std::string output;
 };
+
+// How a run ended, from the text it left (its output, or what its window shows at its end):
+// Unknown when there was no end marker to look for.
+BatchOutcome::End runEnd(const std::string& endMarker, std::string_view shown);
+
+// Whether a run shown in a window of its own keeps that window open until a key: it ended
+// early, or it failed when there was no end marker to tell.
+bool keepsWindowOpen(const BatchOutcome& outcome);
 
 class Processes {
 public:

@@ -10,6 +10,7 @@ out=$1
 log=$out/gui-checks.log
 : >"$log"
 probe_exe=$out/tests/win32/winprobe.exe
+run_exe=$out/tests/win32/winrun.exe
 installer=$(ls "$out"/Quillan-*-setup.exe 2>/dev/null | head -n 1)
 drive=$WINEPREFIX/drive_c
 folder="$drive/Program Files/Quillan"
@@ -39,8 +40,11 @@ file_is() { python3 -c 'import sys; sys.exit(open(sys.argv[1], "rb").read() != b
 hex() { python3 -c 'import sys; print(sys.argv[1].encode("latin-1").hex())' "$1"; }
 # The question's box bears the program's name alone.
 question_shown() { windows | awk -F '\t' '$2 == "Quillan"' | grep -q .; }
+no_question() { ! question_shown; }
 reg_value() { wine reg query "$1" /ve </dev/null 2>/dev/null | tr -d '\r'; }
 shot() { import -window root "$out/shot-$1.png" 2>/dev/null; }
+# The text of the console that the named program's process shares.
+console_shows() { w "$probe_exe" console "$1" "$wwork\\console.txt" && grep -qF -- "$2" "$work/console.txt"; }
 
 [ -n "$installer" ] || { echo "FAIL the installer was built" | tee -a "$log"; exit 1; }
 echo "installer: $(basename "$installer"), $(stat -c %s "$installer") bytes"
@@ -127,9 +131,63 @@ xdotool type --delay 20 'alpha beta'
 xdotool key Return
 check "the run's output shows it ran with the parameters" poll 60 file_is "$work/out.txt" "$(hex 'ran ALPHA BETA')0d0a"
 check "the run file ends in the pause trailer" sh -c "tail -c 8 '$work/quillan.bat' | grep -q PAUSE"
+check "the run's window is a console the program shares, the trailer shown" \
+    poll 30 console_shows quillan.exe 'Quillan File Finished!'
 shot run
 xdotool key space
 check "a key ends the pause and the run file goes" poll 30 sh -c "! test -e '$work/quillan.bat'"
+check "a run that reached its end is not held again" poll 30 no_window 'cmd.exe'
+
+# A batch that EXITs before its trailer, status 0: its window is held until a key, and the end
+# is told.
+printf '@ECHO OFF\r\nREM Title Held Run\r\nREM Pause Yes\r\nECHO ran> "%s\\early.txt"\r\nEXIT\r\nECHO never> "%s\\early.txt"\r\n' \
+    "$wwork" "$wwork" >"$work/early.bat"
+(wine "$program" "$wwork\\early.bat" </dev/null >>"$out/wine-gui.log" 2>&1 &)
+check "a file that EXITs early opens" poll 90 has_window 'C:\Quillan Tests\early.bat - Quillan'
+xdotool key ctrl+g
+check "Go batch asks to run it" poll 30 has_window 'Held Run'
+sleep 0.5   # the dialog takes keys once it is active; Cancel has the focus
+xdotool key Tab space
+check "the batch ran up to its EXIT" poll 60 file_is "$work/early.txt" "$(hex 'ran')0d0a"
+check "EXIT with status 0 holds the run's window" \
+    poll 30 console_shows quillan.exe 'stopped before its end (exit status 0)'
+check "and the run is not over while it is held" test -e "$work/quillan.bat"
+shot held
+xdotool key space
+check "a key ends the hold and the run file goes" poll 30 sh -c "! test -e '$work/quillan.bat'"
+check "the window goes with it" poll 30 no_window 'cmd.exe'
+check "the early end is told" poll 30 question_shown
+xdotool key Return
+check "the message closes" poll 30 no_question
+xdotool key alt+f
+sleep 0.3   # the menu opens on the next event
+xdotool key x
+check "and the program ends" poll 30 no_window 'early.bat - Quillan'
+
+# The backend's outcome, from a program without a console as the editor is: held or not, and
+# the end as learnt from the window.
+outcome_is() { [ "$(cat "$work/outcome.txt" 2>/dev/null | tr -d '\r')" = "$1" ]; }
+backend_run() {   # backend_run NAME MARK TEXT: writes the batch, starts the run
+    printf "$3" >"$work/$1.bat"
+    rm -f "$work/outcome.txt"
+    (wine "$run_exe" "$wwork\\outcome.txt" "$2" "$wwork\\$1.bat" </dev/null >>"$out/wine-gui.log" 2>&1 &)
+}
+backend_run exit0 1 '@ECHO OFF\r\nECHO one\r\nEXIT\r\n\r\n              Echo *** Quillan File Finished!\r\nPAUSE\r\n'
+check "backend: EXIT before the trailer is held" poll 60 console_shows winrun.exe 'stopped before its end (exit status 0)'
+check "backend: and the run goes on while held" sh -c "! test -e '$work/outcome.txt'"
+xdotool key space
+check "backend: a key ends it, the end Early" poll 30 outcome_is 'exit 0 end Early'
+backend_run trailer 1 '@ECHO OFF\r\nECHO one\r\n\r\n              Echo *** Quillan File Finished!\r\nPAUSE\r\n'
+check "backend: the trailer's pause is shown" poll 60 console_shows winrun.exe 'Quillan File Finished!'
+xdotool key space
+check "backend: one key ends a run that reached its trailer, the end Reached" poll 30 outcome_is 'exit 0 end Reached'
+check "backend: and its window goes" poll 30 no_window 'cmd.exe'
+backend_run failing 0 '@ECHO OFF\r\nEXIT /B 3\r\n'
+check "backend: a failing status without a trailer is held" poll 60 console_shows winrun.exe 'stopped before its end (exit status 3)'
+xdotool key space
+check "backend: a key ends it, the end unknown" poll 30 outcome_is 'exit 3 end Unknown'
+backend_run passing 0 '@ECHO OFF\r\nEXIT /B 0\r\n'
+check "backend: status 0 without a trailer is not held" poll 60 outcome_is 'exit 0 end Unknown'
 
 # F1 in the main window opens our help viewer on the window's topic.
 xdotool mousemove 600 450 click 1

@@ -338,13 +338,6 @@ bool startAndSleep(QProcess& p, const std::string& program, std::string& error)
 // Of a captured output, at most this much of its end is kept.
 constexpr qsizetype MaxCapturedOutput = 4 * 1024 * 1024;
 
-BatchOutcome::End endSeen(const std::string& marker, bool seen)
-{
-    if (marker.empty())
-        return BatchOutcome::End::Unknown;
-    return seen ? BatchOutcome::End::Reached : BatchOutcome::End::Early;
-}
-
 } // namespace
 
 bool PosixProcesses::startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error)
@@ -425,7 +418,7 @@ bool PosixProcesses::runBatch(const BatchRun& run, BatchOutcome& outcome, std::s
         outcome.output = output.toStdString();
         outcome.exitKnown = p.exitStatus() == QProcess::NormalExit;
         outcome.exitCode = outcome.exitKnown ? p.exitCode() : 0;
-        outcome.end = endSeen(run.endMarker, output.contains(QByteArray::fromStdString(run.endMarker)));
+        outcome.end = runEnd(run.endMarker, std::string_view(output.constData(), std::size_t(output.size())));
         return true;
     }
 

@@ -1,12 +1,16 @@
 // The run's decisions on plain text: run file, command lines, parameter references, the
-// prompt a text calls for.
+// prompt a text calls for, how a run ended and whether its window is kept open.
+#include "platform/processes.h"
 #include "run/batchparameters.h"
 #include "run/runcommand.h"
+#include "run/runoutcome.h"
 
 #include <QTest>
 
 using run::Prompt;
+using End = platform::BatchOutcome::End;
 Q_DECLARE_METATYPE(std::optional<bool>)
+Q_DECLARE_METATYPE(End)
 
 class tst_RunLogic : public QObject {
     Q_OBJECT
@@ -22,6 +26,8 @@ private slots:
     void tickFromValue();
     void choosePrompt_data();
     void choosePrompt();
+    void runEndAndHold_data();
+    void runEndAndHold();
 };
 
 void tst_RunLogic::runFilePath_data()
@@ -173,6 +179,45 @@ void tst_RunLogic::choosePrompt()
     QTEST(p.usage, "usageText");
     QTEST(p.uppercase, "upperTick");
     QTEST(p.pause, "pauseTick");
+}
+
+
+void tst_RunLogic::runEndAndHold_data()
+{
+    QTest::addColumn<bool>("marker");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::addColumn<bool>("exitKnown");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<End>("end");
+    QTest::addColumn<bool>("held");
+    const QByteArray trailer = QByteArray("one\r\n*** Quillan File Finished!\r\nPress any key to continue . . .\r\n");
+    // As a narrow window shows it: the marker runs on from one row into the next.
+    const QByteArray wrapped = QByteArray("*** Quillan Fi") + "le Finished!      " + "Press any key";
+    QTest::newRow("reached, 0") << true << trailer << true << 0 << End::Reached << false;
+    QTest::newRow("reached, wrapped") << true << wrapped << true << 0 << End::Reached << false;
+    QTest::newRow("reached, 1: the trailer held it") << true << trailer << true << 1 << End::Reached << false;
+    QTest::newRow("EXIT before the trailer, 0") << true << QByteArray("one\r\n") << true << 0 << End::Early << true;
+    QTest::newRow("early, 3") << true << QByteArray("one\r\n") << true << 3 << End::Early << true;
+    QTest::newRow("early, status unknown") << true << QByteArray() << false << 0 << End::Early << true;
+    QTest::newRow("only part of the marker") << true << QByteArray("*** Quillan File") << true << 0 << End::Early << true;
+    QTest::newRow("no trailer, 0") << false << trailer << true << 0 << End::Unknown << false;
+    QTest::newRow("no trailer, 3") << false << QByteArray() << true << 3 << End::Unknown << true;
+    QTest::newRow("no trailer, -1") << false << QByteArray() << true << -1 << End::Unknown << true;
+    QTest::newRow("nothing known") << false << QByteArray() << false << 0 << End::Unknown << false;
+}
+
+void tst_RunLogic::runEndAndHold()
+{
+    QFETCH(bool, marker);
+    QFETCH(QByteArray, shown);
+    QFETCH(bool, exitKnown);
+    QFETCH(int, exitCode);
+    platform::BatchOutcome o;
+    o.exitKnown = exitKnown;
+    o.exitCode = exitCode;
+    o.end = platform::runEnd(marker ? run::EndMarker : "", std::string_view(shown.constData(), std::size_t(shown.size())));
+    QTEST(o.end, "end");
+    QTEST(platform::keepsWindowOpen(o), "held");
 }
 
 QTEST_GUILESS_MAIN(tst_RunLogic)

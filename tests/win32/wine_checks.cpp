@@ -16,6 +16,7 @@
 #include "platform/win32/win32text.h"
 #include "platform/services.h"
 #include "run/runcommand.h"
+#include "run/runoutcome.h"
 #include "shell/association.h"
 #include "shell/registrymodule.h"
 
@@ -271,11 +272,15 @@ void batchExitStatus(int code)
     platform::BatchRun run;
     run.commandLine = run::runCommandLine(runFile, "one two");
     run.workDir = folder;
+    run.endMarker = run::EndMarker;
     platform::BatchOutcome outcome;
     const bool ok = processes.runBatch(run, outcome, error);
     check(ok, "runBatch runs the run file (EXIT /B " + status + ")", error);
     check(outcome.exitKnown && outcome.exitCode == code, "runBatch reports EXIT /B " + status + " as its status",
           (outcome.exitKnown ? "status " : "unknown status ") + std::to_string(outcome.exitCode));
+    // Here no window shows a console: the run is not held in one, and its end is not guessed.
+    check(outcome.end == platform::BatchOutcome::End::Unknown,
+          "without a window to read, the end stays unknown (EXIT /B " + status + ")");
     checkEqual(readFile(out), "one two\r\n", "the exiting run saw its parameters (EXIT /B " + status + ")");
     files.remove(runFile);
 }
