@@ -5,6 +5,7 @@
 #include "tests/fakes/fakes.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -189,6 +190,14 @@ void BM_PasteOverAll(benchmark::State& state)
             window.ReadSelection();
         }
         settle(edit);
+        // And taken back: the old lines return.
+        state.PauseTiming();
+        QElapsedTimer undoTime;
+        undoTime.start();
+        edit->undo();
+        settle(edit);
+        state.counters["undo_ms"] = double(undoTime.elapsed());
+        state.ResumeTiming();
     }
 }
 
