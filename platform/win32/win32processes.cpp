@@ -96,8 +96,8 @@ std::wstring programFolder()
 }
 
 // What the run's console program wrote to its pipe, once it has ended; nothing when it wrote
-// nothing (its window was closed while the batch ran). Only what is there is read: a process the
-// batch started could hold a copy of the pipe's end, and would keep a read waiting.
+// nothing (its window was closed while the batch ran). Only what is there is read: another
+// program started meanwhile could hold a copy of the pipe's end, and would keep a read waiting.
 std::string pipeText(HANDLE pipe)
 {
     std::string text;
