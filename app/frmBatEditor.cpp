@@ -451,13 +451,12 @@ void frmBatEditor::replaceText(const QString& text) { replaceText(this->text(), 
 void frmBatEditor::replaceText(const QString& oldText, const QString& text)
 {
     // Only the lines that differ are replaced: on a large file a rewrite of a few lines stays
-    // cheap, and its undo step holds those lines alone. That needs the text's lines to be the
-    // widget's; where private-use characters typed where the stand-ins go make a line break of
-    // the text inside a line of the widget, the whole text is replaced.
+    // cheap, and its undo step holds those lines alone. Where the text's lines are not the
+    // widget's, the whole text is replaced.
     QTextDocument* const document = txtEditor->document();
     const int caret = txtEditor->textCursor().position();
     QTextCursor cursor(document);
-    if (editortext::lineCount(oldText) == (document->isEmpty() ? 0 : document->blockCount())) {
+    if (editortext::linesAreBlocks(document, editortext::lineCount(oldText))) {
         const editortext::WidgetEdit edit = editortext::editBetween(oldText, text);
         cursor.setPosition(edit.from);
         cursor.setPosition(edit.to, QTextCursor::KeepAnchor);

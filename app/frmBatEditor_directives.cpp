@@ -20,28 +20,9 @@ QString frmBatEditor::ReadBatchOption(const QString& tag) { return ReadBatchOpti
 
 QStringList frmBatEditor::ReadBatchOptions(const QStringList& tags)
 {
-    // A tag and its value lie within one line, and a piece is whole lines: the text is read
-    // once, piece by piece, and only up to the first piece that has the last tag still missing.
-    QStringList values(tags.size());
-    std::vector<bool> found(std::size_t(tags.size()), false);
-    qsizetype missing = tags.size();
     editortext::DocumentPieces pieces(txtEditor->document());
-    QString piece;
-    while (missing > 0 && pieces.next(piece)) {
-        for (qsizetype k = 0; k < tags.size(); ++k) {
-            if (found[std::size_t(k)])
-                continue;
-            bool here = false;
-            const QString value = directives::ReadBatchOption(piece, tags[k], here);
-            if (here) {
-                values[k] = value;
-                found[std::size_t(k)] = true;
-                mblnOptionFound = true;
-                --missing;
-            }
-        }
-    }
-    return values;
+    return directives::ReadBatchOptions([&pieces](QString& piece) { return pieces.next(piece); }, tags,
+                                        mblnOptionFound);
 }
 
 void frmBatEditor::EditBatchOptions()
@@ -71,9 +52,7 @@ void frmBatEditor::WriteBatchOptions(const QString& title, const QString& usage,
     QString piece;
     while (pieces.next(piece))
         lines.read(piece);
-    if (lines.count() != (document->isEmpty() ? 0 : document->blockCount())) {
-        // A line of the widget holds a line break of the text (private-use characters typed
-        // where the stand-ins go): the lines are not the blocks.
+    if (!editortext::linesAreBlocks(document, lines.count())) {
         const QString old = text();
         const QString updated = directives::WriteBatchOptions(old, title, usage, pause, uppercase);
         if (updated != old)

@@ -60,16 +60,23 @@ void select(QPlainTextEdit* edit)
     edit->setTextCursor(c);
 }
 
-void BM_BarePaste(benchmark::State& state)
+// A bare widget alone in a shown window, as an editor without our features would show a text.
+QPlainTextEdit* showBare(QMainWindow& window)
 {
-    // What the window would paste: the file's lines, read and decoded here as well.
-    const QString path = pasteFiles().write(int(state.range(0)));
-    QMainWindow window;
     auto* edit = new QPlainTextEdit(&window);
     edit->setLineWrapMode(QPlainTextEdit::NoWrap);
     window.setCentralWidget(edit);
     window.resize(800, 600);
     window.show();
+    return edit;
+}
+
+void BM_BarePaste(benchmark::State& state)
+{
+    // What the window would paste: the file's lines, read and decoded here as well.
+    const QString path = pasteFiles().write(int(state.range(0)));
+    QMainWindow window;
+    QPlainTextEdit* edit = showBare(window);
     for (auto _ : state) {
         state.PauseTiming();
         edit->setPlainText(QString(Before).replace(QLatin1String("\r\n"), QLatin1String("\n")));
@@ -118,11 +125,7 @@ void BM_UndoPaste(benchmark::State& state)
     QMainWindow bareWindow;
     QPlainTextEdit* edit = nullptr;
     if (Bare) {
-        edit = new QPlainTextEdit(&bareWindow);
-        edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-        bareWindow.setCentralWidget(edit);
-        bareWindow.resize(800, 600);
-        bareWindow.show();
+        edit = showBare(bareWindow);
         edit->setPlainText(QString(Before).replace(QLatin1String("\r\n"), QLatin1String("\n")));
         select(edit);
         QFile f(path);
@@ -162,11 +165,7 @@ void BM_PasteOverAll(benchmark::State& state)
     QMainWindow bareWindow;
     QPlainTextEdit* edit = nullptr;
     if (Bare) {
-        edit = new QPlainTextEdit(&bareWindow);
-        edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-        bareWindow.setCentralWidget(edit);
-        bareWindow.resize(800, 600);
-        bareWindow.show();
+        edit = showBare(bareWindow);
     } else {
         window.Load();
         window.show();

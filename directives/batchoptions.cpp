@@ -78,6 +78,29 @@ QString ReadBatchOption(const QString& text, const QString& tag, bool& found)
     return QString();
 }
 
+QStringList ReadBatchOptions(const std::function<bool(QString&)>& nextPiece, const QStringList& tags, bool& found)
+{
+    QStringList values(tags.size());
+    std::vector<bool> seen(std::size_t(tags.size()), false);
+    qsizetype missing = tags.size();
+    QString piece;
+    while (missing > 0 && nextPiece(piece)) {
+        for (qsizetype k = 0; k < tags.size(); ++k) {
+            if (seen[std::size_t(k)])
+                continue;
+            bool here = false;
+            const QString value = ReadBatchOption(piece, tags[k], here);
+            if (here) {
+                values[k] = value;
+                seen[std::size_t(k)] = true;
+                found = true;
+                --missing;
+            }
+        }
+    }
+    return values;
+}
+
 bool isOn(const QString& value)
 {
     return upperSameLength(value) == QLatin1String("YES");

@@ -7,7 +7,9 @@
 
 #include <QString>
 #include <QStringView>
+#include <QStringList>
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace directives {
@@ -22,6 +24,12 @@ inline const QString UppercaseTag = QStringLiteral("REM UPPERCASE ");
 // the tag up to the first one below 32 or the end of the text, as they stand. Sets found to
 // true when the tag occurs (the value may then be empty); leaves it alone otherwise.
 QString ReadBatchOption(const QString& text, const QString& tag, bool& found);
+
+// The values of several tags, read as ReadBatchOption reads each from the whole text, from a
+// text that comes in pieces of whole lines: nextPiece gives the next, false at the end. A tag
+// and its value lie within one line, so reading stops at the piece where the last tag missing
+// is found. Sets found to true when any tag occurs.
+QStringList ReadBatchOptions(const std::function<bool(QString&)>& nextPiece, const QStringList& tags, bool& found);
 
 // A flag directive's value means on when it is exactly "YES" upper-cased: the one test of the
 // dialog's check boxes and of a run's prompt.

@@ -73,6 +73,11 @@ QString changeLines(const QString& text, const std::vector<LineChange>& changes)
     return out;
 }
 
+bool linesAreBlocks(const QTextDocument* document, qsizetype lineCount)
+{
+    return lineCount == (document->isEmpty() ? 0 : document->blockCount());
+}
+
 void changeLines(QTextDocument* document, const std::vector<LineChange>& changes)
 {
     if (changes.empty())

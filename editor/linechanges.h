@@ -28,6 +28,11 @@ qsizetype lineCount(QStringView text);
 // The text with the changes made; they are in order of their lines and do not overlap.
 QString changeLines(const QString& text, const std::vector<LineChange>& changes);
 
+// Whether a text of lineCount lines is held in the document one line to a block, as changes by
+// line need. Not so where private-use characters typed where the widget keeps its stand-ins
+// make a line break of the text inside one of its lines.
+bool linesAreBlocks(const QTextDocument* document, qsizetype lineCount);
+
 // The same changes made to a document that holds the text in the widget's form, as one step of
 // its undo.
 void changeLines(QTextDocument* document, const std::vector<LineChange>& changes);

@@ -40,22 +40,7 @@ bool Win32FileSystem::setCurrentDrive(const std::string& drive)
     return drive.empty() || SetCurrentDirectoryW(widen(drive).c_str());
 }
 
-std::string Win32FileSystem::programDir() const
-{
-    std::wstring buf(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, buf.data(), DWORD(buf.size()));
-        if (n == 0)
-            return std::string();
-        if (n < buf.size()) {
-            buf.resize(n);
-            break;
-        }
-        buf.resize(buf.size() * 2);
-    }
-    const std::size_t slash = buf.find_last_of(L"\\/");
-    return narrow(slash == std::wstring::npos ? std::wstring() : buf.substr(0, slash));
-}
+std::string Win32FileSystem::programDir() const { return narrow(win32::programFolder()); }
 
 bool Win32FileSystem::exists(const std::string& path) const
 {

@@ -14,8 +14,16 @@ namespace platform {
 
 namespace {
 
+// How create starts a program, beyond its command line.
+struct Creation {
+    std::wstring program;       // the program file; empty: the command line's first word
+    bool inheritHandles = false;
+    DWORD flags = 0;
+};
+
 // Starts the command line in a normal window that gets the focus; the caller owns the handle.
-bool create(const std::string& commandLine, const std::string& workDir, HANDLE& process, std::string& error)
+bool create(const std::string& commandLine, const std::string& workDir, HANDLE& process, std::string& error,
+            const Creation& how = Creation())
 {
     if (commandLine.find_first_not_of(" \t") == std::string::npos) {
         error = "There is no program to start: the command line is empty.";
@@ -30,8 +38,8 @@ bool create(const std::string& commandLine, const std::string& workDir, HANDLE& 
     si.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION pi;
     ZeroMemory(&pi, sizeof pi);
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
+    if (!CreateProcessW(how.program.empty() ? nullptr : how.program.c_str(), line.data(), nullptr, nullptr,
+                        how.inheritHandles, how.flags, nullptr, dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
         error = "\"" + commandLine + "\" could not be started: " + win32::describe(GetLastError());
         return false;
     }
@@ -75,24 +83,6 @@ std::string hex(const std::string& bytes)
         h += digits[c & 15];
     }
     return h.empty() ? std::string("-") : h;
-}
-
-// The folder of this program's file, with a final separator.
-std::wstring programFolder()
-{
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
-        if (n == 0)
-            return std::wstring();
-        if (n < path.size()) {
-            path.resize(n);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    const std::size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
 // What the run's console program wrote to its pipe, once it has ended; nothing when it wrote
@@ -147,35 +137,28 @@ Win32Processes::Held Win32Processes::runHeld(const BatchRun& run, const std::str
                                              const std::string& line, BatchOutcome& outcome,
                                              std::string& error, std::optional<int>& quit)
 {
-    const std::wstring program = m_runConsole.empty() ? programFolder() + L"quillan-run.exe" : win32::widen(m_runConsole);
+    const std::wstring program =
+        m_runConsole.empty() ? win32::programFolder() + L"\\quillan-run.exe" : win32::widen(m_runConsole);
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
         return Held::NotStarted;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    std::wstring commandLine = L"\"" + program + L"\" "
-                             + std::to_wstring(static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(writeEnd)))
-                             + L" " + win32::widen(hex(run.endMarker)) + L" " + win32::widen(hex(interpreter)) + L" "
-                             + win32::widen(line);
-    const std::wstring dir = win32::widen(run.workDir);
-    STARTUPINFOW si;
-    ZeroMemory(&si, sizeof si);
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESHOWWINDOW;
-    si.wShowWindow = SW_SHOWNORMAL;
-    PROCESS_INFORMATION pi;
-    ZeroMemory(&pi, sizeof pi);
-    const bool started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE,
-                                        nullptr, dir.empty() ? nullptr : dir.c_str(), &si, &pi);
+    const std::string commandLine =
+        "\"" + win32::narrow(program) + "\" "
+        + std::to_string(static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(writeEnd))) + " "
+        + hex(run.endMarker) + " " + hex(interpreter) + " " + line;
+    HANDLE process = nullptr;
+    std::string notStarted;
+    const bool started = create(commandLine, run.workDir, process, notStarted, {program, true, CREATE_NEW_CONSOLE});
     CloseHandle(writeEnd);
     if (!started) {
         CloseHandle(readEnd);
         return Held::NotStarted;
     }
-    CloseHandle(pi.hThread);
-    waitServingMessages(pi.hProcess, quit);
-    CloseHandle(pi.hProcess);
+    waitServingMessages(process, quit);
+    CloseHandle(process);
     std::string text = pipeText(readEnd);
     CloseHandle(readEnd);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))

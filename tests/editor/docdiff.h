@@ -1,9 +1,8 @@
 #pragma once
-// The first difference between two text documents, as seen through Qt's public API: text,
-// blocks (position, length, lines, formats) and each block's fragments. Empty when they agree.
-// The count of undo steps is the count of recorded changes, which a change recorded in one piece
-// makes smaller: compared only when asked.
+// Comparing two text documents as seen through Qt's public API, and a highlighter that shows
+// what each was told.
 
+#include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -11,6 +10,26 @@
 
 namespace docdiff {
 
+// Marks the first word of each line and counts lines in the block state, so that a difference in
+// what the highlighter was told shows.
+class Marker : public QSyntaxHighlighter {
+public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+
+protected:
+    void highlightBlock(const QString& text) override
+    {
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        const qsizetype blank = text.indexOf(u' ');
+        setFormat(0, int(blank < 0 ? text.size() : blank), bold);
+        setCurrentBlockState(previousBlockState() + 1);
+    }
+};
+
+// The first difference between the documents: text, blocks (position, length, lines, formats)
+// and each block's fragments. Empty when they agree. The count of undo steps is the count of
+// recorded changes, which a change recorded in one piece makes smaller: compared only when asked.
 inline QString firstDifference(const QTextDocument* a, const QTextDocument* b, bool undoSteps = true)
 {
     if (a->toRawText() != b->toRawText())

@@ -7,26 +7,10 @@
 
 #include <QPlainTextEdit>
 #include <QSignalSpy>
-#include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QtTest>
 
 namespace {
-
-// Counts lines in the block state, so that a block the highlighter was not told of shows.
-class Counter : public QSyntaxHighlighter {
-public:
-    using QSyntaxHighlighter::QSyntaxHighlighter;
-
-protected:
-    void highlightBlock(const QString& text) override
-    {
-        QTextCharFormat bold;
-        bold.setFontWeight(QFont::Bold);
-        setFormat(0, int(std::min<qsizetype>(text.size(), 4)), bold);
-        setCurrentBlockState(previousBlockState() + 1);
-    }
-};
 
 // Lines of a pasted text: `count` breaks of the given kind, some empty lines, and a tail after
 // the last break unless empty.
@@ -247,7 +231,7 @@ void TestBulkInsert::fewLinesTakeThePublicPath()
 void TestBulkInsert::highlighterSeesThePastedLines()
 {
     Pair pair(Batch);
-    Counter a(pair.fast.document()), b(pair.plain.document());
+    docdiff::Marker a(pair.fast.document()), b(pair.plain.document());
     a.rehighlight();
     b.rehighlight();
     pair.select(10, 10);

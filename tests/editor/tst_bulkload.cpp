@@ -8,28 +8,10 @@
 #include <QInputMethodEvent>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
-#include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QtTest>
 
 namespace {
-
-// Marks the first word of each line and counts lines in the block state, so that a difference in
-// what the highlighter was told shows.
-class Marker : public QSyntaxHighlighter {
-public:
-    using QSyntaxHighlighter::QSyntaxHighlighter;
-
-protected:
-    void highlightBlock(const QString& text) override
-    {
-        QTextCharFormat bold;
-        bold.setFontWeight(QFont::Bold);
-        const qsizetype blank = text.indexOf(u' ');
-        setFormat(0, int(blank < 0 ? text.size() : blank), bold);
-        setCurrentBlockState(previousBlockState() + 1);
-    }
-};
 
 QString manyLines(int count)
 {
@@ -252,7 +234,7 @@ void TestBulkLoad::reloadOverAnEditedDocument()
 void TestBulkLoad::highlighterSeesTheWholeText()
 {
     Pair pair;
-    Marker a(pair.fast.document()), b(pair.plain.document());
+    docdiff::Marker a(pair.fast.document()), b(pair.plain.document());
     pair.load(manyLines(500));
     pair.compare(QStringLiteral("load"));
     QCOMPARE(pair.fast.document()->lastBlock().userState(), pair.fast.document()->blockCount() - 1);
