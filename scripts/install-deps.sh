@@ -36,9 +36,35 @@ sudo=""
 apt=(apt-get -o DPkg::Lock::Timeout=600)
 if [ ${#sources[@]} -gt 0 ]; then
     . /etc/os-release
-    echo "Adding the source archive of Debian $VERSION_CODENAME"
-    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-        "$VERSION_CODENAME" | $sudo tee /etc/apt/sources.list.d/quillan-src.sources >/dev/null
+    # The archive the machine already takes its binary packages of the suite from (a mirror, a
+    # proxy or a snapshot), read from its deb822 and one-line source lists alike.
+    uris=$(
+        for f in /etc/apt/sources.list.d/*.sources; do
+            [ -f "$f" ] || continue
+            awk -v suite="$VERSION_CODENAME" '
+                function flush() { if (deb && hassuite && uris != "") print uris; deb = 0; hassuite = 0; uris = "" }
+                /^[ \t]*$/ { flush(); next }
+                /^#/ { next }
+                tolower($1) == "types:" { for (i = 2; i <= NF; i++) if ($i == "deb") deb = 1 }
+                tolower($1) == "uris:" { uris = ""; for (i = 2; i <= NF; i++) uris = uris (uris == "" ? "" : " ") $i }
+                tolower($1) == "suites:" { for (i = 2; i <= NF; i++) if ($i == suite) hassuite = 1 }
+                END { flush() }' "$f"
+        done
+        for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+            [ -f "$f" ] || continue
+            awk -v suite="$VERSION_CODENAME" '
+                $1 == "deb" { i = 2; if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ } if ($(i + 1) == suite) print $i }' "$f"
+        done | head -n 1
+    )
+    uris=$(printf '%s\n' "$uris" | tr ' ' '\n' | awk 'NF && !seen[$0]++' | tr '\n' ' ')
+    uris=${uris% }
+    if [ -z "$uris" ]; then
+        echo "No apt source for Debian $VERSION_CODENAME found to take its source archive from" >&2
+        exit 1
+    fi
+    echo "Adding the source archive of Debian $VERSION_CODENAME from $uris"
+    printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+        "$uris" "$VERSION_CODENAME" | $sudo tee /etc/apt/sources.list.d/quillan-src.sources >/dev/null
 fi
 [ ${#missing[@]} -gt 0 ] && echo "Installing: ${missing[*]}"
 $sudo "${apt[@]}" update -qq

@@ -2,11 +2,12 @@
 # Installs Quillan into a scratch prefix as `cmake --install` does, checks every installed file
 # with the validator for its kind, starts the installed program through the link on the PATH,
 # then builds the Debian package and installs, starts and removes it in a scratch root.
-# Usage: scripts/test-install.sh   (build folder: $QUILLAN_BUILD, default build)
+# The build is the README's installation route: Release, with the tests off.
+# Usage: scripts/test-install.sh   (build folder: $QUILLAN_BUILD, default build-release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-build=${QUILLAN_BUILD:-$root/build}
+build=${QUILLAN_BUILD:-$root/build-release}
 scripts/install-deps.sh test
 
 fail() {
@@ -14,7 +15,7 @@ fail() {
     exit 1
 }
 
-[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja >/dev/null
+[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLAN_TESTS=OFF >/dev/null
 cmake --build "$build" -j "${QUILLAN_JOBS:-$(nproc)}" >/dev/null
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no version in $build/CMakeCache.txt"

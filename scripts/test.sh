@@ -26,8 +26,11 @@ cmake -S . -B build-asan -G Ninja -DQUILLAN_TESTS=ON -DQUILLAN_SANITIZE=ON -DQUI
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-echo "== installation and Debian package"
+echo "== installation and Debian package (Release, tests off)"
 scripts/test-install.sh
+
+echo "== the README's commands for users"
+scripts/test-readme.sh
 
 if [ "${QUILLAN_SKIP_WINDOWS:-0}" = 1 ]; then
     echo "== Windows build: skipped (QUILLAN_SKIP_WINDOWS=1)"
