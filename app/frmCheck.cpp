@@ -19,8 +19,9 @@ frmCheck::frmCheck(std::vector<language::Problem> problems, Purpose purpose, QWi
 
     auto* layout = new QVBoxLayout(this);
     auto* lblProblems = new QLabel(
-        beforeRun ? QStringLiteral("This batch file jumps to labels it does not have. When a run reaches one of these "
-                                   "lines the command interpreter stops the batch file there.")
+        beforeRun ? QStringLiteral("This batch file jumps to labels it does not have. A GOTO to one of them ends the "
+                                   "batch file there (inside a routine run by CALL, it ends that routine); a CALL "
+                                   "of one prints an error, and the batch file goes on without it.")
                   : QStringLiteral("Problems found in this batch file:"),
         this);
     lblProblems->setObjectName(QStringLiteral("lblProblems"));

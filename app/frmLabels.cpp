@@ -50,10 +50,8 @@ frmLabels::frmLabels(std::vector<language::Label> labels, QWidget* parent)
 void frmLabels::filter(const QString& text)
 {
     lstLabels->clear();
-    for (std::size_t k = 0; k < m_labels.size(); ++k) {
+    for (const std::size_t k : language::rankLabels(m_labels, text)) {
         const language::Label& l = m_labels[k];
-        if (!text.isEmpty() && !l.name.contains(text, Qt::CaseInsensitive))
-            continue;
         auto* item = new QListWidgetItem(QStringLiteral(":%1\tline %2").arg(l.name, QString::number(l.line + 1)),
                                          lstLabels);
         item->setData(Qt::UserRole, l.line);

@@ -1,6 +1,7 @@
 #pragma once
 // Go to Label: the labels of the batch file with their lines; the chosen one is where the caret
-// goes. Typing narrows the list to the labels that contain what was typed.
+// goes. Typing narrows the list to the labels that contain what was typed, the label of that very
+// name first, then those that begin with it.
 
 #include "language/labels.h"
 

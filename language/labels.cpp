@@ -29,6 +29,12 @@ inline bool sameWord(QStringView a, QLatin1String upper)
     return a.compare(upper, Qt::CaseInsensitive) == 0;
 }
 
+// Where the interpreter ends the name of a label line: at a blank or one of + : & | < > ( ) ".
+inline bool endsLabelName(QChar c)
+{
+    return isBlank(c) || isSpecial(c) || c == u'+' || c == u':' || c == u'"';
+}
+
 // Cut at the first of the characters interpreters may take for the end of a label.
 QStringView shortName(QStringView name)
 {
@@ -38,6 +44,23 @@ QStringView shortName(QStringView name)
             return name.left(k);
     }
     return name;
+}
+
+// A variable that the interpreter replaces before it reads the line's words: %name%, %name:a=b%,
+// !name! (with delayed expansion). Returns the index after it, or `at` when there is none there.
+// Parameters (%1, %~dp0, %*) and FOR variables (%%a) are not of this kind.
+qsizetype variableEnd(QStringView s, qsizetype at)
+{
+    const QChar open = s[at];
+    if (open != u'%' && open != u'!')
+        return at;
+    if (at + 1 >= s.size())
+        return at;
+    const QChar first = s[at + 1];
+    if (open == u'%' && (first == u'%' || first == u'~' || first == u'*' || first.isDigit()))
+        return at;
+    const qsizetype close = s.indexOf(open, at + 1);
+    return close > at + 1 ? close + 1 : at;
 }
 
 // One line's commands, read the way the interpreter splits them: separators (&, &&, |, ||),
@@ -88,6 +111,10 @@ private:
                 ++m_i;
             } else if (c == u'^') {
                 m_i += 2;
+            } else if (c == u'%' && at(m_i + 1) == u'%') {
+                m_i += 2;   // a FOR variable's %%: not the start of %name%
+            } else if (const qsizetype v = variableEnd(m_s, m_i); v != m_i) {
+                m_i = v;   // its value, not its text, is what the line holds: "!x:a=b!" is one word
             } else if (isDelimiter(c) || isSpecial(c)) {
                 break;
             } else {
@@ -132,6 +159,8 @@ private:
                 if (m_depth > 0)
                     --m_depth;
                 return afterBlock();
+            } else if (const qsizetype v = variableEnd(m_s, m_i); v != m_i && v < m_s.size() && isBlank(m_s[v])) {
+                m_i = v;   // a macro in front of the command ("%VERBOSE% goto x"): read what follows
             } else {
                 break;
             }
@@ -182,6 +211,10 @@ private:
                 quoted = skipped = true;
             } else if (c == u'^') {
                 escaped = true;
+                // A caret at the end of the line joins the next line to it: the target goes on
+                // there, out of this line's sight.
+                if (m_i + 1 >= m_s.size())
+                    skipped = true;
                 ++m_i;
             } else if (isBlank(c) || isSpecial(c)) {
                 break;
@@ -208,6 +241,8 @@ private:
         const bool colon = target.startsWith(u':');
         if (colon)
             target.remove(0, 1);
+        if (kind == Jump::Call && target.startsWith(u':'))
+            target.remove(0, 1);   // "call ::name" runs :name
         j.eof = colon && target.compare(QLatin1String("EOF"), Qt::CaseInsensitive) == 0;
         j.skipped = skipped;
         j.target = target;
@@ -300,7 +335,7 @@ private:
         }
         if (sameWord(t, QLatin1String("ERRORLEVEL")) || sameWord(t, QLatin1String("EXIST"))
             || sameWord(t, QLatin1String("DEFINED")) || sameWord(t, QLatin1String("CMDEXTVERSION"))) {
-            skipBlanks();
+            skipDelimiters();   // "IF ERRORLEVEL = 1": DOS takes the '=' for a blank
             operand();
             return true;
         }
@@ -395,6 +430,25 @@ QString labelKey(QStringView name)
     return name.toString().toUpper();
 }
 
+std::vector<std::size_t> rankLabels(const std::vector<Label>& labels, QStringView typed)
+{
+    std::vector<std::size_t> exact, prefix, inside;
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        const QString& name = labels[k].name;
+        if (typed.isEmpty())
+            inside.push_back(k);
+        else if (name.compare(typed, Qt::CaseInsensitive) == 0)
+            exact.push_back(k);
+        else if (name.startsWith(typed, Qt::CaseInsensitive))
+            prefix.push_back(k);
+        else if (name.contains(typed, Qt::CaseInsensitive))
+            inside.push_back(k);
+    }
+    exact.insert(exact.end(), prefix.begin(), prefix.end());
+    exact.insert(exact.end(), inside.begin(), inside.end());
+    return exact;
+}
+
 QList<QString> targetKeys(QStringView target)
 {
     QList<QString> keys{labelKey(target)};
@@ -415,15 +469,18 @@ LineFacts scanLine(QStringView line)
         if (i < line.size() && line[i] == u':')
             return facts;   // "::" comment
         qsizetype end = i;
-        while (end < line.size() && !isBlank(line[end]))
+        while (end < line.size() && !endsLabelName(line[end]))
             ++end;
         const QStringView name = line.mid(i, end - i);
         if (!name.isEmpty()) {
+            // ":####", ":#----#", ":----": banners between routines, which no jump names.
+            if (!std::any_of(name.begin(), name.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+                return facts;
             facts.label = name.toString();
             const QStringView cut = shortName(name);
             if (cut.size() != name.size())
                 facts.looseNames.append(cut.toString());
-        } else {
+        } else if (end < line.size() && isBlank(line[end])) {
             // ": name": some interpreters skip the blank after the colon.
             while (end < line.size() && isBlank(line[end]))
                 ++end;

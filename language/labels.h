@@ -68,6 +68,11 @@ private:
     int m_lineCount = 0;
 };
 
+// The labels in the order a list of them for `typed` shows them: the name itself first (letter
+// case ignored), then names that begin with it, then names that hold it; the rest left out. Each
+// group keeps the labels' order. Indices into `labels`; all of them, in order, for an empty `typed`.
+std::vector<std::size_t> rankLabels(const std::vector<Label>& labels, QStringView typed);
+
 // Upper-cased, for comparing names with letter case ignored.
 QString labelKey(QStringView name);
 // The keys a jump's target may be found under: the whole target, and the target cut at the first

@@ -52,6 +52,9 @@ private slots:
     void check_data();
     void check();
     void everyProblem();
+    void bannersAreNoDuplicates();
+    void rankLabels_data();
+    void rankLabels();
     void editsKeepTheIndexCurrent_data();
     void editsKeepTheIndexCurrent();
 };
@@ -69,7 +72,16 @@ void TestLabels::line_data()
     QTest::newRow("label, indented") << "   \t:loop" << "loop" << none << none;
     QTest::newRow("label with trailing text") << ":done  rem all finished" << "done" << none << none;
     QTest::newRow("label with ; after its name") << ":x;y" << "x;y" << QStringList{"x"} << none;
-    QTest::newRow("label with : after its name") << ":x:y" << "x:y" << QStringList{"x"} << none;
+    QTest::newRow("label ends at :") << ":x:y" << "x" << none << none;
+    QTest::newRow("label ends at +") << ":build+test" << "build" << none << none;
+    QTest::newRow("label ends at (") << ":menu(1)" << "menu" << none << none;
+    QTest::newRow("label ends at \"") << ":q\"uoted" << "q" << none << none;
+    QTest::newRow("banner :#") << ":#" << "" << none << none;
+    QTest::newRow("banner :####") << ":######## routines ########" << "" << none << none;
+    QTest::newRow("banner :#----#") << ":#----#" << "" << none << none;
+    QTest::newRow("banner :----") << ":----------" << "" << none << none;
+    QTest::newRow("label of a digit") << ":1" << "1" << none << none;
+    QTest::newRow("colon then (") << ":(x)" << "" << none << none;
     QTest::newRow("colon, blank, name") << ": later" << "" << QStringList{"later"} << none;
     QTest::newRow(":: comment") << ":: goto nowhere" << "" << none << none;
     QTest::newRow(":: comment, no blank") << "::comment" << "" << none << none;
@@ -106,11 +118,26 @@ void TestLabels::line_data()
     QTest::newRow("call %1") << "call %1" << "" << none << none;
     QTest::newRow("call :%1") << "call :%1" << "" << none << QStringList{"CALL :%1 (skipped)"};
     QTest::newRow("call :eof") << "call :eof" << "" << none << QStringList{"CALL :eof"};
+    QTest::newRow("call ::label") << "call ::sub" << "" << none << QStringList{"CALL :sub"};
+    QTest::newRow("macro prefix, goto") << "%IF_VERBOSE% goto :Echo" << "" << none << QStringList{"GOTO Echo"};
+    QTest::newRow("macro prefix, call") << "%EXEC% call :x arg" << "" << none << QStringList{"CALL :x"};
+    QTest::newRow("delayed macro prefix") << "!RUN! goto next" << "" << none << QStringList{"GOTO next"};
+    QTest::newRow("parameter is a command, not a prefix") << "%1 goto x" << "" << none << none;
+    QTest::newRow("goto ^ continued on the next line") << "goto ^" << "" << none << QStringList{"GOTO ^ (skipped)"};
     QTest::newRow("call, program then goto") << "call setup.bat && goto next" << "" << none << QStringList{"GOTO next"};
 
     // IF
     QTest::newRow("if errorlevel") << "if errorlevel 1 goto failed" << "" << none << QStringList{"GOTO failed"};
     QTest::newRow("if not errorlevel") << "IF NOT ERRORLEVEL 1 GOTO ok" << "" << none << QStringList{"GOTO ok"};
+    QTest::newRow("if errorlevel = n (DOS)") << "IF ERRORLEVEL = 1 GOTO x" << "" << none << QStringList{"GOTO x"};
+    QTest::newRow("if errorlevel==n") << "if errorlevel==2 goto two" << "" << none << QStringList{"GOTO two"};
+    QTest::newRow("if with !x:a=b! on the right") << "if \"\"==!par:-v=! (goto x)" << "" << none
+                                                  << QStringList{"GOTO x"};
+    QTest::newRow("if with %x:a=b% on the left") << "if %opt:/=%==help goto help" << "" << none
+                                                 << QStringList{"GOTO help"};
+    QTest::newRow("if %1==%2") << "if %1==%2 goto same" << "" << none << QStringList{"GOTO same"};
+    QTest::newRow("if errorlevel ( ) else ( )") << "if errorlevel 1 (goto fail) else (goto ok)" << "" << none
+                                                << QStringList{"GOTO fail", "GOTO ok"};
     QTest::newRow("if ==") << "if \"%1\"==\"\" goto usage" << "" << none << QStringList{"GOTO usage"};
     QTest::newRow("if == with blanks") << "if \"%1\" == \"x\" goto x" << "" << none << QStringList{"GOTO x"};
     QTest::newRow("if /i") << "if /i \"%1\"==\"/h\" goto help" << "" << none << QStringList{"GOTO help"};
@@ -228,6 +255,18 @@ void TestLabels::check_data()
     QTest::newRow("block over lines")
         << crlf("if errorlevel 1 (\n   echo failed\n   goto failed\n) else (\n   goto passed\n)\n:passed")
         << QStringList{"Line 3: GOTO failed - there is no label :failed"};
+    QTest::newRow("call ::label finds :label")
+        << crlf("call ::sub\nexit /b\n:sub\nexit /b")
+        << QStringList();
+    QTest::newRow("DOS errorlevel form still checked")
+        << crlf("IF ERRORLEVEL = 1 GOTO erorr\n:error")
+        << QStringList{"Line 1: GOTO erorr - there is no label :erorr"};
+    QTest::newRow("behind a macro, still checked")
+        << crlf("%LOG% goto :gone")
+        << QStringList{"Line 1: GOTO gone - there is no label :gone"};
+    QTest::newRow("a banner is not the label a jump names")
+        << crlf("goto ----\n:----")
+        << QStringList{"Line 1: GOTO ---- - there is no label :----"};
     QTest::newRow("several, in line order")
         << crlf("goto b\ncall :a\n:c\ngoto c")
         << QStringList{"Line 1: GOTO b - there is no label :b", "Line 2: CALL :a - there is no label :a"};
@@ -251,6 +290,40 @@ void TestLabels::everyProblem()
                           "Line 3: label :Again is defined again (first on line 1)"}));
     // A duplicate does not stop a run: only missing targets do.
     QCOMPARE(language::missingTargets(index).size(), std::size_t(1));
+}
+
+void TestLabels::bannersAreNoDuplicates()
+{
+    language::LabelIndex index;
+    index.setText(crlf(":#\n:########\n:#----#\n:----\n:main\n:#\n:########\n:#----#\n:----\ngoto main"));
+    QCOMPARE(described(language::allProblems(index)), QStringList());
+    QCOMPARE(index.labels().size(), std::size_t(1));
+}
+
+void TestLabels::rankLabels_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("nothing typed: all, in order")
+        << "" << QStringList{"Echo.Eval2DebugOut", "goto_end", "go", "Ago", "GO2"};
+    QTest::newRow("the name itself first, then its beginnings, then the rest")
+        << "go" << QStringList{"go", "goto_end", "GO2", "Echo.Eval2DebugOut", "Ago"};
+    QTest::newRow("letter case ignored") << "GO2" << QStringList{"GO2"};
+    QTest::newRow("nothing matches") << "zz" << QStringList();
+}
+
+void TestLabels::rankLabels()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, listed);
+    std::vector<language::Label> labels;
+    int line = 0;
+    for (const char* name : {"Echo.Eval2DebugOut", "goto_end", "go", "Ago", "GO2"})
+        labels.push_back({QString::fromLatin1(name), line++});
+    QStringList got;
+    for (std::size_t k : language::rankLabels(labels, typed))
+        got << labels[k].name;
+    QCOMPARE(got, listed);
 }
 
 void TestLabels::editsKeepTheIndexCurrent_data()
