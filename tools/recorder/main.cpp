@@ -62,8 +62,8 @@ public:
         m_commands.append(line);
     }
 
-    // Writes the recording once, whole or not at all, into the file made at the start, which
-    // the name may no longer lead to. Safe to call from the window's end.
+    // Writes the recording once into the file made at the start (even should its name lead
+    // elsewhere by now); a write that fails leaves it empty. Safe to call from the window's end.
     bool finish(QString& error)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
