@@ -84,7 +84,9 @@ std::vector<BYTE> tokenPart(TOKEN_INFORMATION_CLASS what)
     std::vector<BYTE> buffer(size);
     const bool got = size != 0 && GetTokenInformation(token, what, buffer.data(), size, &size);
     CloseHandle(token);
-    return got ? buffer : std::vector<BYTE>();
+    if (!got)
+        return {};
+    return buffer;   // moved, not copied: the parts point into it
 }
 
 } // namespace
