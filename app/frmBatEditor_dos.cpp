@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -36,7 +37,7 @@ void frmBatEditor::wireDosMenu()
 
 void frmBatEditor::RunBatchFile(bool blnShowEditButton)
 {
-    // The run file and the recording file have fixed names: one wait at a time.
+    // One wait at a time.
     if (isWaiting())
         return;
     // A jump to a missing label stops the batch half way; the user hears of it first.
@@ -180,7 +181,13 @@ void frmBatEditor::DosSessionRecord()
         tell(fromUtf8(error));
         return;
     }
-    const std::string recording = run::recordingFilePath(folder, m_services.files->separator());
+    // A name nobody has yet, in our own folder: the recorder makes the file new, so what it
+    // leaves there is its recording alone, never a file of the user's nor the document's own.
+    const char separator = m_services.files->separator();
+    std::string recording;
+    do
+        recording = run::recordingFilePath(folder, separator, QRandomGenerator::system()->generate64());
+    while (m_services.files->exists(recording) || fromUtf8(recording) == BatchFilename());
     if (!ShellPelnor(fromUtf8(recording)))
         return;
 

@@ -46,7 +46,7 @@ std::optional<Request> decode(const QByteArray& raw)
 HelpChannelViewer::HelpChannelViewer()
     : HelpChannelViewer((QCoreApplication::applicationDirPath() + u'/' + QLatin1String(helpchannel::ProgramName))
                             .toStdString(),
-                        helpchannel::defaultFolder())
+                        std::string())
 {
 }
 
@@ -66,10 +66,11 @@ void HelpChannelViewer::winHelp(std::uintptr_t window, const std::string& helpFi
     r.file = QString::fromStdString(helpFile);
     const QByteArray line = helpchannel::encode(r);
 
+    const std::string folder = m_folder.empty() ? helpchannel::defaultFolder() : m_folder;
     std::string error;
-    if (helpchannel::preparePrivateFolder(m_folder, error)) {
+    if (helpchannel::preparePrivateFolder(folder, error)) {
         QLocalSocket socket;
-        socket.connectToServer(QString::fromStdString(helpchannel::socketPath(m_folder)));
+        socket.connectToServer(QString::fromStdString(helpchannel::socketPath(folder)));
         // A local connection is made or refused at once; the wait only covers a full backlog.
         // What answers in another user's name is not told anything.
         if (socket.waitForConnected(2000) && helpchannel::peerIsThisUser(socket, true)) {
@@ -85,7 +86,7 @@ void HelpChannelViewer::winHelp(std::uintptr_t window, const std::string& helpFi
     // The new viewer carries out the request itself, or hands it to an instance that won the
     // race to start. An unsafe folder is reported by the viewer, in a window the user sees.
     QProcess::startDetached(QString::fromStdString(m_program),
-                            {QStringLiteral("--folder"), QString::fromStdString(m_folder),
+                            {QStringLiteral("--folder"), QString::fromStdString(folder),
                              QStringLiteral("--request"), QString::fromLatin1(line.trimmed())},
                             QDir::rootPath());
 }

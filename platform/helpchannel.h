@@ -17,7 +17,8 @@ namespace platform {
 
 class HelpChannelViewer : public HelpViewer {
 public:
-    // The viewer beside the running program, in the user's default folder.
+    // The viewer beside the running program, in the user's default folder, which is looked
+    // for at each call: a folder of ours in /tmp may be gone by the next.
     HelpChannelViewer();
     // A given viewer program and folder (tests keep theirs apart from the user's).
     HelpChannelViewer(std::string program, std::string folder);
@@ -27,7 +28,7 @@ public:
 
 private:
     std::string m_program;
-    std::string m_folder;
+    std::string m_folder;   // empty: the default folder
 };
 
 // What the program and the viewer share: where the viewer listens and what it is sent.
@@ -40,7 +41,10 @@ constexpr const char* ProgramName = "quillan-help.exe";
 constexpr const char* ProgramName = "quillan-help";
 #endif
 
-// POSIX: $XDG_RUNTIME_DIR/quillan-help when the session has one, else /tmp/quillan-help-<uid>.
+// POSIX: $XDG_RUNTIME_DIR/quillan-help when the session has one, else /tmp/quillan-help-<uid>;
+// made when missing. When someone else made that first (or it is a link, a file, a folder open
+// to others) the user's own private folder beside it of that name and a random suffix, the
+// same for every program of the user's (made with mkdtemp when there is none yet).
 // Windows: Quillan\Help in the user's local application data folder.
 std::string defaultFolder();
 

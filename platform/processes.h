@@ -71,8 +71,9 @@ public:
     // "Pelnor.exe" on Windows.
     virtual std::string programFileName(const std::string& baseName) const = 0;
 
-    // The folder for temporary files of fixed name (the recording file), without a final
-    // separator. On failure returns false and sets error.
+    // A folder of this program's own for its temporary files (the recording file), which no
+    // other user can read or write into and which holds no file of the user's, without a final
+    // separator; it is made when missing. On failure returns false and sets error.
     virtual bool tempFolder(const Environment& env, std::string& folder, std::string& error) = 0;
 
     // Opens the command interpreter that COMSPEC names in a window of its own and does not

@@ -1,6 +1,5 @@
 #include "runcommand.h"
 
-
 namespace run {
 
 namespace {
@@ -31,9 +30,13 @@ std::string runCommandLine(const std::string& runFile, const std::string& parame
     return commandWord(runFile) + " " + parameters;
 }
 
-std::string recordingFilePath(const std::string& tempFolder, char separator)
+std::string recordingFilePath(const std::string& tempFolder, char separator, std::uint64_t token)
 {
-    return tempFolder + separator + RunFileName;
+    static const char digits[] = "0123456789abcdef";
+    std::string hex(16, '0');
+    for (int i = 15; i >= 0; --i, token >>= 4)
+        hex[std::size_t(i)] = digits[token & 0xf];
+    return tempFolder + separator + "quillan-recording-" + hex + ".bat";
 }
 
 std::string recorderCommandLine(const std::string& recorderProgram, const std::string& recordingFile)

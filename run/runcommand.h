@@ -2,6 +2,7 @@
 // The run file, the recording file and the command lines that start them. Plain C++: it also
 // builds for Windows without the toolkit.
 
+#include <cstdint>
 #include <string>
 
 namespace run {
@@ -21,8 +22,10 @@ std::string runCommandLine(const std::string& runFile, const std::string& parame
 // command interpreter would take as an operator.
 std::string commandWord(const std::string& path);
 
-// The recording file: the temporary folder, separator, "quillan.bat".
-std::string recordingFilePath(const std::string& tempFolder, char separator);
+// A recording file to offer the recorder: in our private temporary folder, named after a
+// random token, "quillan-recording-<16 hex digits>.bat". The recorder makes it new and refuses
+// a name that is there already, so a file of that name is never written over or deleted.
+std::string recordingFilePath(const std::string& tempFolder, char separator, std::uint64_t token);
 
 // The recorder's command line: the program, the word QUILLAN and the recording file, which is
 // the rest of the line as it stands, never quoted.

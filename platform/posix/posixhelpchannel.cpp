@@ -18,10 +18,16 @@ namespace platform::helpchannel {
 
 std::string defaultFolder()
 {
+    // Another user may have taken the fixed name first (in /tmp anyone can): then the folder
+    // is the user's own one of a random name beside it, which the viewer and every client
+    // find alike, since only the user can make a folder that is the user's.
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/')
-        return std::string(runtime) + "/quillan-help";
-    return "/tmp/quillan-help-" + std::to_string(::getuid());
+    const bool session = runtime && runtime[0] == '/';
+    const std::string base = session ? std::string(runtime) : std::string("/tmp");
+    const std::string name = session ? std::string("quillan-help") : "quillan-help-" + std::to_string(::getuid());
+    const std::string folder = ownPrivateFolder(base, name);
+    // None could be made: the fixed name, which the viewer then says what is wrong with.
+    return folder.empty() ? base + '/' + name : folder;
 }
 
 bool preparePrivateFolder(const std::string& folder, std::string& error)

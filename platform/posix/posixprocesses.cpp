@@ -472,25 +472,21 @@ bool PosixProcesses::runBatch(const BatchRun& run, BatchOutcome& outcome, std::s
 
 bool PosixProcesses::tempFolder(const Environment& env, std::string& folder, std::string& error)
 {
-    // The recording file has a fixed name; in a folder that others can write into it could be
-    // planted or replaced by a link. "tmp" serves only when it is the user's own. Every folder
-    // on the way must be safe too, or another user could rename ours away while the recorder
-    // runs and put a link of theirs in its place; the path handed on has its links resolved.
+    // Our temporary files (the recording, a run's status) go into a folder of our own, never
+    // straight into "tmp", where the user's own files are. The folder lies in "tmp" when that
+    // is the user's own, else in a folder of the session or a shared one. Every folder on the
+    // way must be safe, or another user could rename ours away while the recorder runs and
+    // put a link of theirs in its place; the path handed on has its links resolved. A folder
+    // of our name that someone else made first is passed over for one of a random name.
     std::optional<std::string> tmp = env.get("tmp");
-    if (isSet(tmp)) {
+    if (isSet(tmp))
         while (tmp->size() > 1 && tmp->back() == '/')
             tmp->pop_back();
-        if (isUnsharedFolder(*tmp)) {
-            const std::string safe = safeFolderPath(*tmp);
-            if (!safe.empty()) {
-                folder = safe;
-                return true;
-            }
-        }
-    }
     std::vector<std::string> bases;
     const std::optional<std::string> runtime = env.get("XDG_RUNTIME_DIR");
     const std::optional<std::string> tmpdir = env.get("TMPDIR");
+    if (isSet(tmp) && isUnsharedFolder(*tmp))
+        bases.push_back(*tmp);
     if (isSet(runtime) && isUnsharedFolder(*runtime))
         bases.push_back(*runtime);
     if (isSet(tmp) && QFileInfo(fromUtf8(*tmp)).isDir())
@@ -498,35 +494,31 @@ bool PosixProcesses::tempFolder(const Environment& env, std::string& folder, std
     if (isSet(tmpdir) && QFileInfo(fromUtf8(*tmpdir)).isDir())
         bases.push_back(*tmpdir);
     bases.push_back("/tmp");
-    std::string base, refused;
+    const std::string name = "quillan-" + std::to_string(::geteuid());
+    std::string refused, failed;
+    int failure = 0;
     for (const std::string& candidate : bases) {
-        base = safeFolderPath(candidate);
-        if (!base.empty())
-            break;
-        if (refused.empty())
-            refused = candidate;
+        const std::string base = safeFolderPath(candidate);
+        if (base.empty()) {
+            if (refused.empty())
+                refused = candidate;
+            continue;
+        }
+        folder = ownPrivateFolder(base, name);
+        if (!folder.empty())
+            return true;
+        if (failed.empty()) {
+            failed = base;
+            failure = errno;
+        }
     }
-    if (base.empty()) {
+    if (!failed.empty())
+        error = "No private temporary folder could be created in \"" + failed + "\": " + std::strerror(failure)
+              + "." + TmpAdvice;
+    else
         error = "No temporary folder is safe for the recording: \"" + refused + "\" (or a folder above it) lets "
                 "other users rename what is in it." + TmpAdvice;
-        return false;
-    }
-    const std::string dir = (base == "/" ? std::string() : base) + "/quillan-" + std::to_string(::geteuid());
-
-    // Someone else may have made it first: it must be a real folder of ours that only we can use.
-    const FolderState state = makePrivateFolder(dir);
-    if (state == FolderState::Missing) {
-        error = "The private temporary folder \"" + dir + "\" could not be created: " + std::strerror(errno) + "."
-              + TmpAdvice;
-        return false;
-    }
-    if (state != FolderState::Private) {
-        error = "The temporary folder \"" + dir + "\" is not private to you (it must be a folder of yours "
-                "that only you can use). Remove it, or set TMP to a folder that only you can write into.";
-        return false;
-    }
-    folder = dir;
-    return true;
+    return false;
 }
 
 bool PosixProcesses::startShell(const Environment& env, std::string& error)

@@ -22,4 +22,13 @@ FolderState makePrivateFolder(const std::string& path);
 // user could swap the folder, or one above it, for a link while it is in use.
 std::string safeFolderPath(const std::string& path);
 
+// A folder of this user's, closed to every other user, for files of ours in base: base/name
+// when it is such a folder or can be made one. Anyone may make base/name first (a folder of
+// theirs, one open to others, a link, a file), so that is passed over, not an error: then
+// the first such private folder among base/name-XXXXXX is taken, in the order of the names,
+// or a new one is made with mkdtemp. Only this user (or the superuser) can make a folder of
+// this user's, so every program of the user's that asks for the same base and name is led
+// to the same folder. Empty, with errno set, when base takes no new folder.
+std::string ownPrivateFolder(const std::string& base, const std::string& name);
+
 } // namespace platform

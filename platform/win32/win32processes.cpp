@@ -229,9 +229,41 @@ bool Win32Processes::runBatch(const BatchRun& run, BatchOutcome& outcome, std::s
     return true;
 }
 
-bool Win32Processes::tempFolder(const Environment& env, std::string& folder, std::string&)
+bool Win32Processes::tempFolder(const Environment& env, std::string& folder, std::string& error)
 {
-    folder = env.get("tmp").value_or(std::string());
+    // Not "tmp", which may name any folder (or none, and then the drive's root): a folder of
+    // ours under the user's local application data, which other users cannot enter.
+    std::wstring local = win32::widen(env.get("LOCALAPPDATA").value_or(std::string()));
+    const bool absolute = local.size() > 2 && ((local[1] == L':' && (local[2] == L'\\' || local[2] == L'/'))
+                                               || (local[0] == L'\\' && local[1] == L'\\'));
+    if (!absolute)
+        local = win32::localAppData();
+    while (local.size() > 3 && (local.back() == L'\\' || local.back() == L'/'))
+        local.pop_back();
+    if (local.empty()) {
+        error = "The temporary folder could not be made: the folder for your local application data is not "
+                "known. Set LOCALAPPDATA to a folder of yours.";
+        return false;
+    }
+    std::wstring path = local;
+    for (const wchar_t* part : {L"Quillan", L"Temp"}) {
+        path += L'\\';
+        path += part;
+        if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+            error = "The temporary folder \"" + win32::narrow(path) + "\" could not be created: "
+                  + win32::describe(GetLastError());
+            return false;
+        }
+        // A junction or link put in its place would lead our files elsewhere.
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)
+            || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !win32::ownedByThisUser(path)) {
+            error = "The temporary folder \"" + win32::narrow(path) + "\" is not a folder of yours. Remove it, "
+                    "or set LOCALAPPDATA to a folder of yours.";
+            return false;
+        }
+    }
+    folder = win32::narrow(path);
     return true;
 }
 

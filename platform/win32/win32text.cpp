@@ -1,6 +1,10 @@
 #include "win32text.h"
 
 #include <windows.h>
+#include <aclapi.h>
+#include <shlobj.h>
+
+#include <vector>
 
 namespace platform::win32 {
 
@@ -55,6 +59,60 @@ std::wstring programFolder()
     }
     const std::size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+std::wstring localAppData()
+{
+    PWSTR local = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &local)) && local)
+        folder = local;
+    CoTaskMemFree(local);
+    return folder;
+}
+
+namespace {
+
+// One piece of this process's token, such as its user or the default owner of what it makes.
+std::vector<BYTE> tokenPart(TOKEN_INFORMATION_CLASS what)
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return {};
+    DWORD size = 0;
+    GetTokenInformation(token, what, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size);
+    const bool got = size != 0 && GetTokenInformation(token, what, buffer.data(), size, &size);
+    CloseHandle(token);
+    if (!got)
+        return {};
+    return buffer;   // moved, not copied: the parts point into it
+}
+
+} // namespace
+
+bool ownedByThisUser(const std::wstring& path)
+{
+    // Opened without following a link, so that it is the link's owner that counts.
+    const HANDLE h = CreateFileW(path.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                 nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD got = GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                                      nullptr, &descriptor);
+    CloseHandle(h);
+    if (got != ERROR_SUCCESS)
+        return false;
+    std::vector<BYTE> user = tokenPart(TokenUser);
+    std::vector<BYTE> defaultOwner = tokenPart(TokenOwner);
+    const bool ours =
+        (!user.empty() && EqualSid(owner, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid))
+        || (!defaultOwner.empty() && EqualSid(owner, reinterpret_cast<TOKEN_OWNER*>(defaultOwner.data())->Owner));
+    LocalFree(descriptor);
+    return ours;
 }
 
 } // namespace platform::win32

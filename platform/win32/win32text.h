@@ -12,5 +12,11 @@ std::string narrow(const std::wstring& wide);
 std::string describe(unsigned long error);
 // The folder of this program's file, without a final separator; empty if it cannot be learnt.
 std::wstring programFolder();
+// The user's local application data folder, which the user's profile keeps from other users;
+// empty if it cannot be learnt.
+std::wstring localAppData();
+// Whether what path names (a link itself, not what it leads to) belongs to this user: to the
+// user, or to the owner the user's token gives to what it makes (an administrators' group).
+bool ownedByThisUser(const std::wstring& path);
 
 } // namespace platform::win32

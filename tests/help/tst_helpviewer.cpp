@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -48,6 +49,10 @@ struct RunningViewer {
     std::string folder = (tmp.path() + QStringLiteral("/help")).toStdString();
     platform::HelpChannelViewer client{ViewerProgram, folder};
     qint64 pid = 0;
+
+    RunningViewer() = default;
+    // In a folder chosen elsewhere.
+    explicit RunningViewer(std::string chosen) : folder(std::move(chosen)) {}
 
     ~RunningViewer()
     {
@@ -151,6 +156,8 @@ private slots:
     void requestLines();
     void privateFolder_data();
     void privateFolder();
+    void takenFolderIsPassedOver_data();
+    void takenFolderIsPassedOver();
 
     void indexSearchAndDisplay();
     void linksAndBack();
@@ -237,6 +244,76 @@ void TestHelpViewer::privateFolder()
         QVERIFY(!ok);
         QVERIFY2(QString::fromStdString(error).contains(problem), error.c_str());
     }
+}
+
+void TestHelpViewer::takenFolderIsPassedOver_data()
+{
+    // What lies at the viewer's fixed place before it is first wanted.
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("open to others") << "open";
+    QTest::newRow("a link to a private folder") << "link";
+    QTest::newRow("a file") << "file";
+    if (::getuid() == 0)   // only the superuser can give a folder to someone else
+        QTest::newRow("another user's") << "foreign";
+}
+
+void TestHelpViewer::takenFolderIsPassedOver()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    const QByteArray fixed = QFile::encodeName(runtime.filePath(QStringLiteral("quillan-help")));
+    const QByteArray elsewhere = QFile::encodeName(runtime.filePath(QStringLiteral("elsewhere")));
+    if (kind == QLatin1String("open") || kind == QLatin1String("foreign")) {
+        QCOMPARE(::mkdir(fixed, 0700), 0);
+        QCOMPARE(::chmod(fixed, kind == QLatin1String("open") ? 0777 : 0700), 0);
+        if (kind == QLatin1String("foreign"))
+            QCOMPARE(::chown(fixed, 65534, 65534), 0);
+    } else if (kind == QLatin1String("link")) {
+        QCOMPARE(::mkdir(elsewhere, 0700), 0);
+        QCOMPARE(::symlink(elsewhere, fixed), 0);
+    } else {
+        QFile f(QFile::decodeName(fixed));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    struct stat before {};
+    QCOMPARE(::lstat(fixed, &before), 0);
+
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const std::string chosen = channel::defaultFolder();
+    const std::string again = channel::defaultFolder();
+    if (hadRuntime)
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+
+    // Not an error: a private folder of the user's beside it, the same for every program.
+    const QString name = QFileInfo(QString::fromStdString(chosen)).fileName();
+    QVERIFY2(QRegularExpression(QStringLiteral("^quillan-help-[A-Za-z0-9]{6}$")).match(name).hasMatch(),
+             chosen.c_str());
+    QCOMPARE(QFileInfo(QString::fromStdString(chosen)).path(), runtime.path());
+    QCOMPARE(again, chosen);
+    std::string error;
+    QVERIFY2(channel::preparePrivateFolder(chosen, error), error.c_str());
+
+    // A viewer started there is reached by another program that looks for it by itself.
+    RunningViewer v(chosen);
+    QVERIFY(v.start(helpviewer::HELP_CONTEXT, 500));
+    platform::HelpChannelViewer other{ViewerProgram, again};
+    other.winHelp(78, HelpFile.toStdString(), helpviewer::HELP_PARTIALKEY, 0);
+    QCOMPARE(part(v.state(), "index").value(QLatin1String("visible")).toBool(), true);
+    v.client.winHelp(77, HelpFile.toStdString(), helpviewer::HELP_QUIT, 0);
+    other.winHelp(78, HelpFile.toStdString(), helpviewer::HELP_QUIT, 0);
+    QVERIFY(waitForEnd(v.pid));
+
+    struct stat after {};
+    QCOMPARE(::lstat(fixed, &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QVERIFY(QDir(QFile::decodeName(elsewhere)).isEmpty());
 }
 
 void TestHelpViewer::indexSearchAndDisplay()

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +88,7 @@ void tst_RecorderE2E::recordedLinesAppended()
     // A copy: nothing is written into the program folder of the build.
     QVERIFY(QFile::copy(QStringLiteral(QUILLAN_BIN_DIR "/Pelnor"), program + "/Pelnor"));
     writeAll(f.path("typed.txt"), "cd sub\nset X=1\necho %X% > x.txt\nexit\n");
+    writeAll(temp + "/quillan.bat", "rem the user's own\r\n");   // a name the recording once had
 
     Files files;
     files.programFolder = program.toStdString();
@@ -107,7 +109,9 @@ void tst_RecorderE2E::recordedLinesAppended()
     QTEST(w.text(), "after");
     QCOMPARE(readAll(work + "/sub/x.txt"), QByteArray("1 \r\n"));   // the commands ran, in one session
     QVERIFY(readAll(f.path("shown.txt")).contains("3 commands recorded"));
-    QVERIFY(!QFile::exists(temp + "/quillan.bat"));
+    QCOMPARE(readAll(temp + "/quillan.bat"), QByteArray("rem the user's own\r\n"));
+    // The recording was made and deleted in our own folder; nothing else is left there.
+    QVERIFY(QDir(temp + "/quillan-" + QString::number(::geteuid())).isEmpty());
     QDir::setCurrent(QDir::tempPath());
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
@@ -203,7 +204,9 @@ void tst_RecorderPty::sessionIsRecorded()
         QVERIFY2(t.output().mid(before).contains(shown), qPrintable(line + " gave: " + t.output().mid(before)));
     }
     QCOMPARE(readAll(m_dir->filePath("work/sub/said.txt")), QByteArray("hello  world from & here \r\n"));
-    QVERIFY(!QFile::exists(file));   // nothing is written before the end
+    // Made at the start, new; the lines are written at the end.
+    QVERIFY(QFileInfo(file).isFile());
+    QCOMPARE(QFileInfo(file).size(), 0);
 
     switch (end) {
     case Exit: t.type(quoted ? "exit\r" : "EXIT\r"); break;
@@ -219,7 +222,7 @@ void tst_RecorderPty::sessionIsRecorded()
                                        "type said.txt\r\n"
                                        "dir /b nothing-here.txt\r\n"
                                        "if errorlevel 1 echo the last command failed\r\n"));
-    // Atomic: no temporary file of the save is left beside it.
+    // Written in place: nothing else is left beside it.
     QCOMPARE(QDir(m_dir->filePath("my rec")).entryList(QDir::Files), QStringList{"quillan.bat"});
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +48,8 @@ private slots:
     void recordsWhatItReads();
     void failureLeavesNoFile_data();
     void failureLeavesNoFile();
+    void takenNameIsRefused_data();
+    void takenNameIsRefused();
 
 private:
     // Starts the recorder with "QUILLAN " and the rest of its command line as given, and waits.
@@ -145,6 +148,49 @@ void tst_RecorderSession::failureLeavesNoFile()
     QVERIFY2(shown.contains(said) && shown.contains("Nothing is recorded"), qPrintable(shown));
     QVERIFY(!QFile::exists(file));
     QVERIFY(!QFile::exists(m_dir->filePath("work/x.txt")));
+}
+
+void tst_RecorderSession::takenNameIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a file of the user's") << "file";
+    QTest::newRow("an empty file") << "empty";
+#ifndef Q_OS_WIN
+    QTest::newRow("a link to a file of the user's") << "link";
+    QTest::newRow("a dangling link") << "dangling";
+#endif
+}
+
+void tst_RecorderSession::takenNameIsRefused()
+{
+    QFETCH(QString, kind);
+    // The name given is there already: the recorder makes its file new, so it refuses, leaves
+    // what is there as it is, and runs nothing.
+    const QString file = QDir::toNativeSeparators(m_dir->filePath("quillan.bat"));
+    const QString users = m_dir->filePath("users.bat");
+    writeAll(users, "rem the user's own\r\n");
+    if (kind == QLatin1String("file"))
+        writeAll(file, "rem the user's own\r\n");
+    else if (kind == QLatin1String("empty"))
+        writeAll(file, QByteArray());
+    else
+        QVERIFY(QFile::link(kind == QLatin1String("link") ? users : m_dir->filePath("gone.bat"), file));
+    writeAll(m_dir->filePath("typed.txt"), "echo x>x.txt\r\nexit\r\n");
+    QProcess p;
+    record(p, file, m_env);
+    const QString shown = QString::fromLocal8Bit(p.readAll());
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(shown.contains("there already") && shown.contains("Nothing is recorded"), qPrintable(shown));
+    QVERIFY(!QFile::exists(m_dir->filePath("work/x.txt")));
+    QCOMPARE(readAll(users), QByteArray("rem the user's own\r\n"));
+    if (kind == QLatin1String("file"))
+        QCOMPARE(readAll(file), QByteArray("rem the user's own\r\n"));
+    else if (kind == QLatin1String("empty"))
+        QCOMPARE(QFileInfo(file).size(), 0);
+    else
+        QCOMPARE(QFileInfo(file).symLinkTarget(),
+                 QFileInfo(kind == QLatin1String("link") ? users : m_dir->filePath("gone.bat")).absoluteFilePath());
+    QVERIFY(!QFile::exists(m_dir->filePath("gone.bat")));
 }
 
 QTEST_GUILESS_MAIN(tst_RecorderSession)

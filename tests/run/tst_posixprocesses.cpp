@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,7 +62,8 @@ private slots:
     void waitKeepsTimersRunning();
     void failedStartIsReported();
     void tempFolder();
-    void tempFolderNotPrivate();
+    void takenTempFolderIsPassedOver_data();
+    void takenTempFolderIsPassedOver();
     void tempFolderUnderARenameableFolderIsRefused_data();
     void tempFolderUnderARenameableFolderIsRefused();
     void shellOpensInTerminalWithoutWaiting();
@@ -348,11 +350,13 @@ void tst_PosixProcesses::tempFolder()
     const std::string uidPart = "/quillan-" + std::to_string(::geteuid());
     std::string folder, error;
 
-    // A "tmp" that is the user's own is used as it stands (the temporary dir is owner-only).
+    // A "tmp" that is the user's own holds the folder (the temporary dir is owner-only): never
+    // "tmp" itself, where the user's own files are.
     QCOMPARE(modeOf(m_dir.path()), 0700);
     m_env.vars["Tmp"] = m_dir.path().toStdString();
     QVERIFY(processes.tempFolder(m_env, folder, error));
-    QCOMPARE(QString::fromStdString(folder), m_dir.path());
+    QCOMPARE(QString::fromStdString(folder), m_dir.path() + QString::fromStdString(uidPart));
+    QCOMPARE(modeOf(QString::fromStdString(folder)), 0700);
 
     // Unset: a private folder of ours is made under TMPDIR.
     const QString base = m_dir.filePath(QStringLiteral("base"));
@@ -402,23 +406,83 @@ void tst_PosixProcesses::tempFolderUnderARenameableFolderIsRefused()
     QVERIFY(!QFileInfo::exists(open + QStringLiteral("/quillan-") + QString::number(::geteuid())));
 }
 
-void tst_PosixProcesses::tempFolderNotPrivate()
+void tst_PosixProcesses::takenTempFolderIsPassedOver_data()
 {
-    PosixProcesses processes(&m_env);
-    const QString base = m_dir.filePath(QStringLiteral("shared"));
-    const QString planted = base + QStringLiteral("/quillan-") + QString::number(::geteuid());
-    QVERIFY(QDir().mkpath(planted));
-    QVERIFY(::chmod(QFile::encodeName(planted).constData(), 0777) == 0);
-    m_env.vars["TMPDIR"] = base.toStdString();
-    std::string folder, error;
-    QVERIFY(!processes.tempFolder(m_env, folder, error));
-    QVERIFY2(QString::fromStdString(error).contains(planted) && QString::fromStdString(error).contains("TMP"),
-             error.c_str());
+    // What lies at the folder's name before we come; anyone can make it first in /tmp.
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("a folder open to all") << "open";
+    QTest::newRow("a folder the group may write into") << "group";
+    QTest::newRow("a link to a folder of ours") << "link";
+    QTest::newRow("a dangling link") << "dangling";
+    QTest::newRow("a file") << "file";
+    if (::geteuid() == 0)   // only the superuser can give a folder to someone else
+        QTest::newRow("another user's private folder") << "foreign";
+}
 
-    // A link put in its place is refused too.
-    QVERIFY(QDir(planted).removeRecursively());
-    QVERIFY(QFile::link(m_dir.path(), planted));
-    QVERIFY(!processes.tempFolder(m_env, folder, error));
+void tst_PosixProcesses::takenTempFolderIsPassedOver()
+{
+    QFETCH(QString, planted);
+    const QString uid = QString::number(::geteuid());
+    QTemporaryDir dir(m_dir.filePath(QStringLiteral("shared-XXXXXX")));
+    QVERIFY(dir.isValid());
+    const QString base = dir.path();
+    QVERIFY(::chmod(QFile::encodeName(base).constData(), 01777) == 0);   // shared, like /tmp
+    const QString fixed = base + QStringLiteral("/quillan-") + uid;
+    const QString target = m_dir.filePath(QStringLiteral("target-") + QFileInfo(base).fileName());
+    QVERIFY(QDir().mkpath(target));
+    if (planted == QLatin1String("open") || planted == QLatin1String("group") || planted == QLatin1String("foreign")) {
+        QVERIFY(QDir().mkpath(fixed));
+        const mode_t mode = planted == QLatin1String("open") ? 0777 : planted == QLatin1String("group") ? 0770 : 0700;
+        QVERIFY(::chmod(QFile::encodeName(fixed).constData(), mode) == 0);
+        if (planted == QLatin1String("foreign"))
+            QVERIFY(::chown(QFile::encodeName(fixed).constData(), 65534, 65534) == 0);
+    } else if (planted == QLatin1String("link")) {
+        QVERIFY(QFile::link(target, fixed));
+    } else if (planted == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(target + QStringLiteral("/gone"), fixed));
+    } else {
+        QFile f(fixed);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("theirs");
+    }
+    struct stat before {};
+    QVERIFY(::lstat(QFile::encodeName(fixed).constData(), &before) == 0);
+    // Others' look-alikes of the folder taken instead: open to all, and a link to ours.
+    const QString decoyOpen = fixed + QStringLiteral("-aaaaaa");
+    QVERIFY(QDir().mkpath(decoyOpen));
+    QVERIFY(::chmod(QFile::encodeName(decoyOpen).constData(), 0777) == 0);
+    QVERIFY(QFile::link(target, fixed + QStringLiteral("-AAAAAA")));
+
+    m_env.vars["TMPDIR"] = base.toStdString();
+    PosixProcesses processes(&m_env);
+    std::string folder, error;
+    QVERIFY2(processes.tempFolder(m_env, folder, error), error.c_str());
+    const QString chosen = QString::fromStdString(folder);
+    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(QRegularExpression::escape(fixed)
+                                                                    + QStringLiteral("-[A-Za-z0-9]{6}")))
+                 .match(chosen)
+                 .hasMatch(),
+             qPrintable(chosen));
+    QVERIFY(chosen != decoyOpen && chosen != fixed + QStringLiteral("-AAAAAA"));
+    struct stat st {};
+    QVERIFY(::lstat(folder.c_str(), &st) == 0);
+    QVERIFY(S_ISDIR(st.st_mode));
+    QCOMPARE(int(st.st_mode & 0777), 0700);
+    QCOMPARE(st.st_uid, ::geteuid());
+
+    // The one taken is found again, not a new one made each time.
+    std::string again;
+    QVERIFY2(processes.tempFolder(m_env, again, error), error.c_str());
+    QCOMPARE(again, folder);
+    QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 4);
+
+    // What was planted is as it was.
+    struct stat after {};
+    QVERIFY(::lstat(QFile::encodeName(fixed).constData(), &after) == 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QVERIFY(QDir(target).isEmpty());
 }
 
 void tst_PosixProcesses::shellOpensInTerminalWithoutWaiting()

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -139,7 +140,8 @@ private slots:
 
     void record_data();
     void record();
-    void staleRecordingIsReadAndDeleted();
+    void usersFilesSurviveARecording_data();
+    void usersFilesSurviveARecording();
     void recorderMissing();
     void recorderWithoutAWindow();
     void privateTempFolderWhenTmpUnset();
@@ -149,6 +151,8 @@ private:
     frmBatEditor* makeWindow(bool realProcesses = true, const QString& commandLine = QString());
     QStringList interpreterRecord() const { return lines(readAll(m_rec + ".txt")); }
     QString runFile() const { return m_dir->filePath("quillan.bat"); }
+    // The recording file the recorder was last given, when it is a new name in our own folder.
+    QString givenRecording(const QString& privateFolder) const;
 
     Files m_files;
     std::unique_ptr<fakes::WindowFixture> m_f;
@@ -184,6 +188,16 @@ void tst_RunDos::cleanup()
     // Runs and recordings leave the current folder in the temporary folder that goes now.
     QDir::setCurrent(QDir::tempPath());
     m_f.reset();
+}
+
+QString tst_RunDos::givenRecording(const QString& privateFolder) const
+{
+    const QStringList args = lines(readAll(m_programDir + "/pelnor.args"));
+    const QRegularExpression name(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(privateFolder) + QStringLiteral("/quillan-recording-[0-9a-f]{16}\\.bat")));
+    if (args.size() != 2 || args[0] != QLatin1String("QUILLAN") || !name.match(args[1]).hasMatch())
+        return QStringLiteral("unexpected: ") + args.join(u' ');
+    return args[1];
 }
 
 frmBatEditor* tst_RunDos::makeWindow(bool realProcesses, const QString& commandLine)
@@ -564,23 +578,60 @@ void tst_RunDos::record()
     if (saved && before.isEmpty())
         w->NewBatchFile();
     w->findChild<QAction*>("mnuRecStart")->trigger();
-    const QString recording = m_dir->filePath("tmp/quillan.bat");
-    QCOMPARE(lines(readAll(m_programDir + "/pelnor.args")), (QStringList{"QUILLAN", recording}));
+    const QString folder = m_dir->filePath("tmp/quillan-" + QString::number(::geteuid()));
+    const QString recording = givenRecording(folder);
+    QVERIFY2(!recording.startsWith("unexpected"), qPrintable(recording));
     QTEST(w->text(), "after");
     QTEST(w->isDirty(), "dirty");
     QVERIFY(!QFile::exists(recording));
+    QVERIFY(QDir(folder).isEmpty());
     QVERIFY(m_p->messages.asked.isEmpty());
 }
 
-void tst_RunDos::staleRecordingIsReadAndDeleted()
+void tst_RunDos::usersFilesSurviveARecording_data()
 {
-    const QString recording = m_dir->filePath("tmp/quillan.bat");
-    writeAll(recording, "rem from before\r\n");
+    QTest::addColumn<QString>("file");        // under the test's folder
+    QTest::addColumn<bool>("open");           // it is the open document, with a line not saved
+    const QString ours = "tmp/quillan-" + QString::number(::geteuid());
+    QTest::newRow("quillan.bat of the user's in TMP") << "tmp/quillan.bat" << false;
+    QTest::newRow("the open document is TMP's quillan.bat") << "tmp/quillan.bat" << true;
+    QTest::newRow("a file left in our folder from before") << ours + "/quillan.bat" << false;
+    QTest::newRow("the open document lies in our folder") << ours + "/quillan.bat" << true;
+}
+
+void tst_RunDos::usersFilesSurviveARecording()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, open);
+    const QString path = m_dir->filePath(file);
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile::setPermissions(QFileInfo(path).path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray users = "rem the user's own\r\n";
+    writeAll(path, users);
+    writeAll(m_programDir + "/pelnor.lines", "dir\r\n");
     auto w = makeWindow();
-    w->setText("echo");
+    if (open) {
+        w->setText(QString());
+        w->setBatchFilename(path);
+        w->ReadBatchFileIntoEditor(path);
+        QVERIFY(!w->isDirty());
+        w->editor()->moveCursor(QTextCursor::End);
+        w->editor()->insertPlainText(QStringLiteral("echo not saved\r\n"));
+        QVERIFY(w->isDirty());
+    } else {
+        w->setText("echo");
+    }
     w->DosSessionRecord();
-    QCOMPARE(w->text(), QStringLiteral("echo\r\nrem from before\r\n"));
-    QVERIFY(!QFile::exists(recording));
+    QVERIFY(m_p->messages.asked.isEmpty());
+    QCOMPARE(readAll(path), users);   // neither written over nor deleted
+    QVERIFY(givenRecording(m_dir->filePath("tmp/quillan-" + QString::number(::geteuid()))) != path);
+    if (open) {
+        QCOMPARE(w->text(), QStringLiteral("rem the user's own\r\necho not saved\r\n\r\ndir\r\n"));
+        QVERIFY(w->isDirty());   // Exit still asks
+        QCOMPARE(w->BatchFilename(), path);
+    } else {
+        QCOMPARE(w->text(), QStringLiteral("echo\r\ndir\r\n"));   // nothing of the user's file read
+    }
 }
 
 void tst_RunDos::recorderMissing()
@@ -625,7 +676,8 @@ void tst_RunDos::privateTempFolderWhenTmpUnset()
     w->setText("echo");
     w->DosSessionRecord();
     const QString folder = m_dir->filePath("quillan-" + QString::number(::geteuid()));
-    QCOMPARE(lines(readAll(m_programDir + "/pelnor.args")).value(1), folder + "/quillan.bat");
+    const QString recording = givenRecording(folder);
+    QVERIFY2(!recording.startsWith("unexpected"), qPrintable(recording));
     struct stat st;
     QVERIFY(::lstat(QFile::encodeName(folder).constData(), &st) == 0);
     QCOMPARE(int(st.st_mode & 0777), 0700);

@@ -83,7 +83,10 @@ void tst_RunLogic::recorderCommandLine()
              std::string("\"C:\\Program Files\\Quillan\\Pelnor.exe\" QUILLAN C:\\My Temp\\quillan.bat"));
     QCOMPARE(run::recorderCommandLine("C:\\Q\\Pelnor.exe", "C:\\Temp (A&B)\\quillan.bat"),
              std::string("C:\\Q\\Pelnor.exe QUILLAN C:\\Temp (A&B)\\quillan.bat"));
-    QCOMPARE(run::recordingFilePath("", '\\'), std::string("\\quillan.bat"));
+    // A name of our own in our own folder, told apart by the whole token.
+    QCOMPARE(run::recordingFilePath("C:\\Q\\Temp", '\\', 0x0123456789abcdefULL),
+             std::string("C:\\Q\\Temp\\quillan-recording-0123456789abcdef.bat"));
+    QCOMPARE(run::recordingFilePath("/t", '/', 0xf), std::string("/t/quillan-recording-000000000000000f.bat"));
 }
 
 void tst_RunLogic::parameterReference_data()

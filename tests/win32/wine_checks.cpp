@@ -23,6 +23,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -505,6 +506,68 @@ void recorder()
               && said.find("Nothing is recorded") != std::string::npos,
           "a missing interpreter is said in the recorder's window", std::to_string(failed) + ": " + said);
     check(!files.exists(missing), "and no recording is written");
+
+    // A name that is taken is refused: the user's file stays as it was and nothing runs.
+    const std::string taken = folder + "\\taken.bat";
+    files.remove(work + "\\x.txt");
+    check(files.writeFile(taken, "rem the user's own\r\n", error), "write a file of the user's", error);
+    const int refused = runRecorder(taken, typed, shown, work);
+    const std::string told = readFile(shown);
+    check(refused == 1 && told.find("there already") != std::string::npos
+              && told.find("Nothing is recorded") != std::string::npos,
+          "the recorder refuses a recording file that is there already", std::to_string(refused) + ": " + told);
+    checkEqual(readFile(taken), "rem the user's own\r\n", "and leaves it as it was");
+    check(!files.exists(work + "\\x.txt"), "and runs nothing");
+}
+
+// An environment with some variables replaced, the rest the process's own.
+class ChangedEnvironment : public platform::Environment {
+public:
+    std::vector<std::pair<std::string, std::optional<std::string>>> changes;
+    std::optional<std::string> get(const std::string& name) const override
+    {
+        for (const auto& [key, value] : changes)
+            if (_stricmp(key.c_str(), name.c_str()) == 0)
+                return value;
+        return environment.get(name);
+    }
+};
+
+// The private temporary folder lies under the user's local application data, whatever TMP says.
+void temporaryFolder()
+{
+    const std::string dir = files.programDir();
+    const std::string local = dir + "\\local data";
+    CreateDirectoryW(platform::win32::widen(local).c_str(), nullptr);
+    std::string folder, error;
+    for (const std::optional<std::string>& tmp : {std::optional<std::string>(dir), std::optional<std::string>()}) {
+        ChangedEnvironment env;
+        env.changes = {{"TMP", tmp}, {"LOCALAPPDATA", local}};
+        const bool made = processes.tempFolder(env, folder, error);
+        checkEqual(made ? folder : error, local + "\\Quillan\\Temp",
+                   tmp ? "the temporary folder is ours, not TMP" : "the temporary folder with TMP unset");
+    }
+    const DWORD attributes = GetFileAttributesW(platform::win32::widen(folder).c_str());
+    check(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY), "and it is made");
+
+    // Without LOCALAPPDATA the system tells where the user's local application data is.
+    ChangedEnvironment unset;
+    unset.changes = {{"LOCALAPPDATA", std::nullopt}};
+    const bool made = processes.tempFolder(unset, folder, error);
+    const std::string tail = "\\Quillan\\Temp";
+    check(made && folder.size() > tail.size() + 3 && folder.compare(folder.size() - tail.size(), tail.size(), tail) == 0
+              && folder[1] == ':',
+          "the temporary folder without LOCALAPPDATA", made ? folder : error);
+
+    // A file in its place is not taken for the folder.
+    const std::string other = dir + "\\other data";
+    CreateDirectoryW(platform::win32::widen(other).c_str(), nullptr);
+    CreateDirectoryW(platform::win32::widen(other + "\\Quillan").c_str(), nullptr);
+    check(files.writeFile(other + "\\Quillan\\Temp", "", error), "plant a file", error);
+    ChangedEnvironment planted;
+    planted.changes = {{"LOCALAPPDATA", other}};
+    check(!processes.tempFolder(planted, folder, error) && error.find("not a folder of yours") != std::string::npos,
+          "a file where the temporary folder goes is refused", error);
 }
 
 } // namespace
@@ -525,6 +588,7 @@ int main(int argc, char* argv[])
     controlCharactersSurviveTheEditor();
     consoleOutput();
     recorder();
+    temporaryFolder();
 
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed ? 1 : 0;

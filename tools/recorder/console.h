@@ -3,6 +3,7 @@
 // command interpreter it runs the session's commands through, and the end of the window.
 // One backend per system: posix/console.cpp, win32/console.cpp.
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -52,5 +53,9 @@ bool findInterpreter(Interpreter& interpreter, QString& error);
 // error set, when it could not be started; Closed ends the wait early.
 enum class Run { Ended, Failed, Closed };
 Run runStep(const Interpreter& interpreter, const QString& stepFile, QString& error);
+
+// Closes and removes the file that made holds open, the file itself: a file put under its name
+// since is left alone.
+void removeMade(QFile& made);
 
 } // namespace recorder::console

@@ -1,7 +1,8 @@
 // Pelnor, the recorder: a command session whose lines are kept for Quillan. Each line typed
 // at its prompt runs at once through the command interpreter, as a line of a batch file, in
 // the folder and with the variables the session's earlier lines left; every line that runs is
-// recorded as typed. Ending the session writes the recorded lines to the file Quillan named.
+// recorded as typed. The file Quillan named is made new when the session begins (a name that is
+// taken is refused); ending the session writes the recorded lines into it.
 #include "console.h"
 #include "recording.h"
 
@@ -11,7 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <mutex>
@@ -40,17 +41,19 @@ class Session {
 public:
     explicit Session(const QString& file) : m_file(file) {}
 
-    // Whether the recording file's folder takes a new file, before anything is typed.
-    bool canWrite(QString& error) const
+    // Makes the recording file, new: a file or link of that name that is there already,
+    // whoever's it is, is refused and stays as it is. Done before anything is typed, so that a
+    // session that could keep nothing is never begun.
+    bool create(QString& error)
     {
-        QSaveFile probe(m_file);
-        if (!probe.open(QIODevice::WriteOnly)) {
-            error = probe.errorString();
-            return false;
-        }
-        probe.cancelWriting();
-        probe.commit();
-        return true;
+        m_out.setFileName(m_file);
+        if (m_out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        const QFileInfo there(m_file);
+        error = there.exists() || there.isSymLink()
+            ? QStringLiteral("a file of that name is there already, and it is left as it is")
+            : m_out.errorString();
+        return false;
     }
 
     void record(const QByteArray& line)
@@ -59,27 +62,35 @@ public:
         m_commands.append(line);
     }
 
-    // Writes the recording once, whole or not at all. Safe to call from the window's end.
+    // Writes the recording once into the file made at the start (even should its name lead
+    // elsewhere by now); a write that fails leaves it empty. Safe to call from the window's end.
     bool finish(QString& error)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (m_finished)
             return m_written;
         m_finished = true;
-        QSaveFile f(m_file);
-        if (!f.open(QIODevice::WriteOnly) || f.write(recordingBytes(m_commands)) < 0 || !f.commit()) {
-            error = f.errorString();
+        const QByteArray bytes = recordingBytes(m_commands);
+        if (m_out.write(bytes) != bytes.size() || !m_out.flush()) {
+            error = m_out.errorString();
+            m_out.resize(0);
+            m_out.close();
             return false;
         }
+        m_out.close();
         m_written = true;
         return true;
     }
+
+    // Takes back the file made, before anything was recorded.
+    void discard() { console::removeMade(m_out); }
 
     qsizetype count() const { return m_commands.size(); }
     QString file() const { return m_file; }
 
 private:
     QString m_file;
+    QFile m_out;
     QList<QByteArray> m_commands;
     std::mutex m_mutex;
     bool m_finished = false;
@@ -117,17 +128,23 @@ int main(int argc, char** argv)
     say(QStringLiteral("Each command you type runs at once, as a line of a batch file does, and is recorded "
                        "for Quillan."));
     say(QStringLiteral("Type EXIT, or press %1, to end the recording.").arg(console::endKeys()));
-    if (!session.canWrite(error))
+    if (!session.create(error))
         return failAndWait(cannotWrite(file, error));
+    // Until the session begins a failure leaves no recording, not even an empty one.
+    auto failBeforeSession = [&session](const QString& message) {
+        session.discard();
+        return failAndWait(message);
+    };
 
     console::Interpreter interpreter;
     if (!console::findInterpreter(interpreter, error))
-        return failAndWait(error + QStringLiteral(" Nothing is recorded."));
+        return failBeforeSession(error + QStringLiteral(" Nothing is recorded."));
 
     // The steps and the state they leave live in a private folder of their own.
     QTemporaryDir work;
     if (!work.isValid())
-        return failAndWait(QStringLiteral("The recorder's working folder could not be made: %1.").arg(work.errorString()));
+        return failBeforeSession(
+            QStringLiteral("The recorder's working folder could not be made: %1.").arg(work.errorString()));
     const QString stepFile = work.filePath(QStringLiteral("step.bat"));
     const QString stateFolder = interpreter.path(QDir::toNativeSeparators(work.path()));
 
@@ -154,9 +171,9 @@ int main(int argc, char** argv)
     console::Run run;
     runStep(start, current, QByteArray(), run);
     if (run == console::Run::Failed)
-        return failAndWait(error + QStringLiteral(" Nothing is recorded."));
+        return failBeforeSession(error + QStringLiteral(" Nothing is recorded."));
     if (!current.known)
-        return failAndWait(QStringLiteral("The command interpreter \"%1\" did not run the recorder's first "
+        return failBeforeSession(QStringLiteral("The command interpreter \"%1\" did not run the recorder's first "
                                           "command. Nothing is recorded.")
                                .arg(interpreter.program));
     start = current;

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -277,6 +278,17 @@ Run runStep(const Interpreter& interpreter, const QString& stepFile, QString& er
         return Run::Failed;
     }
     return closed ? Run::Closed : Run::Ended;
+}
+
+void removeMade(QFile& made)
+{
+    struct stat held {}, named {};
+    const QByteArray name = QFile::encodeName(made.fileName());
+    const bool same = made.isOpen() && ::fstat(made.handle(), &held) == 0 && ::lstat(name.constData(), &named) == 0
+        && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    made.close();
+    if (same)
+        ::unlink(name.constData());
 }
 
 } // namespace recorder::console

@@ -6,6 +6,7 @@
 #include "platform/win32/win32environment.h"
 
 #include <QByteArray>
+#include <QDir>
 
 #include <windows.h>
 
@@ -216,6 +217,16 @@ Run runStep(const Interpreter& interpreter, const QString& stepFile, QString& er
     CloseHandle(pi.hProcess);
     interrupted = false;
     return Run::Ended;
+}
+
+void removeMade(QFile& made)
+{
+    // While it was open nobody could rename or delete it (it is not opened for sharing that),
+    // so what the name leads to the moment after it is closed is the file made.
+    const bool held = made.isOpen();
+    made.close();
+    if (held)
+        DeleteFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(made.fileName()).utf16()));
 }
 
 } // namespace recorder::console
