@@ -21,6 +21,13 @@ std::string runCommandLine(const std::string& runFile, const std::string& parame
 // command interpreter would take as an operator.
 std::string commandWord(const std::string& path);
 
+// A token for one run's end marker: random letters and digits, new for every run, that no
+// batch text can hold in advance.
+std::string newRunToken();
+
+// What a run's trailer prints at its end: the fixed announcement, a blank, the run's token.
+std::string endMarker(const std::string& token);
+
 // The recording file: the temporary folder, separator, "quillan.bat".
 std::string recordingFilePath(const std::string& tempFolder, char separator);
 
