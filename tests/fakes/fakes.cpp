@@ -40,8 +40,6 @@ int MessageBoxes::choose(QWidget*, const QString& text, const QStringList& butto
 {
     asked.append({text, -1, title});
     offered.append(buttons);
-    if (whileChoosing)
-        whileChoosing();
     return choices.isEmpty() ? 0 : choices.takeFirst();
 }
 

@@ -52,8 +52,6 @@ public:
     // index, the first button when the script has run out; offered holds each one's buttons.
     QList<int> choices;
     QList<QStringList> offered;
-    // Runs when a question with buttons of its own is asked, before it is answered.
-    std::function<void()> whileChoosing;
     int choose(QWidget*, const QString& text, const QStringList& buttons, const QString& title) override;
 };
 
