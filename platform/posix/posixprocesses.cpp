@@ -439,9 +439,10 @@ const char* const PosixProcesses::TerminalRunScript =
     "    /bin/sh -c \"$command\" 9>&-\n"
     "    status=$?\n"
     "fi\n"
-    "[ -n \"$run_file\" ] && rm -f -- \"$run_file\"\n"
-    "rm -f -- \"$end\" ${log:+\"$log\"}\n"
     "printf 'ended %s %s\\n' \"$status\" \"$reached\" >&9\n"
+    // The run is over once its window lets go: then its files go, also when the window is closed.
+    "cleanup() { [ -n \"$run_file\" ] && rm -f -- \"$run_file\"; rm -f -- \"$end\" ${log:+\"$log\"}; }\n"
+    "trap 'cleanup; exit 129' HUP INT TERM\n"
     "if [ -n \"$hold\" ] && { [ \"$reached\" = no ] || { [ \"$reached\" = unknown ] && [ \"$status\" != 0 ]; }; }; then\n"
     "    printf '\\n*** The batch file stopped before its end (exit status %s). Press a key to close this window.' "
     "\"$status\"\n"
@@ -450,6 +451,7 @@ const char* const PosixProcesses::TerminalRunScript =
     "    dd bs=1 count=1 >/dev/null 2>&1\n"
     "    [ -n \"$saved\" ] && stty \"$saved\" 2>/dev/null\n"
     "fi\n"
+    "cleanup\n"
     "exit $status\n";
 
 std::string PosixProcesses::shellQuoted(const std::string& word)

@@ -2,8 +2,8 @@
 //   quillan-run RESULT MARKER TITLE RUN-FILE COMMAND-LINE
 // RESULT: the handle (a number) of a pipe the editor made and this program inherited; MARKER:
 // the end marker in hex UTF-8, "-" when there is none; TITLE: the window's title in hex UTF-8;
-// RUN-FILE: in hex UTF-8 ("-": none), a file removed once the interpreter has ended, also when
-// the editor has closed meanwhile; COMMAND-LINE: the interpreter's command line, started as it
+// RUN-FILE: in hex UTF-8 ("-": none), a file removed once the run is over (after any hold), also
+// when the editor has closed meanwhile; COMMAND-LINE: the interpreter's command line, started as it
 // stands.
 // The console is this program's: the interpreter shares it, so it stays open once the
 // interpreter has ended, is read for the end marker and held until a key after an early end.
@@ -206,8 +206,6 @@ int main()
         outcome.exitCode = int(code);
     }
     CloseHandle(pi.hProcess);
-    if (!runFile->empty())
-        DeleteFileW(platform::win32::widen(*runFile).c_str());
     if (const std::optional<std::string> shown = lastRows(EndRows))
         outcome.end = platform::runEnd(*marker, *shown);
     // Told before the hold: closing the window then loses nothing of what was learnt.
@@ -219,6 +217,9 @@ int main()
                      platform::win32::widen("\r\n*** The batch file stopped before its end (exit status " + status
                                             + "). Press a key to close this window."));
     }
+    // The run is over once its window lets go.
+    if (!runFile->empty())
+        DeleteFileW(platform::win32::widen(*runFile).c_str());
     CloseHandle(in);
     CloseHandle(out);
     return 0;
