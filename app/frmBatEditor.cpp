@@ -412,16 +412,18 @@ void frmBatEditor::correctFrame()
 
 void frmBatEditor::closeEvent(QCloseEvent* event)
 {
-    // The window must outlive a pending wait for a run or a recording; the close is carried
-    // out once that wait is over.
-    if (isWaiting()) {
-        m_closeAfterWait = true;
+    // During a wait for a run or a recording the user says whether to wait for its end.
+    if (isWaiting() && !CloseDuringWait()) {
         event->ignore();
         return;
     }
     if (!SaveAndExit()) {
         event->ignore();
         return;
+    }
+    if (isWaiting()) {
+        m_closingAnyway = true;
+        m_services.processes->letRunGo();
     }
     savePlacement();
     HelpQuitOnClose();

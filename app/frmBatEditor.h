@@ -28,6 +28,7 @@
 class QAction;
 class QMenu;
 class QPlainTextEdit;
+class QPushButton;
 class QTimer;
 class LabelTracker;
 class frmOutput;
@@ -246,8 +247,16 @@ private:
     void ShowRunOutcome(const platform::BatchOutcome& outcome, bool runMode, bool pause);
     void mnuDOSShell();
     void setWaiting(bool waiting);
+    // A close asked for during a wait: true to close now, the run going on in its window (or
+    // stopped where it has none); false to close once the wait is over.
+    bool CloseDuringWait();
+    void showStop(bool shown);
     int m_waitDepth = 0;
     bool m_closeAfterWait = false;   // a close asked for during a wait, carried out after it
+    bool m_runGoing = false;         // the wait is for a run (else for the recorder)
+    bool m_closingAnyway = false;    // closing while the wait goes on: nothing more is read or shown
+    bool m_askingClose = false;
+    QPushButton* m_cmdStop = nullptr;
 
     // Help menu; F1 and What's This
     void mnuHelpContents();

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -54,11 +55,14 @@ void frmBatEditor::RunBatchFile(bool blnShowEditButton)
     const std::string folder = toUtf8(DefaultPathName());
     std::string runFile;
     std::optional<editor::FileError> error;
+    // The trailer announces the end with this run's own token, which the batch's own output
+    // cannot hold.
+    const std::string token = run::newRunToken();
     for (int attempt = 1; attempt <= run::RunFileNames; ++attempt) {
         runFile = run::runFilePath(folder, m_services.files->separator(), attempt);
         editortext::DocumentPieces pieces(txtEditor->document());
         error = m_document.writeNewCopy(fromUtf8(runFile), [&pieces](QString& piece) { return pieces.next(piece); },
-                                        pause);
+                                        pause, pause ? token : std::string());
         if (!error || error->kind != editor::FileError::Exists)
             break;
     }
@@ -74,23 +78,80 @@ void frmBatEditor::RunBatchFile(bool blnShowEditButton)
     }
     platform::BatchRun batch;
     batch.commandLine = run::runCommandLine(runFile, toUtf8(parameters));
-    batch.endMarker = pause ? run::EndMarker : "";
+    batch.endMarker = pause ? run::endMarker(token) : "";
+    batch.runFile = runFile;
     platform::BatchOutcome outcome;
     const bool ran = RunAndWait(batch, outcome);
-    m_services.files->remove(runFile);
-    if (ran)
+    // A run let go on while the program closes removes its run file itself, once it has ended.
+    if (!outcome.letGo)
+        m_services.files->remove(runFile);
+    if (ran && !m_closingAnyway)
         ShowRunOutcome(outcome, blnShowEditButton, pause);
 }
 
 bool frmBatEditor::RunAndWait(const platform::BatchRun& batch, platform::BatchOutcome& outcome)
 {
     setWaiting(true);
+    m_runGoing = true;
+    showStop(true);
     std::string error;
     const bool started = m_services.processes->runBatch(batch, outcome, error);
-    if (!started)
+    showStop(false);
+    m_runGoing = false;
+    if (!started && !m_closingAnyway)
         tell(fromUtf8(error));
     setWaiting(false);
     return started;
+}
+
+void frmBatEditor::showStop(bool shown)
+{
+    if (!m_cmdStop) {
+        m_cmdStop = new QPushButton(QStringLiteral("Stop"), statusBar());
+        m_cmdStop->setObjectName(QStringLiteral("cmdStop"));
+        m_cmdStop->setToolTip(QStringLiteral("Stops the batch file and every program it started"));
+        m_cmdStop->setFocusPolicy(Qt::NoFocus);
+        statusBar()->addPermanentWidget(m_cmdStop);
+        connect(m_cmdStop, &QPushButton::clicked, this, [this] {
+            m_cmdStop->setEnabled(false);
+            statusBar()->showMessage(QStringLiteral("Stopping the run..."));
+            m_services.processes->stopRun();
+        });
+    }
+    m_cmdStop->setEnabled(shown);
+    m_cmdStop->setVisible(shown);
+}
+
+bool frmBatEditor::CloseDuringWait()
+{
+    // One question at a time: a further request (File > Exit, a signal) waits for its answer.
+    if (m_askingClose)
+        return false;
+    const bool run = m_runGoing;
+    QStringList buttons{QStringLiteral("Wait")};
+    if (run)
+        buttons << QStringLiteral("Stop");
+    buttons << QStringLiteral("Close anyway");
+    m_askingClose = true;
+    const int answer = m_services.messages->choose(
+        this,
+        run ? QStringLiteral("A batch file is running. Quillan closes when it ends.")
+            : QStringLiteral("A DOS session is being recorded. Quillan closes when it ends."),
+        buttons, QStringLiteral("Quillan"));
+    m_askingClose = false;
+    const QString chosen = buttons.value(answer, buttons.first());
+    if (!isWaiting())
+        return true;   // it ended while the question was open
+    if (chosen == QLatin1String("Close anyway"))
+        return true;
+    if (chosen == QLatin1String("Stop") && m_runGoing) {
+        statusBar()->showMessage(QStringLiteral("Stopping the run..."));
+        if (m_cmdStop)
+            m_cmdStop->setEnabled(false);
+        m_services.processes->stopRun();
+    }
+    m_closeAfterWait = true;
+    return false;
 }
 
 void frmBatEditor::ShowRunOutcome(const platform::BatchOutcome& outcome, bool runMode, bool pause)
@@ -188,7 +249,8 @@ void frmBatEditor::DosSessionRecord()
     do
         recording = run::recordingFilePath(folder, separator, QRandomGenerator::system()->generate64());
     while (m_services.files->exists(recording) || fromUtf8(recording) == BatchFilename());
-    if (!ShellPelnor(fromUtf8(recording)))
+    // Closed meanwhile: the recording is not the window's to read any more.
+    if (!ShellPelnor(fromUtf8(recording)) || m_closingAnyway)
         return;
 
     if (txtEditor->document()->isEmpty())

@@ -33,16 +33,19 @@ std::string collectLines(std::string_view in)
     return out;
 }
 
-std::string pauseTrailer()
+std::string pauseTrailer(std::string_view token)
 {
     // The blanks pad from column 1 to the next 14-column print zone.
     std::string t(CrLf);
-    t.append(14, ' ').append("Echo *** Quillan File Finished!").append(CrLf);
+    t.append(14, ' ').append("Echo *** Quillan File Finished!");
+    if (!token.empty())
+        t.append(1, ' ').append(token);
+    t.append(CrLf);
     t.append("PAUSE").append(CrLf);
     return t;
 }
 
-std::string fileBytes(std::string_view encodedText, bool withPause)
+std::string fileBytes(std::string_view encodedText, bool withPause, std::string_view token)
 {
     std::string out;
     out.reserve(encodedText.size() + 64);
@@ -52,7 +55,7 @@ std::string fileBytes(std::string_view encodedText, bool withPause)
     if (!endsInLineBreak(encodedText))
         out.append(CrLf);
     if (withPause)
-        out.append(pauseTrailer());
+        out.append(pauseTrailer(token));
     return out;
 }
 

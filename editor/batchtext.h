@@ -13,12 +13,14 @@ namespace batchtext {
 // stays inside its line; the last line may lack a break.
 std::string collectLines(std::string_view fileBytes);
 
-// The trailer that makes a run announce its end and wait for a key.
-std::string pauseTrailer();
+// The trailer that makes a run announce its end and wait for a key. A run's own token (letters
+// and digits), when given, follows the announcement after a blank: output of the batch's own
+// cannot pass for the end of this run.
+std::string pauseTrailer(std::string_view token = {});
 
 // The bytes of a file written from the (encoded) editor text: the text, CR LF unless the text
 // already ends in a line break (an empty text gets it), and the trailer when asked.
-std::string fileBytes(std::string_view encodedText, bool withPause);
+std::string fileBytes(std::string_view encodedText, bool withPause, std::string_view token = {});
 
 // The bytes of a file written from a selection (Copy To): the text and CR LF, always.
 std::string selectionBytes(std::string_view encodedText);

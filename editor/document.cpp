@@ -145,21 +145,23 @@ std::optional<FileError> Document::writeCopy(const QString& fileName, const Text
     return writeFile(fileName, text, false, Shape::Selection);
 }
 
-std::optional<FileError> Document::writeNewCopy(const QString& fileName, const QString& text, bool withPause)
+std::optional<FileError> Document::writeNewCopy(const QString& fileName, const QString& text, bool withPause,
+                                                const std::string& endToken)
 {
-    return writeNewCopy(fileName, wholeText(text), withPause);
+    return writeNewCopy(fileName, wholeText(text), withPause, endToken);
 }
 
-std::optional<FileError> Document::writeNewCopy(const QString& fileName, const TextPieces& text, bool withPause)
+std::optional<FileError> Document::writeNewCopy(const QString& fileName, const TextPieces& text, bool withPause,
+                                                const std::string& endToken)
 {
-    if (std::optional<FileError> error = writeFile(fileName, text, withPause, Shape::NewFile))
+    if (std::optional<FileError> error = writeFile(fileName, text, withPause, Shape::NewFile, nullptr, endToken))
         return error;
     enterFolderOf(fileName);
     return std::nullopt;
 }
 
 std::optional<FileError> Document::writeFile(const QString& fileName, const TextPieces& text, bool withPause,
-                                             Shape shape, lineends::Form* written) const
+                                             Shape shape, lineends::Form* written, const std::string& endToken) const
 {
     // Each piece is encoded and written in turn; the end of the text brings CR LF (unless the
     // text ends in a line break already; a selection always gets it) and the trailer. A
@@ -193,7 +195,7 @@ std::optional<FileError> Document::writeFile(const QString& fileName, const Text
             return Piece::End;
         tailDone = true;
         bytes = shape == Shape::Selection ? batchtext::selectionBytes(std::string_view())
-                                          : batchtext::fileBytes(lastBytes, withPause).substr(lastBytes.size());
+                                          : batchtext::fileBytes(lastBytes, withPause, endToken).substr(lastBytes.size());
         ends.add(bytes);
         return Piece::More;
     };

@@ -79,16 +79,19 @@ public:
 
     // Writes the text as write() does into a new file that this call makes, never over one
     // that is there (Exists then): the run copy. Its folder becomes the current one; the
-    // modified state stays as it was.
-    std::optional<FileError> writeNewCopy(const QString& fileName, const QString& text, bool withPause);
-    std::optional<FileError> writeNewCopy(const QString& fileName, const TextPieces& text, bool withPause);
+    // modified state stays as it was. endToken: the run's own token in the trailer's
+    // announcement (see batchtext::pauseTrailer).
+    std::optional<FileError> writeNewCopy(const QString& fileName, const QString& text, bool withPause,
+                                          const std::string& endToken = std::string());
+    std::optional<FileError> writeNewCopy(const QString& fileName, const TextPieces& text, bool withPause,
+                                          const std::string& endToken = std::string());
 
 private:
     // Document: the final CR LF only when the text does not end in a line break; Selection:
     // always; NewFile: as Document, into a file made by the write, never over one.
     enum class Shape { Document, Selection, NewFile };
     std::optional<FileError> writeFile(const QString& fileName, const TextPieces& text, bool withPause, Shape shape,
-                                       lineends::Form* written = nullptr) const;
+                                       lineends::Form* written = nullptr, const std::string& endToken = {}) const;
     void enterFolderOf(const QString& fileName);
     bool isOwnFile(const QString& fileName) const { return !fileName.isEmpty() && fileName == mstrBatchFilename; }
 

@@ -13,9 +13,13 @@ namespace platform {
 struct BatchRun {
     std::string commandLine;
     std::string workDir;
-    // A text the batch prints when its last lines run (the pause trailer's); empty when it has
-    // none. Not seeing it means the batch ended early: EXIT, a missing label, a syntax error.
+    // A text the batch prints when its last lines run (the pause trailer's, with the run's own
+    // token); empty when it has none. Not seeing it means the batch ended early: EXIT, a missing
+    // label, a syntax error.
     std::string endMarker;
+    // The run file, when the run has one: it is removed once the run has ended, also when the
+    // program let the run go on without it.
+    std::string runFile;
 };
 
 // What is known of how a batch run ended.
@@ -26,6 +30,11 @@ struct BatchOutcome {
     End end = End::Unknown;   // Reached or Early only when there was an end marker to look for
     // The run's window was closed before the batch ended: that ended it, and nothing more is known.
     bool windowClosed = false;
+    // Ended by stopRun().
+    bool stopped = false;
+    // The program let it go on (letRunGo()): it had not ended when runBatch returned, and its
+    // run file is removed by the run itself when it ends.
+    bool letGo = false;
     // No terminal window showed the run: what it wrote (standard output and error), for the
     // program to show. Only the last part is kept of a very long output.
     bool captured = false;
@@ -66,6 +75,14 @@ public:
         outcome = BatchOutcome();
         return startAndWait(run.commandLine, run.workDir, error);
     }
+
+    // While runBatch waits (called from the program's windows): ends the run, the command
+    // interpreter with every process it started. runBatch then returns with outcome.stopped.
+    virtual void stopRun() {}
+    // While runBatch waits: the program is closing. A run shown in a window of its own goes on
+    // there, and runBatch returns at once with outcome.letGo; a run that only this program shows
+    // is stopped. Returns whether the run goes on.
+    virtual bool letRunGo() { return false; }
 
     // The file name of a program of ours that lies beside the editor: "Pelnor" is
     // "Pelnor.exe" on Windows.

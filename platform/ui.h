@@ -4,6 +4,7 @@
 // so that tests can answer them from a script.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QFont;
@@ -37,6 +38,9 @@ public:
     virtual ~MessageBoxes() = default;
     // Shows a modal message box; style is a button code plus an icon code. Returns the answer.
     virtual int show(QWidget* parent, const QString& text, int style, const QString& title) = 0;
+    // Shows a modal question with buttons of these captions, the first the default; Esc and the
+    // close box answer as the first does. Returns the index of the button pressed.
+    virtual int choose(QWidget* parent, const QString& text, const QStringList& buttons, const QString& title) = 0;
 };
 
 // What one showing of a file dialog is asked to do.

@@ -1,5 +1,7 @@
 #include "runcommand.h"
 
+#include <random>
+
 namespace run {
 
 namespace {
@@ -28,6 +30,25 @@ std::string runCommandLine(const std::string& runFile, const std::string& parame
 {
     // The parameters stay exactly as typed; an empty text leaves the line ending in the blank.
     return commandWord(runFile) + " " + parameters;
+}
+
+std::string newRunToken()
+{
+    // 64 random bits, as hex digits: a plain word for every interpreter and code page.
+    std::random_device random;
+    static const char digits[] = "0123456789ABCDEF";
+    std::string token;
+    for (int i = 0; i < 4; ++i) {
+        unsigned bits = unsigned(random()) & 0xFFFFu;
+        for (int d = 0; d < 4; ++d, bits >>= 4)
+            token += digits[bits & 15u];
+    }
+    return token;
+}
+
+std::string endMarker(const std::string& token)
+{
+    return std::string("*** Quillan File Finished! ") + token;
 }
 
 std::string recordingFilePath(const std::string& tempFolder, char separator, std::uint64_t token)

@@ -22,6 +22,13 @@ std::string runCommandLine(const std::string& runFile, const std::string& parame
 // command interpreter would take as an operator.
 std::string commandWord(const std::string& path);
 
+// A token for one run's end marker: random letters and digits, new for every run, that no
+// batch text can hold in advance.
+std::string newRunToken();
+
+// What a run's trailer prints at its end: the fixed announcement, a blank, the run's token.
+std::string endMarker(const std::string& token);
+
 // A recording file to offer the recorder: in our private temporary folder, named after a
 // random token, "quillan-recording-<16 hex digits>.bat". The recorder makes it new and refuses
 // a name that is there already, so a file of that name is never written over or deleted.

@@ -183,6 +183,16 @@ check "backend: the trailer's pause is shown" poll 60 console_shows quillan-run.
 xdotool key space
 check "backend: one key ends a run that reached its trailer, the end Reached" poll 30 outcome_is 'exit 0 end Reached'
 check "backend: and its window goes" poll 30 no_window 'cmd.exe'
+# The announcement alone, echoed by the batch itself, is no end of a run whose trailer carries its
+# own token.
+backend_run faked 2 '@ECHO OFF\r\nECHO *** Quillan File Finished!\r\nEXIT 3\r\n\r\n              Echo *** Quillan File Finished! 0123456789ABCDEF\r\nPAUSE\r\n'
+check "backend: a batch echoing the announcement, then EXIT 3, is held" poll 60 console_shows quillan-run.exe 'stopped before its end (exit status 3)'
+xdotool key space
+check "backend: a key ends it, the end Early" poll 30 outcome_is 'exit 3 end Early'
+backend_run tokened 2 '@ECHO OFF\r\nECHO one\r\n\r\n              Echo *** Quillan File Finished! 0123456789ABCDEF\r\nPAUSE\r\n'
+check "backend: the trailer with its token is shown" poll 60 console_shows quillan-run.exe 'Finished! 0123456789ABCDEF'
+xdotool key space
+check "backend: its token found, the end Reached" poll 30 outcome_is 'exit 0 end Reached'
 backend_run failing 0 '@ECHO OFF\r\nEXIT /B 3\r\n'
 check "backend: a failing status without a trailer is held" poll 60 console_shows quillan-run.exe 'stopped before its end (exit status 3)'
 xdotool key space

@@ -9,14 +9,18 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QTemporaryFile>
+#include <QTimer>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <random>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -310,11 +314,45 @@ bool PosixProcesses::start(const std::string& commandLine, const std::string& wo
     return true;
 }
 
+struct PosixProcesses::ActiveRun {
+    bool terminal = false;
+    pid_t group = 0;        // without a terminal: the interpreter, leader of a session of its own
+    pid_t script = 0;       // in a terminal: the run script, once it has told its start
+    bool started = false;
+    bool stopped = false;
+    bool letGo = false;
+    std::function<void()> endWait;
+    QTimer forceStop;
+
+    void signal(int sig) const
+    {
+        if (group > 0)
+            ::kill(-group, sig);
+        if (script > 0) {
+            // A terminal starts the script as the leader of a group of its own; only when it
+            // shares ours is the script alone signalled.
+            const pid_t pgid = ::getpgid(script);
+            if (pgid > 0 && pgid != ::getpgrp())
+                ::kill(-pgid, sig);
+            else
+                ::kill(script, sig);
+        }
+    }
+};
+
 namespace {
+
+// Sets the active run for as long as a wait lasts.
+struct Activation {
+    Activation(PosixProcesses::ActiveRun*& slot, PosixProcesses::ActiveRun* run) : m_slot(slot) { m_slot = run; }
+    ~Activation() { m_slot = nullptr; }
+    PosixProcesses::ActiveRun*& m_slot;
+};
 
 // Starts the process and sleeps until its end (or a failed start) is signalled; meanwhile every
 // window of ours goes on handling its events. False when it could not be started.
-bool startAndSleep(QProcess& p, const std::string& program, std::string& error)
+bool startAndSleep(QProcess& p, const std::string& program, std::string& error,
+                   PosixProcesses::ActiveRun* active = nullptr)
 {
     QEventLoop loop;
     bool failed = false;
@@ -326,6 +364,8 @@ bool startAndSleep(QProcess& p, const std::string& program, std::string& error)
         }
     });
     p.start();
+    if (active && !failed && p.state() != QProcess::NotRunning)
+        active->group = pid_t(p.processId());
     if (!failed && p.state() != QProcess::NotRunning)
         loop.exec();
     if (failed) {
@@ -335,35 +375,75 @@ bool startAndSleep(QProcess& p, const std::string& program, std::string& error)
     return true;
 }
 
-// Of a captured output, at most this much of its end is kept.
-constexpr qsizetype MaxCapturedOutput = 4 * 1024 * 1024;
+std::string randomHex()
+{
+    std::random_device random;
+    char hex[20];
+    std::snprintf(hex, sizeof hex, "%08x%08x", unsigned(random()), unsigned(random()));
+    return hex;
+}
+
+// A FIFO of a new name in the folder; false with errno set when none could be made.
+bool makeFifo(const std::string& folder, const char* suffix, std::string& path)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = folder + "/quillan-run-" + randomHex() + suffix;
+        if (::mkfifo(path.c_str(), 0600) == 0)
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
 
 } // namespace
 
 bool PosixProcesses::startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error)
 {
     Launch launch;
-    if (!plan(commandLine, launch, error))
+    std::string terminal;
+    if (!planInTerminal(commandLine, launch, terminal, error))
         return false;
+    if (!terminal.empty()) {
+        BatchRun run;
+        run.workDir = workDir;
+        BatchOutcome outcome;
+        return runInTerminal(launch, terminal, run, false, outcome, error);
+    }
     QProcess p;
     configure(p, launch, workDir);
     return startAndSleep(p, launch.program, error);
 }
 
 const char* const PosixProcesses::TerminalRunScript =
-    "status_file=$1 log=$2 marker=$3 command=$4\n"
-    "if [ -n \"$log\" ]; then\n"
-    "    SHELL=/bin/sh script -q -e -c \"$command\" \"$log\"\n"
-    "else\n"
-    "    /bin/sh -c \"$command\"\n"
-    "fi\n"
-    "status=$?\n"
+    "end=$1 log=$2 marker=$3 run_file=$4 hold=$5 command=$6\n"
+    "shift 6\n"
+    "for pair do export \"$pair\"; done\n"
+    // Gone: the program gave up waiting for this run; nothing is started.
+    "[ -p \"$end\" ] || exit 1\n"
+    // Read-write, so that the open never waits for a reader; held until this script exits, and
+    // closed for everything it starts.
+    "exec 9<>\"$end\"\n"
+    "printf 'started %s\\n' \"$$\" >&9\n"
     "reached=unknown\n"
     "if [ -n \"$log\" ] && [ -n \"$marker\" ]; then\n"
-    "    if grep -qF -e \"$marker\" \"$log\"; then reached=yes; else reached=no; fi\n"
+    // Only the last part of the output is kept, in memory, and looked at once the run has ended.
+    "    { tail -c 4194304 < \"$log\" | grep -qaF -e \"$marker\"; } 9>&- &\n"
+    "    reader=$!\n"
+    "    SHELL=/bin/sh script -q -e -c \"$command\" \"$log\" 9>&-\n"
+    "    status=$?\n"
+    // Should script have ended before it opened the log, the reader is let go.
+    "    : <> \"$log\"\n"
+    "    if wait \"$reader\"; then reached=yes; else reached=no; fi\n"
+    "else\n"
+    "    /bin/sh -c \"$command\" 9>&-\n"
+    "    status=$?\n"
     "fi\n"
-    "printf '%s %s\\n' \"$status\" \"$reached\" > \"$status_file\"\n"
-    "if [ \"$reached\" = no ] || { [ \"$reached\" = unknown ] && [ \"$status\" != 0 ]; }; then\n"
+    "printf 'ended %s %s\\n' \"$status\" \"$reached\" >&9\n"
+    // The run is over once its window lets go: then its files go, also when the window is closed.
+    "cleanup() { [ -n \"$run_file\" ] && rm -f -- \"$run_file\"; rm -f -- \"$end\" ${log:+\"$log\"}; }\n"
+    "trap 'cleanup; exit 129' HUP INT TERM\n"
+    "if [ -n \"$hold\" ] && { [ \"$reached\" = no ] || { [ \"$reached\" = unknown ] && [ \"$status\" != 0 ]; }; }; then\n"
     "    printf '\\n*** The batch file stopped before its end (exit status %s). Press a key to close this window.' "
     "\"$status\"\n"
     "    saved=$(stty -g 2>/dev/null)\n"
@@ -371,6 +451,7 @@ const char* const PosixProcesses::TerminalRunScript =
     "    dd bs=1 count=1 >/dev/null 2>&1\n"
     "    [ -n \"$saved\" ] && stty \"$saved\" 2>/dev/null\n"
     "fi\n"
+    "cleanup\n"
     "exit $status\n";
 
 std::string PosixProcesses::shellQuoted(const std::string& word)
@@ -385,6 +466,40 @@ std::string PosixProcesses::shellQuoted(const std::string& word)
     return out + "'";
 }
 
+void PosixProcesses::stopRun()
+{
+    ActiveRun* const active = m_active;
+    if (!active || active->stopped || active->letGo)
+        return;
+    active->stopped = true;
+    if (active->terminal && !active->started) {
+        // Nothing runs yet: the wait ends, and a late start finds its signal FIFO gone.
+        active->endWait();
+        return;
+    }
+    active->signal(SIGTERM);
+    // What does not end when asked is made to.
+    active->forceStop.setSingleShot(true);
+    active->forceStop.setInterval(StopGraceMs);
+    QObject::connect(&active->forceStop, &QTimer::timeout, [active] { active->signal(SIGKILL); });
+    active->forceStop.start();
+}
+
+bool PosixProcesses::letRunGo()
+{
+    ActiveRun* const active = m_active;
+    if (!active)
+        return false;
+    if (!active->terminal || !active->started) {
+        // Only this program shows its output (or it has not begun): it ends with the program.
+        stopRun();
+        return false;
+    }
+    active->letGo = true;
+    active->endWait();
+    return true;
+}
+
 bool PosixProcesses::runBatch(const BatchRun& run, BatchOutcome& outcome, std::string& error)
 {
     outcome = BatchOutcome();
@@ -392,80 +507,197 @@ bool PosixProcesses::runBatch(const BatchRun& run, BatchOutcome& outcome, std::s
     std::string terminal;
     if (!planInTerminal(run.commandLine, launch, terminal, error))
         return false;
+    if (!terminal.empty())
+        return runInTerminal(launch, terminal, run, true, outcome, error);
 
-    if (terminal.empty()) {
-        // No window shows the run: its output is kept for the program to show, never written
-        // to the program's own output.
-        QProcess p;
-        configure(p, launch, run.workDir);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        QByteArray output;
-        QObject::connect(&p, &QProcess::readyReadStandardOutput, &p, [&] {
-            output += p.readAllStandardOutput();
-            if (output.size() > MaxCapturedOutput) {
-                output.remove(0, output.size() - MaxCapturedOutput);
-                outcome.outputCut = true;
-            }
-        });
-        if (!startAndSleep(p, launch.program, error))
-            return false;
+    // No window shows the run: its output is kept for the program to show, never written to
+    // the program's own output. The interpreter leads a session of its own, so that a stop
+    // reaches every process it started.
+    ActiveRun active;
+    const Activation activation(m_active, &active);
+    QProcess p;
+    configure(p, launch, run.workDir);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setChildProcessModifier([] { ::setsid(); });
+    QByteArray output;
+    const auto keep = [&] {
         output += p.readAllStandardOutput();
-        if (output.size() > MaxCapturedOutput) {
-            output.remove(0, output.size() - MaxCapturedOutput);
+        if (output.size() > MaxKeptOutput) {
+            output.remove(0, output.size() - qsizetype(MaxKeptOutput));
             outcome.outputCut = true;
         }
-        outcome.captured = true;
-        outcome.output = output.toStdString();
-        outcome.exitKnown = p.exitStatus() == QProcess::NormalExit;
-        outcome.exitCode = outcome.exitKnown ? p.exitCode() : 0;
-        outcome.end = runEnd(run.endMarker, std::string_view(output.constData(), std::size_t(output.size())));
-        return true;
+    };
+    QObject::connect(&p, &QProcess::readyReadStandardOutput, &p, keep);
+    const bool started = startAndSleep(p, launch.program, error, &active);
+    active.forceStop.stop();
+    if (p.state() != QProcess::NotRunning) {
+        // The wait was cut short (the program is ending): the run ends with it.
+        active.signal(SIGKILL);
+        p.waitForFinished(-1);
+    } else if (active.stopped) {
+        active.signal(SIGKILL);   // what the interpreter left behind in its session
     }
+    active.group = 0;
+    if (!started)
+        return false;
+    keep();
+    outcome.captured = true;
+    outcome.stopped = active.stopped;
+    outcome.output = output.toStdString();
+    outcome.exitKnown = p.exitStatus() == QProcess::NormalExit;
+    outcome.exitCode = outcome.exitKnown ? p.exitCode() : 0;
+    outcome.end = runEnd(run.endMarker, std::string_view(output.constData(), std::size_t(output.size())));
+    return true;
+}
 
-    // In a terminal: a small script runs the batch, records what it wrote to look for the end
-    // marker, leaves the exit status in a file, and keeps the window open when the batch ended
-    // early. The files lie in the private temporary folder.
+bool PosixProcesses::runInTerminal(const Launch& launch, const std::string& terminal, const BatchRun& run,
+                                   bool hold, BatchOutcome& outcome, std::string& error)
+{
+    outcome = BatchOutcome();
+    // The script in the terminal tells its start and its end through a FIFO of its own; what
+    // the run wrote goes through another, to look for the end marker. Both lie in the private
+    // temporary folder.
     std::string folder;
     if (!tempFolder(*m_env, folder, error))
         return false;
-    QTemporaryFile status(fromUtf8(folder + "/quillan-run-XXXXXX.status"));
-    QTemporaryFile log(fromUtf8(folder + "/quillan-run-XXXXXX.log"));
-    if (!status.open() || !log.open()) {
-        error = "The run's status file could not be made in \"" + folder + "\": "
-              + (status.isOpen() ? log : status).errorString().toStdString();
+    const bool recordable = !run.endMarker.empty() && !findProgram("script").empty();
+    std::string endPath, logPath;
+    if (!makeFifo(folder, ".end", endPath) || (recordable && !makeFifo(folder, ".log", logPath))) {
+        error = "The run's signal file could not be made in \"" + folder + "\": " + std::strerror(errno) + ".";
+        if (!endPath.empty())
+            ::unlink(endPath.c_str());
         return false;
     }
-    status.close();
-    log.close();
-    const bool recordable = !findProgram("script").empty();
+    const int fd = ::open(endPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = "The run's signal file \"" + endPath + "\" could not be opened: " + std::strerror(errno) + ".";
+        ::unlink(endPath.c_str());
+        if (!logPath.empty())
+            ::unlink(logPath.c_str());
+        return false;
+    }
+
     std::string command = shellQuoted(launch.program);
     for (const std::string& a : launch.arguments)
         command += " " + shellQuoted(a);
     Launch wrapped;
     wrapped.program = terminal;
-    wrapped.arguments = {"-e", "/bin/sh", "-c", TerminalRunScript, "quillan-run",
-                         status.fileName().toStdString(), recordable ? log.fileName().toStdString() : std::string(),
-                         run.endMarker, command};
+    wrapped.arguments = {"-e", "/bin/sh", "-c", TerminalRunScript, "quillan-run", endPath, logPath,
+                         run.endMarker, run.runFile, hold ? "hold" : "", command};
+    for (const auto& [name, value] : launch.environment)
+        wrapped.arguments.push_back(name + "=" + value);
     wrapped.noInput = true;
-    wrapped.environment = launch.environment;   // the command line Wine's cmd is to read
-    QProcess p;
-    configure(p, wrapped, run.workDir);
-    if (!startAndSleep(p, terminal, error))
-        return false;
 
-    QFile result(status.fileName());
-    if (result.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> words = result.readAll().simplified().split(' ');
+    ActiveRun active;
+    active.terminal = true;
+    const Activation activation(m_active, &active);
+    QEventLoop loop;
+    active.endWait = [&loop] { loop.quit(); };
+    QByteArray told;
+    bool ended = false;
+    std::string failure;
+    QSocketNotifier notifier(fd, QSocketNotifier::Read);
+    QTimer handOver;
+    handOver.setSingleShot(true);
+    handOver.setInterval(HandOverWaitMs);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&] {
+        char buffer[512];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                told.append(buffer, qsizetype(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            // Linux tells a FIFO's end only once a writer has come: the script has closed it.
+            if (n == 0) {
+                ended = true;
+                notifier.setEnabled(false);
+                loop.quit();
+            }
+            break;
+        }
+        if (!active.started && told.startsWith("started ") && told.contains('\n')) {
+            active.started = true;
+            active.script = pid_t(told.mid(8, told.indexOf('\n') - 8).toLongLong());
+            handOver.stop();
+        }
+    });
+    auto* term = new QProcess;
+    configure(*term, wrapped, run.workDir);
+    QObject::connect(term, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart && !active.started) {
+            failure = "\"" + terminal + "\" could not be started: " + term->errorString().toStdString();
+            loop.quit();
+        }
+    });
+    QObject::connect(term, &QProcess::finished, &loop, [&](int code, QProcess::ExitStatus status) {
+        if (active.started || ended)
+            return;   // the run is the script's; the terminal may hand it on and return
+        if (status == QProcess::NormalExit && code == 0) {
+            handOver.start();
+            return;
+        }
+        failure = "The terminal program \"" + terminal + "\" ended"
+                + (status == QProcess::NormalExit ? " with exit status " + std::to_string(code) : std::string(" abruptly"))
+                + " before the run began in its window. Nothing was run.";
+        loop.quit();
+    });
+    QObject::connect(&handOver, &QTimer::timeout, &loop, [&] {
+        failure = "The terminal program \"" + terminal + "\" returned at once, and the run did not begin in a "
+                  "window of it within " + std::to_string(HandOverWaitMs / 1000) + " seconds. Nothing was run. Set "
+                  "QUILLAN_TERMINAL to a terminal program that runs what it is given in a window of its own.";
+        loop.quit();
+    });
+    term->start();
+    if (failure.empty())
+        loop.exec();
+    handOver.stop();
+    active.forceStop.stop();
+    notifier.setEnabled(false);
+    ::close(fd);
+
+    // The terminal is not ended: its window closes by itself, or shows what is left of a run let
+    // go. Only a terminal whose run never began is ended.
+    QObject::disconnect(term, nullptr, &loop, nullptr);
+    if (term->state() == QProcess::NotRunning) {
+        delete term;
+    } else if (!active.started) {
+        term->kill();
+        term->waitForFinished(-1);
+        delete term;
+    } else {
+        // Let go: the program may end before the terminal does, and then it stays running.
+        QObject::connect(term, &QProcess::finished, term, &QObject::deleteLater);
+    }
+    const bool goesOn = active.letGo && active.started && !ended;
+    if (!goesOn) {
+        ::unlink(endPath.c_str());
+        if (!logPath.empty())
+            ::unlink(logPath.c_str());
+    }
+    if (!failure.empty()) {
+        error = failure;
+        return false;
+    }
+    outcome.stopped = active.stopped;
+    outcome.letGo = goesOn;
+    const qsizetype at = told.indexOf("ended ");
+    if (at >= 0) {
+        const QList<QByteArray> words = told.mid(at).simplified().split(' ');
         bool ok = false;
-        const int code = words.value(0).toInt(&ok);
+        const int code = words.value(1).toInt(&ok);
         if (ok) {
             outcome.exitKnown = true;
             outcome.exitCode = code;
-            const QByteArray reached = words.value(1);
+            const QByteArray reached = words.value(2);
             outcome.end = reached == "yes" ? BatchOutcome::End::Reached
                         : reached == "no"  ? BatchOutcome::End::Early
                                            : BatchOutcome::End::Unknown;
         }
+    } else if (ended && !active.stopped) {
+        outcome.windowClosed = true;   // the script was ended before the run: its window was closed
     }
     return true;
 }

@@ -14,6 +14,9 @@ namespace platform {
 
 class PosixProcesses : public Processes {
 public:
+    // What is known of a run while it is waited for.
+    struct ActiveRun;
+
     // env: where COMSPEC, QUILLAN_TERMINAL and the display are looked up; the process's own
     // environment when null. It must outlive this object.
     explicit PosixProcesses(const Environment* env = nullptr);
@@ -43,11 +46,27 @@ public:
     static std::string firstWord(const std::string& commandLine, std::string& rest);
 
     bool runBatch(const BatchRun& run, BatchOutcome& outcome, std::string& error) override;
+    // Signals the run's process group: the interpreter runs in a session of its own, or, in a
+    // terminal, under the run script, whose group is signalled. Asked first to end, then made to.
+    void stopRun() override;
+    bool letRunGo() override;
 
-    // The shell script that runs a batch in a terminal window and keeps the window open when
-    // the batch ends early. Its arguments: the status file, the log file (empty: none), the end
-    // marker, then the command line shell-quoted as one word.
+    // The shell script that runs a command in a terminal window and tells its own start and end
+    // through a FIFO that it holds open until it exits: a terminal that hands the command to
+    // another of its windows and returns at once is not taken for the end. It keeps the window
+    // open when a batch ends early. Its arguments: the FIFO, the log FIFO (empty: none), the
+    // end marker (empty: none), the run file to remove at the end (empty: none), whether an
+    // early end holds the window ("hold" or ""), the command line shell-quoted as one word,
+    // then variables for the command as NAME=VALUE words (the command line, not the terminal's
+    // environment, carries them: another instance of the terminal would not have them).
+    // The FIFO gets "started PID" and, once the command has ended, "ended STATUS REACHED".
     static const char* const TerminalRunScript;
+    // Of a run's output, at most this much of its end is kept and looked at for the marker.
+    static constexpr long long MaxKeptOutput = 4LL * 1024 * 1024;
+    // After a terminal returned before the run began in it, how long the run's start is waited
+    // for (the terminal handed it to another of its windows).
+    static constexpr int HandOverWaitMs = 30000;
+    static constexpr int StopGraceMs = 3000;
     // A word quoted for the POSIX shell.
     static std::string shellQuoted(const std::string& word);
 
@@ -59,7 +78,12 @@ private:
     // The terminal program, or "" for none. False when QUILLAN_TERMINAL names a missing one.
     bool findTerminal(const Environment& env, std::string& terminal, std::string& error) const;
 
+    // The command in a terminal window, waited for by the run script's own signal.
+    bool runInTerminal(const Launch& launch, const std::string& terminal, const BatchRun& run, bool hold,
+                       BatchOutcome& outcome, std::string& error);
+
     const Environment* m_env;
+    ActiveRun* m_active = nullptr;   // the run being waited for
 };
 
 } // namespace platform

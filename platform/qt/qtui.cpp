@@ -53,6 +53,24 @@ int QtMessageBoxes::show(QWidget* parent, const QString& text, int style, const 
     return buttons == mb::YesNo ? mb::No : mb::Ok;
 }
 
+int QtMessageBoxes::choose(QWidget* parent, const QString& text, const QStringList& buttons, const QString& title)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setIcon(QMessageBox::Question);
+    QList<QPushButton*> made;
+    for (const QString& caption : buttons)
+        made.append(box.addButton(caption, made.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::ActionRole));
+    if (!made.isEmpty()) {
+        box.setDefaultButton(made.first());
+        box.setEscapeButton(made.first());
+    }
+    box.exec();
+    const qsizetype index = made.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+    return index < 0 ? 0 : int(index);
+}
+
 QString QtFileDialogs::toolkitFilter(const QString& filter)
 {
     const QStringList parts = filter.split(u'|');

@@ -19,6 +19,7 @@ struct Creation {
     std::wstring program;       // the program file; empty: the command line's first word
     bool inheritHandles = false;
     DWORD flags = 0;
+    HANDLE job = nullptr;       // a job the process joins before it runs
 };
 
 // Starts the command line in a normal window that gets the focus; the caller owns the handle.
@@ -38,11 +39,18 @@ bool create(const std::string& commandLine, const std::string& workDir, HANDLE& 
     si.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION pi;
     ZeroMemory(&pi, sizeof pi);
+    const DWORD flags = how.flags | (how.job ? CREATE_SUSPENDED : 0);
     if (!CreateProcessW(how.program.empty() ? nullptr : how.program.c_str(), line.data(), nullptr, nullptr,
-                        how.inheritHandles, how.flags, nullptr, dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
+                        how.inheritHandles, flags, nullptr, dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
         error = "\"" + commandLine + "\" could not be started: " + win32::describe(GetLastError());
         return false;
     }
+    // In the job before it runs: whatever it starts joins the job too. Where the job cannot be
+    // joined (a job of the caller's that allows none), it runs all the same.
+    if (how.job)
+        AssignProcessToJobObject(how.job, pi.hProcess);
+    if (how.job)
+        ResumeThread(pi.hThread);
     CloseHandle(pi.hThread);
     process = pi.hProcess;
     return true;
@@ -52,9 +60,11 @@ bool create(const std::string& commandLine, const std::string& workDir, HANDLE& 
 // dispatching what arrives; false when the wait itself failed. A quit request is kept in quit
 // for the program's own loop: the program is ending, and from then on only the handle is
 // waited for.
-bool waitServingMessages(HANDLE handle, std::optional<int>& quit)
+bool waitServingMessages(HANDLE handle, std::optional<int>& quit, const bool* letGo = nullptr)
 {
     for (;;) {
+        if (letGo && *letGo)
+            return true;
         if (quit)
             return WaitForSingleObject(handle, INFINITE) == WAIT_OBJECT_0;
         const DWORD r = MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT);
@@ -70,6 +80,8 @@ bool waitServingMessages(HANDLE handle, std::optional<int>& quit)
             }
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
+            if (letGo && *letGo)
+                return true;
         }
     }
 }
@@ -148,19 +160,34 @@ Win32Processes::Held Win32Processes::runHeld(const BatchRun& run, const std::str
     const std::string commandLine =
         "\"" + win32::narrow(program) + "\" "
         + std::to_string(static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(writeEnd))) + " "
-        + hex(run.endMarker) + " " + hex(interpreter) + " " + line;
+        + hex(run.endMarker) + " " + hex(interpreter) + " " + hex(run.runFile) + " " + line;
     HANDLE process = nullptr;
     std::string notStarted;
-    const bool started = create(commandLine, run.workDir, process, notStarted, {program, true, CREATE_NEW_CONSOLE});
+    const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    const bool started =
+        create(commandLine, run.workDir, process, notStarted, {program, true, CREATE_NEW_CONSOLE, job});
     CloseHandle(writeEnd);
     if (!started) {
+        if (job)
+            CloseHandle(job);
         CloseHandle(readEnd);
         return Held::NotStarted;
     }
-    waitServingMessages(process, quit);
+    m_job = job;
+    waitServingMessages(process, quit, &m_letGo);
+    m_job = nullptr;
+    if (job)
+        CloseHandle(job);   // no limit asks the system to end the job with its handle
+    const bool goesOn = m_letGo && WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
     CloseHandle(process);
+    if (goesOn) {
+        CloseHandle(readEnd);
+        outcome.letGo = true;
+        return Held::Ran;
+    }
     std::string text = pipeText(readEnd);
     CloseHandle(readEnd);
+    outcome.stopped = m_stopped;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
     if (text == "nowindow")
@@ -178,16 +205,34 @@ Win32Processes::Held Win32Processes::runHeld(const BatchRun& run, const std::str
         const std::string e = end;
         outcome.end = e == "Reached" ? BatchOutcome::End::Reached
                     : e == "Early"   ? BatchOutcome::End::Early : BatchOutcome::End::Unknown;
-    } else {
+    } else if (!m_stopped) {
         // The window was closed while the batch ran: the run ended there, and nothing more is known.
         outcome.windowClosed = true;
     }
     return Held::Ran;
 }
 
+void Win32Processes::stopRun()
+{
+    if (!m_job || m_stopped || m_letGo)
+        return;
+    m_stopped = true;
+    TerminateJobObject(static_cast<HANDLE>(m_job), 1);
+}
+
+bool Win32Processes::letRunGo()
+{
+    if (!m_job)
+        return false;
+    m_letGo = true;
+    return true;
+}
+
 bool Win32Processes::runBatch(const BatchRun& run, BatchOutcome& outcome, std::string& error)
 {
     outcome = BatchOutcome();
+    m_stopped = false;
+    m_letGo = false;
     if (run.commandLine.find_first_not_of(" \t") == std::string::npos) {
         error = "There is no program to start: the command line is empty.";
         return false;
@@ -215,9 +260,24 @@ bool Win32Processes::runBatch(const BatchRun& run, BatchOutcome& outcome, std::s
     // 0. After an unclosed quote in the parameters that hold would become part of the last one.
     const bool hold = std::count(run.commandLine.begin(), run.commandLine.end(), '"') % 2 == 0;
     HANDLE process = nullptr;
-    if (!create(line + (hold ? " & if errorlevel 1 pause\"" : "\""), run.workDir, process, error))
+    const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (!create(line + (hold ? " & if errorlevel 1 pause\"" : "\""), run.workDir, process, error,
+                {std::wstring(), false, 0, job})) {
+        if (job)
+            CloseHandle(job);
         return false;
-    waitServingMessages(process, quit);
+    }
+    m_job = job;
+    waitServingMessages(process, quit, &m_letGo);
+    m_job = nullptr;
+    if (job)
+        CloseHandle(job);
+    outcome.stopped = m_stopped;
+    if (m_letGo && WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+        outcome.letGo = true;
+        CloseHandle(process);
+        return true;
+    }
     DWORD code = 0;
     if (GetExitCodeProcess(process, &code) && code != STILL_ACTIVE) {
         outcome.exitKnown = true;

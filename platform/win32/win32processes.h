@@ -25,6 +25,11 @@ public:
     // cannot be started, or no window would show its console, the interpreter gets a console
     // of its own as before, which holds only a failing status, and the end stays unknown.
     bool runBatch(const BatchRun& run, BatchOutcome& outcome, std::string& error) override;
+    // The run's processes share a job object: a stop ends the job, every process the batch
+    // started with it.
+    void stopRun() override;
+    // The run has a console window of its own: it goes on there, and the wait ends.
+    bool letRunGo() override;
     std::string programFileName(const std::string& baseName) const override { return baseName + ".exe"; }
     // Windows keeps "tmp" per user, so its value serves as it stands; an unset "tmp" gives ""
     // (the root of the current drive).
@@ -36,6 +41,9 @@ private:
     Held runHeld(const BatchRun& run, const std::string& interpreter, const std::string& line, BatchOutcome& outcome,
                  std::string& error, std::optional<int>& quit);
     std::string m_runConsole;
+    void* m_job = nullptr;     // the job of the run being waited for
+    bool m_stopped = false;
+    bool m_letGo = false;
 };
 
 } // namespace platform

@@ -36,6 +36,13 @@ int MessageBoxes::show(QWidget*, const QString& text, int style, const QString& 
     return answers.isEmpty() ? platform::mb::Ok : answers.takeFirst();
 }
 
+int MessageBoxes::choose(QWidget*, const QString& text, const QStringList& buttons, const QString& title)
+{
+    asked.append({text, -1, title});
+    offered.append(buttons);
+    return choices.isEmpty() ? 0 : choices.takeFirst();
+}
+
 std::optional<QString> FileDialogs::show(QWidget*, const platform::FileDialogRequest& request)
 {
     asked.append(request);
@@ -137,8 +144,20 @@ bool Processes::startAndWait(const std::string& commandLine, const std::string& 
 bool Processes::runBatch(const platform::BatchRun& run, platform::BatchOutcome& out, std::string& error)
 {
     batchRuns.push_back(run);
+    const int stopsBefore = stops, letGoesBefore = letGoes;
+    const bool ok = startAndWait(run.commandLine, run.workDir, error);
     out = outcome.value_or(platform::BatchOutcome());
-    return startAndWait(run.commandLine, run.workDir, error);
+    out.stopped = out.stopped || stops > stopsBefore;
+    out.letGo = letGoes > letGoesBefore && runsOn;
+    return ok;
+}
+
+bool Processes::letRunGo()
+{
+    ++letGoes;
+    if (!runsOn)
+        ++stops;
+    return runsOn;
 }
 
 bool Processes::tempFolder(const platform::Environment& env, std::string& folder, std::string&)

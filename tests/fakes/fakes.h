@@ -48,6 +48,11 @@ public:
     QList<int> answers;            // given in order; Ok (1) when the script has run out
     QList<AskedMessage> asked;
     int show(QWidget*, const QString& text, int style, const QString& title) override;
+    // Questions with buttons of their own: asked too (with style -1), answered from choices by
+    // index, the first button when the script has run out; offered holds each one's buttons.
+    QList<int> choices;
+    QList<QStringList> offered;
+    int choose(QWidget*, const QString& text, const QStringList& buttons, const QString& title) override;
 };
 
 class FileDialogs : public platform::FileDialogs {
@@ -109,6 +114,13 @@ public:
     std::optional<platform::BatchOutcome> outcome;
     std::vector<platform::BatchRun> batchRuns;
     bool runBatch(const platform::BatchRun& run, platform::BatchOutcome& out, std::string& error) override;
+    // Stops and lettings go asked for while a run "runs"; a run let go returns with letGo when
+    // runsOn (a run in a window of its own), else stopped.
+    int stops = 0;
+    int letGoes = 0;
+    bool runsOn = true;
+    void stopRun() override { ++stops; }
+    bool letRunGo() override;
     // As on Windows: "Pelnor.exe", the folder "tmp" names, the interpreter COMSPEC names.
     std::string programFileName(const std::string& baseName) const override { return baseName + ".exe"; }
     bool tempFolder(const platform::Environment& env, std::string& folder, std::string& error) override;

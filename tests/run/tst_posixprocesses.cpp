@@ -3,9 +3,12 @@
 // temporary folder; the DOS shell.
 #include "platform/posix/posixprocesses.h"
 
+#include "editor/batchtext.h"
+#include "run/runcommand.h"
 #include "tests/fakes/fakes.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -15,11 +18,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using platform::PosixProcesses;
+using End = platform::BatchOutcome::End;
+Q_DECLARE_METATYPE(End)
 
 namespace {
 
@@ -45,6 +51,39 @@ int modeOf(const QString& path)
 
 using Env = QMap<QString, QString>;
 
+// Processes of the group that are alive (zombies left aside: nothing may reap them here).
+QStringList liveInGroup(pid_t group)
+{
+    QStringList live;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        bool number = false;
+        entry.toInt(&number);
+        if (!number)
+            continue;
+        const QByteArray stat = fakes::readAll(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        // pid (comm) state ppid pgrp ...: the name may hold blanks and parentheses.
+        const qsizetype close = stat.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (fields.size() > 2 && fields[0] != "Z" && fields[2].toLongLong() == group)
+            live.append(entry + QLatin1Char(' ') + QString::fromLatin1(stat.left(close + 1)));
+    }
+    return live;
+}
+
+// Writes a line into the FIFO once its reader is there (opened without blocking): true once done.
+bool release(const QString& fifo)
+{
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool done = ::write(fd, "go\n", 3) == 3;
+    ::close(fd);
+    return done;
+}
+
 } // namespace
 
 class tst_PosixProcesses : public QObject {
@@ -69,9 +108,27 @@ private slots:
     void shellOpensInTerminalWithoutWaiting();
     void shellNeedsTerminal();
 
+    void runWaitsForItsOwnEnd();
+    void outputFakingTheEndIsNoEnd_data();
+    void outputFakingTheEndIsNoEnd();
+    void keptOutputIsBounded_data();
+    void keptOutputIsBounded();
+    void stopEndsTheWholeGroup_data();
+    void stopEndsTheWholeGroup();
+    void runLetGoEndsOnItsOwnAndLeavesNothing();
+    void handedOverRunGetsItsVariables();
+
     void cleanupTestCase();
 
 private:
+    // A run file of batch text with the trailer carrying the token, and the run for it through
+    // the stand-in interpreter, in a terminal program of the fixtures ("" for none).
+    platform::BatchRun batchRun(const QByteArray& text, const QString& terminal);
+    QString privateTmp();
+    // What a run left in the temporary folder, below it too; the program's own private folder
+    // there stays from run to run and is not counted, only what is in it.
+    QStringList leftInTmp();
+    QString m_token;
     QTemporaryDir m_dir;
     QTemporaryDir m_winePrefix;
     bool m_wineStarted = false;
@@ -518,6 +575,275 @@ void tst_PosixProcesses::shellNeedsTerminal()
     m_env.vars.erase("DISPLAY");
     QVERIFY(!processes.startShell(m_env, error));
     QVERIFY2(QString::fromStdString(error).contains("display"), error.c_str());
+}
+
+QString tst_PosixProcesses::privateTmp()
+{
+    const QString tmp = m_dir.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(tmp);
+    QFile::setPermissions(tmp, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return tmp;
+}
+
+QStringList tst_PosixProcesses::leftInTmp()
+{
+    QStringList left;
+    QDirIterator it(privateTmp(), QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        if (!entry.isDir() || entry.isSymLink())
+            left << entry.filePath();
+    }
+    return left;
+}
+
+platform::BatchRun tst_PosixProcesses::batchRun(const QByteArray& text, const QString& terminal)
+{
+    m_env.vars["COMSPEC"] = fixture("batchcmd");
+    m_env.vars["TMP"] = privateTmp().toStdString();
+    if (terminal.isEmpty()) {
+        m_env.vars["QUILLAN_TERMINAL"] = "";
+    } else {
+        m_env.vars["DISPLAY"] = ":5";
+        m_env.vars["QUILLAN_TERMINAL"] = fixture(terminal.toLatin1().constData());
+    }
+    for (const char* ext : {".screen", ".returned", ".seen", ".pid"})
+        QFile::remove(m_record + QLatin1String(ext));
+    m_token = QString::fromStdString(run::newRunToken());
+    const QString file = m_dir.filePath(QStringLiteral("quillan.bat"));
+    fakes::writeAll(file, QByteArray::fromStdString(batchtext::fileBytes(text.toStdString(), true,
+                                                                         m_token.toStdString())));
+    platform::BatchRun r;
+    r.commandLine = file.toStdString() + " ";
+    r.workDir = m_dir.path().toStdString();
+    r.endMarker = run::endMarker(m_token.toStdString());
+    r.runFile = file.toStdString();
+    return r;
+}
+
+// A terminal that hands the command over and returns at once: the run is waited for by its own
+// end, and its run file stays until then.
+void tst_PosixProcesses::runWaitsForItsOwnEnd()
+{
+    const QString fifo = m_dir.filePath(QStringLiteral("release-run"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    qputenv("QUILLAN_FAKE_RELEASE", QFile::encodeName(fifo));
+    const platform::BatchRun r = batchRun("echo hello\r\nhold\r\nexit /b 0\r\n", QStringLiteral("handoverterm"));
+    // Released only once the terminal has returned and the run holds.
+    bool released = false;
+    QTimer timer;
+    timer.setInterval(20);
+    connect(&timer, &QTimer::timeout, this, [&] {
+        if (!released && QFile::exists(m_record + ".returned") && QFile::exists(m_record + ".seen"))
+            released = release(fifo);
+    });
+    timer.start();
+    PosixProcesses processes(&m_env);
+    platform::BatchOutcome o;
+    std::string error;
+    const bool ok = processes.runBatch(r, o, error);
+    timer.stop();
+    if (!released)
+        release(fifo);   // a wait that ended early leaves the run holding
+    QVERIFY2(ok, error.c_str());
+    QVERIFY(released);
+    QCOMPARE(fakes::readAll(m_record + ".seen"), QByteArray("present\n"));
+    QVERIFY(!QFile::exists(QString::fromStdString(r.runFile)));
+    QVERIFY(o.exitKnown);
+    QCOMPARE(o.exitCode, 0);
+    QCOMPARE(o.end, End::Early);   // "exit /b 0" before the trailer
+    QVERIFY(!o.windowClosed);
+    // The signal FIFOs are gone with the run.
+    QCOMPARE(leftInTmp(), QStringList());
+}
+
+void tst_PosixProcesses::outputFakingTheEndIsNoEnd_data()
+{
+    QTest::addColumn<QString>("terminal");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<End>("end");
+    const QByteArray fake = "echo *** Quillan File Finished!\r\nexit 3\r\n";
+    QTest::newRow("no terminal, the old marker, exit 3") << "" << fake << 3 << End::Early;
+    QTest::newRow("terminal, the old marker, exit 3") << "runterm" << fake << 3 << End::Early;
+    QTest::newRow("handed over, the old marker, exit 3") << "handoverterm" << fake << 3 << End::Early;
+    QTest::newRow("no terminal, to its end") << "" << QByteArray("echo hi\r\n") << 0 << End::Reached;
+    QTest::newRow("terminal, to its end") << "runterm" << QByteArray("echo hi\r\n") << 0 << End::Reached;
+}
+
+void tst_PosixProcesses::outputFakingTheEndIsNoEnd()
+{
+    QFETCH(QString, terminal);
+    QFETCH(QByteArray, text);
+    QFETCH(int, exitCode);
+    QFETCH(End, end);
+    if (!terminal.isEmpty() && QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        QSKIP("script is not installed: a terminal run's end is not looked for");
+    const platform::BatchRun r = batchRun(text, terminal);
+    PosixProcesses processes(&m_env);
+    platform::BatchOutcome o;
+    std::string error;
+    QVERIFY2(processes.runBatch(r, o, error), error.c_str());
+    QVERIFY(o.exitKnown);
+    QCOMPARE(o.exitCode, exitCode);
+    QCOMPARE(o.end, end);
+    if (terminal.isEmpty())
+        return;
+    // The window was held after the early end, and nothing of the run is left.
+    const QByteArray screen = fakes::readAll(m_record + ".screen");
+    QCOMPARE(screen.contains("Press a key to close this window."), end == End::Early);
+    QVERIFY(!QFile::exists(QString::fromStdString(r.runFile)));
+    QCOMPARE(leftInTmp(), QStringList());
+}
+
+void tst_PosixProcesses::keptOutputIsBounded_data()
+{
+    QTest::addColumn<QString>("terminal");
+    QTest::newRow("no terminal") << "";
+    QTest::newRow("terminal") << "handoverterm";
+}
+
+// 12 MB of output, then the trailer: at most the last 4 MB is kept anywhere, and the end is still
+// seen in it.
+void tst_PosixProcesses::keptOutputIsBounded()
+{
+    QFETCH(QString, terminal);
+    if (!terminal.isEmpty() && QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        QSKIP("script is not installed");
+    const QString fifo = m_dir.filePath(QStringLiteral("release-spew"));
+    QFile::remove(fifo);
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    qputenv("QUILLAN_FAKE_RELEASE", QFile::encodeName(fifo));
+    const platform::BatchRun r = batchRun("spew 12000000\r\nhold\r\n", terminal);
+    // While the run holds after its output, the files of the run are measured.
+    qint64 kept = -1;
+    bool released = false;
+    QTimer timer;
+    timer.setInterval(20);
+    connect(&timer, &QTimer::timeout, this, [&] {
+        if (released || !QFile::exists(m_record + ".seen"))
+            return;
+        if (kept < 0) {
+            kept = 0;
+            QDirIterator it(privateTmp(), QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                kept += QFileInfo(it.next()).size();
+        }
+        released = release(fifo);
+    });
+    timer.start();
+    PosixProcesses processes(&m_env);
+    platform::BatchOutcome o;
+    std::string error;
+    const bool ok = processes.runBatch(r, o, error);
+    timer.stop();
+    if (!released)
+        release(fifo);
+    QVERIFY2(ok, error.c_str());
+    QVERIFY(kept >= 0);
+    QVERIFY2(kept <= PosixProcesses::MaxKeptOutput + 65536, qPrintable(QString::number(kept)));
+    QCOMPARE(o.end, End::Reached);
+    if (terminal.isEmpty()) {
+        QVERIFY(o.outputCut);
+        QVERIFY(o.output.size() <= std::size_t(PosixProcesses::MaxKeptOutput));
+    }
+}
+
+void tst_PosixProcesses::stopEndsTheWholeGroup_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("a batch that sleeps") << QByteArray("sleep 120\r\n");
+    QTest::newRow("one that left a program behind") << QByteArray("start 120\r\nsleep 120\r\n");
+    QTest::newRow("one that ignores the request") << QByteArray("deaf\r\nstart 120\r\nsleep 120\r\n");
+}
+
+void tst_PosixProcesses::stopEndsTheWholeGroup()
+{
+    QFETCH(QByteArray, text);
+    const platform::BatchRun r = batchRun(text, QString());
+    PosixProcesses processes(&m_env);
+    pid_t group = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    connect(&timer, &QTimer::timeout, this, [&] {
+        if (group == 0 && QFile::exists(m_record + ".pid")) {
+            group = pid_t(fakes::readAll(m_record + ".pid").trimmed().toLongLong());
+            processes.stopRun();
+        }
+    });
+    timer.start();
+    platform::BatchOutcome o;
+    std::string error;
+    QVERIFY2(processes.runBatch(r, o, error), error.c_str());
+    timer.stop();
+    QVERIFY(group > 0);
+    QVERIFY(o.stopped);
+    QVERIFY(o.end != End::Reached);
+    QTRY_COMPARE(liveInGroup(group), QStringList());
+}
+
+// Let go while it runs (the program closes): the wait ends at once, the run goes on in its
+// window, and once it ends it removes its run file and its signal files itself.
+void tst_PosixProcesses::runLetGoEndsOnItsOwnAndLeavesNothing()
+{
+    const QString fifo = m_dir.filePath(QStringLiteral("release-letgo"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    qputenv("QUILLAN_FAKE_RELEASE", QFile::encodeName(fifo));
+    const platform::BatchRun r = batchRun("hold\r\n", QStringLiteral("handoverterm"));
+    PosixProcesses processes(&m_env);
+    bool letGo = false;
+    QTimer timer;
+    timer.setInterval(20);
+    connect(&timer, &QTimer::timeout, this, [&] {
+        if (!letGo && QFile::exists(m_record + ".seen"))
+            letGo = processes.letRunGo();
+    });
+    timer.start();
+    platform::BatchOutcome o;
+    std::string error;
+    const bool ok = processes.runBatch(r, o, error);
+    timer.stop();
+    const QString runFile = QString::fromStdString(r.runFile);
+    const bool kept = QFile::exists(runFile);
+    QTRY_VERIFY(release(fifo));
+    QVERIFY2(ok, error.c_str());
+    QVERIFY(letGo);
+    QVERIFY(o.letGo);
+    QVERIFY(kept);   // the run still needed it
+    QTRY_VERIFY(!QFile::exists(runFile));
+    QTRY_COMPARE(leftInTmp(),
+                 QStringList());
+}
+
+// The variables a command needs (Wine's cmd reads its command line from one) travel on the
+// terminal's command line: another instance of the terminal would not have this environment.
+void tst_PosixProcesses::handedOverRunGetsItsVariables()
+{
+    const QString bin = m_dir.filePath(QStringLiteral("winebin"));
+    QVERIFY(QDir().mkpath(bin));
+    const QString wine = bin + QStringLiteral("/wine");
+    // Shows what cmd would read: the variable that its last argument names.
+    QVERIFY(fakes::writeAll(wine, "#!/bin/sh\n"
+                                  "name=${3#%}; name=${name%\\%}\n"
+                                  "eval \"value=\\${$name}\"\n"
+                                  "printf '%s\\n' \"$value\" > \"$QUILLAN_FAKE_RECORD.line\"\n"));
+    QVERIFY(QFile::setPermissions(wine, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + oldPath);
+    QFile::remove(m_record + ".line");
+    platform::BatchRun r = batchRun("echo hi\r\n", QStringLiteral("handoverterm"));
+    m_env.vars.erase("COMSPEC");
+    r.endMarker.clear();
+    r.commandLine = "\"" + r.runFile + "\" a \"b c\"";
+    PosixProcesses processes(&m_env);
+    platform::BatchOutcome o;
+    std::string error;
+    const bool ok = processes.runBatch(r, o, error);
+    qputenv("PATH", oldPath);
+    QVERIFY2(ok, error.c_str());
+    QCOMPARE(fakes::readAll(m_record + ".line"),
+             "Z:" + QByteArray::fromStdString(r.runFile).replace('/', '\\') + " a \"b c\"\n");
 }
 
 QTEST_GUILESS_MAIN(tst_PosixProcesses)

@@ -135,6 +135,9 @@ private slots:
     void modifiedFlagKept_data();
     void modifiedFlagKept();
     void waitBlocksOverlapAndDefersClose();
+    void closeDuringRun_data();
+    void closeDuringRun();
+    void stopButtonStopsTheRun();
     void runMode_data();
     void runMode();
 
@@ -347,8 +350,17 @@ void tst_RunDos::goBatch()
     }
     QCOMPARE(interpreterRecord(), (QStringList{"argc=2", "arg=/c", "arg=" + runFile() + " " + parameters,
                                     "cwd=" + canonical(m_dir->path())}));
-    const std::string expected = batchtext::fileBytes(text.toStdString(), pause);
-    QCOMPARE(readAll(m_rec + ".bat"), QByteArray::fromStdString(expected));
+    // The trailer's announcement carries a token of the run's own: letters and digits.
+    const QByteArray copy = readAll(m_rec + ".bat");
+    const QByteArray announced = "Echo *** Quillan File Finished! ";
+    const qsizetype at = copy.indexOf(announced);
+    QCOMPARE(at >= 0, pause);
+    const QByteArray token = pause ? copy.mid(at + announced.size(), copy.indexOf('\r', at) - at - announced.size())
+                                   : QByteArray();
+    QVERIFY2(!pause || (token.size() == 16 && QRegularExpression("^[0-9A-F]+$").match(QString::fromLatin1(token)).hasMatch()),
+             token.constData());
+    const std::string expected = batchtext::fileBytes(text.toStdString(), pause, token.toStdString());
+    QCOMPARE(copy, QByteArray::fromStdString(expected));
 }
 
 void tst_RunDos::folderWithBlank()
@@ -490,7 +502,82 @@ void tst_RunDos::waitBlocksOverlapAndDefersClose()
     // The close asked for during the wait follows once the command is done.
     QCoreApplication::processEvents();
     QVERIFY(!w->isVisible());
-    QVERIFY(m_p->messages.asked.isEmpty());
+    // The close said why it waited: "Wait" is the first answer.
+    QCOMPARE(m_p->messages.asked.size(), 1);
+    QCOMPARE(m_p->messages.asked[0].text, QStringLiteral("A batch file is running. Quillan closes when it ends."));
+}
+
+void tst_RunDos::closeDuringRun_data()
+{
+    QTest::addColumn<bool>("windowOfItsOwn");   // the run goes on without the program
+    QTest::addColumn<int>("answer");            // Wait, Stop, Close anyway
+    QTest::addColumn<bool>("closedAtOnce");
+    QTest::addColumn<int>("stops");
+    QTest::addColumn<bool>("runFileKept");      // for the run, which removes it itself
+    QTest::newRow("Wait") << true << 0 << false << 0 << false;
+    QTest::newRow("Stop") << true << 1 << false << 1 << false;
+    QTest::newRow("Close anyway, in its window") << true << 2 << true << 0 << true;
+    QTest::newRow("Close anyway, no window of its own") << false << 2 << true << 1 << false;
+}
+
+void tst_RunDos::closeDuringRun()
+{
+    QFETCH(bool, windowOfItsOwn);
+    QFETCH(int, answer);
+    QFETCH(bool, closedAtOnce);
+    QFETCH(int, stops);
+    QFETCH(bool, runFileKept);
+    auto w = makeWindow(false);
+    w->setText("echo");
+    QVERIFY(w->WriteBatchFile(w->BatchFilename(), false));
+    w->show();
+    m_p->processes.runsOn = windowOfItsOwn;
+    m_p->messages.choices = {answer};
+    bool visibleAfterClose = true;
+    m_p->processes.whileRunning = [&](const fakes::StartedProcess&) {
+        // While the run goes, Stop is offered in the status bar.
+        auto* stop = w->findChild<QPushButton*>("cmdStop");
+        QVERIFY(stop && stop->isVisible() && stop->isEnabled());
+        w->close();
+        visibleAfterClose = w->isVisible();
+    };
+    w->RunBatchFile(false);
+    QCOMPARE(m_p->messages.asked.size(), 1);
+    QCOMPARE(m_p->messages.asked[0].text, QStringLiteral("A batch file is running. Quillan closes when it ends."));
+    QCOMPARE(m_p->messages.offered[0], (QStringList{"Wait", "Stop", "Close anyway"}));
+    QCOMPARE(!visibleAfterClose, closedAtOnce);
+    QCOMPARE(m_p->processes.stops, stops);
+    QCOMPARE(m_p->processes.letGoes, closedAtOnce ? 1 : 0);
+    QCOMPARE(QFile::exists(runFile()), runFileKept);
+    QVERIFY(!w->findChild<QPushButton*>("cmdStop")->isVisible());
+    // Otherwise it closes once the run has ended.
+    QCoreApplication::processEvents();
+    QVERIFY(!w->isVisible());
+    QCOMPARE(m_p->messages.asked.size(), 1);   // nothing more was asked or told
+}
+
+void tst_RunDos::stopButtonStopsTheRun()
+{
+    auto w = makeWindow();
+    m_p->env.vars["COMSPEC"] = (Fixtures + "/batchcmd").toStdString();
+    w->setText("sleep 120");
+    w->show();
+    QTimer timer;
+    timer.setInterval(20);
+    bool clicked = false;
+    connect(&timer, &QTimer::timeout, this, [&] {
+        auto* stop = w->findChild<QPushButton*>("cmdStop");
+        if (clicked || !stop || !stop->isVisible() || !QFile::exists(m_rec + ".pid"))
+            return;
+        clicked = true;
+        QTest::mouseClick(stop, Qt::LeftButton);
+    });
+    timer.start();
+    w->RunBatchFile(false);
+    timer.stop();
+    QVERIFY(clicked);
+    QVERIFY(!QFile::exists(runFile()));
+    QVERIFY(!w->findChild<QPushButton*>("cmdStop")->isVisible());
 }
 
 void tst_RunDos::runMode_data()

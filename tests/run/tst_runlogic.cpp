@@ -28,6 +28,8 @@ private slots:
     void choosePrompt();
     void runEndAndHold_data();
     void runEndAndHold();
+    void endOfThisRunOnly_data();
+    void endOfThisRunOnly();
 };
 
 void tst_RunLogic::runFilePath_data()
@@ -221,6 +223,33 @@ void tst_RunLogic::runEndAndHold()
     o.end = platform::runEnd(marker ? run::EndMarker : "", std::string_view(shown.constData(), std::size_t(shown.size())));
     QTEST(o.end, "end");
     QTEST(platform::keepsWindowOpen(o), "held");
+}
+
+// This run's token, the same for the rows and their checks.
+static const std::string& ownToken()
+{
+    static const std::string token = run::newRunToken();
+    return token;
+}
+
+void tst_RunLogic::endOfThisRunOnly_data()
+{
+    QTest::addColumn<QByteArray>("shown");
+    QTest::addColumn<End>("end");
+    const QByteArray own = QByteArray::fromStdString(run::endMarker(ownToken()));
+    QTest::newRow("the trailer's announcement with the token") << "one\r\n" + own + "\r\nPress any key" << End::Reached;
+    QTest::newRow("the announcement alone, echoed by the batch")
+        << QByteArray("*** Quillan File Finished!\r\n") << End::Early;
+    QTest::newRow("the announcement with another run's token")
+        << QByteArray::fromStdString(run::endMarker(run::newRunToken())) << End::Early;
+    QTest::newRow("the token cut short") << own.chopped(1) << End::Early;
+}
+
+void tst_RunLogic::endOfThisRunOnly()
+{
+    QFETCH(QByteArray, shown);
+    QTEST(platform::runEnd(run::endMarker(ownToken()), std::string_view(shown.constData(), std::size_t(shown.size()))),
+          "end");
 }
 
 QTEST_GUILESS_MAIN(tst_RunLogic)

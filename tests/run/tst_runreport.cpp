@@ -10,6 +10,8 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include <cstring>
+
 using End = platform::BatchOutcome::End;
 
 class TestRunReport : public QObject {
@@ -91,14 +93,36 @@ void TestRunReport::endMarkerOnlyWithTheTrailer()
     fakes::WindowFixture f;
     f.window->setBatchFilename(f.path("go.bat"));
     f.window->setText(text);
-    QTimer::singleShot(0, qApp, [] {
-        if (QWidget* d = QApplication::activeModalWidget())
-            if (auto* ok = d->findChild<QWidget*>("cmdOK"))
-                QTest::mouseClick(ok, Qt::LeftButton);
-    });
+    const auto pressOk = [] {
+        QTimer::singleShot(0, qApp, [] {
+            if (QWidget* d = QApplication::activeModalWidget())
+                if (auto* ok = d->findChild<QWidget*>("cmdOK"))
+                    QTest::mouseClick(ok, Qt::LeftButton);
+        });
+    };
+    pressOk();
+    QByteArray runCopy;
+    f.platform.processes.whileRunning = [&](const fakes::StartedProcess&) {
+        runCopy = fakes::readAll(QString::fromStdString(f.platform.processes.batchRuns.back().runFile));
+    };
     f.trigger("mnuRecRun");
     QCOMPARE(f.platform.processes.batchRuns.size(), std::size_t(1));
-    QCOMPARE(f.platform.processes.batchRuns[0].endMarker, std::string(pause ? run::EndMarker : ""));
+    const std::string marker = f.platform.processes.batchRuns[0].endMarker;
+    if (!pause) {
+        QCOMPARE(marker, std::string());
+        QVERIFY(!runCopy.contains(run::EndMarker));
+        return;
+    }
+    // The fixed announcement and this run's token, as the run copy's trailer prints it.
+    QVERIFY2(QByteArray::fromStdString(marker).startsWith(QByteArray(run::EndMarker) + ' '), marker.c_str());
+    QVERIFY(marker.size() > std::strlen(run::EndMarker) + 8);
+    QVERIFY2(runCopy.contains("\r\n              Echo " + QByteArray::fromStdString(marker) + "\r\nPAUSE\r\n"),
+             runCopy.constData());
+    // Every run has a token of its own.
+    pressOk();
+    f.trigger("mnuRecRun");
+    QCOMPARE(f.platform.processes.batchRuns.size(), std::size_t(2));
+    QVERIFY(f.platform.processes.batchRuns[1].endMarker != marker);
 }
 
 QTEST_MAIN(TestRunReport)

@@ -6,6 +6,7 @@
 // <Unknown|Reached|Early>", or "window closed", to the file OUTCOME.
 #include "platform/win32/win32processes.h"
 #include "platform/win32/win32text.h"
+#include "run/runcommand.h"
 #include "run/runoutcome.h"
 
 #include <windows.h>
@@ -53,7 +54,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     const std::wstring runConsole = word(line, at);
     platform::BatchRun run;
     run.commandLine = platform::win32::narrow(line.substr(std::min(at, line.size())));
-    run.endMarker = mark == L"1" ? run::EndMarker : "";
+    // MARK: 1 the announcement alone, 2 the announcement with a token of the run's own.
+    run.endMarker = mark == L"1" ? std::string(run::EndMarker)
+                  : mark == L"2" ? run::endMarker("0123456789ABCDEF") : std::string();
     platform::BatchOutcome outcome;
     std::string error;
     platform::Win32Processes processes(platform::win32::narrow(runConsole));

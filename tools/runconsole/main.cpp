@@ -1,8 +1,10 @@
 // quillan-run: shows a batch run in a console of its own, for the editor, which has none.
-//   quillan-run RESULT MARKER TITLE COMMAND-LINE
+//   quillan-run RESULT MARKER TITLE RUN-FILE COMMAND-LINE
 // RESULT: the handle (a number) of a pipe the editor made and this program inherited; MARKER:
 // the end marker in hex UTF-8, "-" when there is none; TITLE: the window's title in hex UTF-8;
-// COMMAND-LINE: the interpreter's command line, started as it stands.
+// RUN-FILE: in hex UTF-8 ("-": none), a file removed once the run is over (after any hold), also
+// when the editor has closed meanwhile; COMMAND-LINE: the interpreter's command line, started as it
+// stands.
 // The console is this program's: the interpreter shares it, so it stays open once the
 // interpreter has ended, is read for the end marker and held until a key after an early end.
 // Closing the window ends this program and the run, never the editor. Writes to RESULT, once
@@ -159,10 +161,11 @@ int main()
     const std::wstring resultWord = word(args, at);
     const std::optional<std::string> marker = fromHex(word(args, at));
     const std::optional<std::string> title = fromHex(word(args, at));
+    const std::optional<std::string> runFile = fromHex(word(args, at));
     std::wstring line = args.substr(std::min(at, args.size()));
     wchar_t* end = nullptr;
     const unsigned long long resultValue = std::wcstoull(resultWord.c_str(), &end, 10);
-    if (resultWord.empty() || *end != L'\0' || !marker || !title || line.empty())
+    if (resultWord.empty() || *end != L'\0' || !marker || !title || !runFile || line.empty())
         return 2;
     const HANDLE result = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(resultValue));
 
@@ -214,6 +217,9 @@ int main()
                      platform::win32::widen("\r\n*** The batch file stopped before its end (exit status " + status
                                             + "). Press a key to close this window."));
     }
+    // The run is over once its window lets go.
+    if (!runFile->empty())
+        DeleteFileW(platform::win32::widen(*runFile).c_str());
     CloseHandle(in);
     CloseHandle(out);
     return 0;
