@@ -174,6 +174,7 @@ echo "$symbols" | grep -Eq ' U __[a-z0-9_]+_chk(@|$)' || fail "quillan calls no 
 # lintian, on the package and its debug symbols: no error and no warning.
 lintian --fail-on error,warning --display-info --tag-display-limit 0 "$scratch"/src/quillan_"${version}"_*.changes \
     >"$scratch/lintian.log" 2>&1 || { cat "$scratch/lintian.log"; fail "lintian found errors or warnings"; }
+sed -i '/running with root privileges is not recommended/d' "$scratch/lintian.log"
 if [ -s "$scratch/lintian.log" ]; then
     echo "lintian: no error, no warning; for information:"
     sed 's/^/  /' "$scratch/lintian.log"
@@ -199,8 +200,8 @@ update-mime-database "$sysroot/usr/share/mime" 2>/dev/null
 grep -q '^MimeType=' "$sysroot/usr/share/applications/org.quillan.Quillan.desktop" &&
     fail "the package's entry declares types: it would be every user's default for them"
 
-# A user of this system, with another editor for batch files installed for all, and a display
-# to open files on (xdg-open asks only whether there is one).
+# A user of this system, with the package's programs on the PATH, another editor for batch files
+# installed for all, and a display to open files on (xdg-open asks only whether there is one).
 home=$scratch/pkghome
 other=$scratch/other/share
 mkdir -p "$home" "$other/applications"
@@ -213,7 +214,7 @@ printf '@echo off\r\necho hello\r\n' >"$scratch/some.bat"
 user=(env -u WAYLAND_DISPLAY -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u DBUS_SESSION_BUS_ADDRESS -u KDE_FULL_SESSION
       -u GNOME_DESKTOP_SESSION_ID -u XDG_CONFIG_DIRS DISPLAY=:99 HOME="$home" XDG_CONFIG_HOME="$home/.config"
       XDG_DATA_HOME="$home/.local/share" XDG_DATA_DIRS="$sysroot/usr/share:$other" QUILLAN_REGISTRY="$home/registry.reg"
-      QT_QPA_PLATFORM=offscreen)
+      QT_QPA_PLATFORM=offscreen PATH="$sysroot/usr/bin:$PATH")
 defaults() {
     for type in application/x-bat application/x-cmd text/x-msdos-batch; do
         "${user[@]}" xdg-mime query default "$type"
