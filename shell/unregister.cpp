@@ -10,6 +10,8 @@
 #include "platform/services.h"
 #include "platform/text/letters.h"
 
+#include <string_view>
+
 namespace shell {
 
 namespace {
