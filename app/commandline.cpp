@@ -39,6 +39,8 @@ Parsed parseArguments(const QStringList& words)
         p.mode = Mode::Help;
     } else if (first == QLatin1String("--version")) {
         p.mode = Mode::Version;
+    } else if (first == QLatin1String("--unregister")) {
+        p.mode = Mode::Unregister;
     } else {
         p.mode = Mode::BadOption;
         p.fileName = first;
@@ -50,6 +52,7 @@ bool endsWithoutWindow(Mode mode)
 {
     switch (mode) {
     case Mode::Register:
+    case Mode::Unregister:
     case Mode::Help:
     case Mode::Version:
     case Mode::BadOption:
@@ -68,6 +71,7 @@ QString usageText()
         "Usage: quillan [FILE]\n"
         "       quillan RUN FILE\n"
         "       quillan REGISTER\n"
+        "       quillan --unregister\n"
         "       quillan -- FILE\n"
         "       quillan --help | --version\n"
         "\n"
@@ -77,6 +81,8 @@ QString usageText()
         "  RUN FILE     run FILE, asking for its parameters, then end (RUN in capitals)\n"
         "  REGISTER     make Quillan the handler for opening and editing batch files,\n"
         "               then end (any letter case)\n"
+        "  --unregister undo REGISTER for this user: the earlier handler comes back\n"
+        "               when batch files still open with Quillan; then end\n"
         "  -- FILE      open FILE for editing, even when it begins with \"-\"\n"
         "  -h, --help   show this text and end\n"
         "  --version    show the version and end\n");
@@ -84,7 +90,10 @@ QString usageText()
 
 QString versionText()
 {
-    return QStringLiteral("Quillan " QUILLAN_VERSION "\n");
+    return QStringLiteral("Quillan " QUILLAN_VERSION "\n"
+                          "Licence: GPL-3.0-or-later <https://www.gnu.org/licenses/gpl-3.0.html>\n"
+                          "This is free software: you are free to change and redistribute it.\n"
+                          "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 QString resolve(const QString& name, const QString& startDir)

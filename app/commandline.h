@@ -6,7 +6,7 @@
 
 namespace commandline {
 
-enum class Mode { NewDocument, Register, Run, Edit, Help, Version, BadOption };
+enum class Mode { NewDocument, Register, Run, Edit, Help, Version, BadOption, Unregister };
 
 struct Parsed {
     Mode mode = Mode::NewDocument;
@@ -17,7 +17,8 @@ struct Parsed {
 Parsed parse(const QString& line);
 
 // words: the arguments after the program's name, as the system hands them over. A first word
-// that begins with "-" (and is more than "-") is an option: --help (-h, -?), --version, or "--",
+// that begins with "-" (and is more than "-") is an option: --help (-h, -?), --version,
+// --unregister, or "--",
 // after which the rest is the name of a file to edit even when it begins with "-" or reads like
 // a mode word. Otherwise the words are joined with single blanks, which is how the command line
 // reads, and parsed as a line.

@@ -7,7 +7,9 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -19,11 +21,13 @@ constexpr std::int32_t HiddenTopic = 9999;
 // The maker's notice, one line to a label.
 const char* const Notice[] = {
     "Written by the Quillan developers.",
-    "Quillan is free to use, copy and give away.",
+    "Licensed under the GNU GPL 3.0 or later.",
     "It comes with no warranty of any kind.",
 };
 
 } // namespace
+
+const char* const frmAbout::NoticesFileName = "NOTICES.txt";
 
 frmAbout::frmAbout(const platform::Services& services, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
@@ -78,6 +82,24 @@ frmAbout::frmAbout(const platform::Services& services, QWidget* parent)
     place(Command1, 4320, 2115, 1215, 375);
     connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
 
+    // The licences of the program and of the libraries built into it, when they lie beside the
+    // program (the Windows build). A link the mouse follows, so that OK stays the only control
+    // that takes the focus.
+    if (services.files) {
+        const std::string programDir = services.files->programDir();
+        const std::string notices =
+            programDir.empty() ? std::string() : programDir + services.files->separator() + NoticesFileName;
+        if (!notices.empty() && services.files->exists(notices)) {
+            lblNotices = new QLabel(QStringLiteral("<a href=\"notices\">Licences and notices</a>"), this);
+            lblNotices->setObjectName(QStringLiteral("lblNotices"));
+            lblNotices->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+            lblNotices->setFocusPolicy(Qt::NoFocus);
+            place(lblNotices, 120, 2175, 3975, 255);
+            platform::FileSystem* files = services.files;
+            connect(lblNotices, &QLabel::linkActivated, this, [this, files, notices] { showNotices(*files, notices); });
+        }
+    }
+
     // --- the load step ---
     mintClickCount = 0;
 
@@ -96,6 +118,31 @@ QString frmAbout::versionText(int major, int minor, int revision)
 {
     return QStringLiteral("Version ") + QString::number(major) + u'.' + QString::number(minor)
         + QStringLiteral(" build ") + QString::number(revision);
+}
+
+QDialog* frmAbout::showNotices(platform::FileSystem& files, const std::string& path)
+{
+    std::string bytes, error;
+    const QString text = files.readFile(path, bytes, error)
+        ? QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))
+        : QStringLiteral("%1 cannot be read: %2").arg(QString::fromStdString(path), QString::fromStdString(error));
+    auto* box = new QDialog(this, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    box->setObjectName(QStringLiteral("frmNotices"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(QStringLiteral("Licences and notices"));
+    auto* view = new QPlainTextEdit(box);
+    view->setObjectName(QStringLiteral("txtNotices"));
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view->setPlainText(text);
+    auto* ok = new QPushButton(QStringLiteral("OK"), box);
+    connect(ok, &QPushButton::clicked, box, &QDialog::accept);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(view);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    box->resize(640, 480);
+    box->open();
+    return box;
 }
 
 void frmAbout::countPictureDoubleClick()

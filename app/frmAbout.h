@@ -1,14 +1,20 @@
 #pragma once
 // The About box: the program's name, version, the maker's notice and the current folder.
-// Seven double-clicks on its picture open a help topic of their own.
+// Seven double-clicks on its picture open a help topic of their own. Where the licences of
+// the program and its libraries lie beside it, a link shows them.
 
 #include "platform/services.h"
 
 #include <QDialog>
 #include <cstdint>
+#include <string>
 
 class QLabel;
 class QPushButton;
+
+namespace platform {
+class FileSystem;
+}
 
 class frmAbout : public QDialog {
     Q_OBJECT
@@ -23,6 +29,12 @@ public:
     QLabel* lblDir = nullptr;
     QLabel* Image1 = nullptr;
     QPushButton* Command1 = nullptr;
+    // The link to the licences and notices file, when the program folder holds one.
+    QLabel* lblNotices = nullptr;
+    static const char* const NoticesFileName;
+
+    // Shows the file's text in a box of its own over this one, and returns that box.
+    QDialog* showNotices(platform::FileSystem& files, const std::string& path);
 
     // What a double-click on the picture does.
     void countPictureDoubleClick();

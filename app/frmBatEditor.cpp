@@ -309,6 +309,7 @@ bool frmBatEditor::Load()
             return false;
         break;
     case commandline::Mode::Register:
+    case commandline::Mode::Unregister:
     case commandline::Mode::Help:
     case commandline::Mode::Version:
     case commandline::Mode::BadOption:

@@ -9,6 +9,7 @@
 #include "platform/termination.h"
 #include "shell/association.h"
 #include "shell/desktopassociation.h"
+#include "shell/unregister.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,6 +48,23 @@ int endWithoutWindow(const commandline::Parsed& cmd)
     startup::prepareApplication();
     backend::Platform backends;
     const platform::Services services = backends.services();
+    if (cmd.mode == commandline::Mode::Unregister) {
+        std::string error;
+        bool done = shell::UndoBatAssociation(services, error);
+#ifdef QUILLAN_DESKTOP_FILES
+        backend::DesktopFiles desktop(backends.env);
+        std::string desktopError;
+        if (!shell::UnregisterFromDesktop(services, desktop, desktopError)) {
+            error += (error.empty() ? "" : "; ") + desktopError;
+            done = false;
+        }
+#endif
+        if (!done) {
+            platform::writeStandardError("quillan: the registration was not undone: " + error + "\n");
+            return 1;
+        }
+        return 0;
+    }
     shell::EnsureBatAssociation(services);
 #ifdef QUILLAN_DESKTOP_FILES
     backend::DesktopFiles desktop(backends.env);

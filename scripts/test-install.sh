@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs Quillan into a scratch prefix as `cmake --install` does, checks every installed file
 # with the validator for its kind, starts the installed program through the link on the PATH,
-# then builds the Debian package and installs, starts and removes it in a scratch root.
+# then builds the Debian package with dpkg-buildpackage, checks its hardening and lintian's
+# verdict, and installs, starts, registers, unregisters and purges it in a scratch root.
 # The build is the README's installation route: Release, with the tests off.
 # Usage: scripts/test-install.sh   (build folder: $QUILLAN_BUILD, default build-release)
 set -euo pipefail
@@ -14,6 +15,13 @@ fail() {
     echo "test-install: $*" >&2
     exit 1
 }
+
+# Every source file names its licence first (scripts/add-spdx.sh puts the line in).
+if [ "${QUILLAN_SKIP_SPDX_CHECK:-0}" = 1 ]; then
+    echo "-- the licence line of the source files: not checked (QUILLAN_SKIP_SPDX_CHECK=1)"
+else
+    scripts/add-spdx.sh --check || fail "source files without the licence line"
+fi
 
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLAN_TESTS=OFF >/dev/null
 cmake --build "$build" -j "${QUILLAN_JOBS:-$(nproc)}" >/dev/null
@@ -54,7 +62,7 @@ check() {
         echo "  desktop-file-validate: no errors, warnings or hints"
         ;;
     share/metainfo/*.metainfo.xml)
-        appstreamcli validate --no-net --no-color "$f"
+        appstreamcli validate --no-net --strict --no-color "$f"
         ;;
     share/man/man1/*.1.gz)
         mandoc -T lint -W style "$f"
@@ -97,7 +105,7 @@ done
 echo "all installed files pass"
 
 echo "-- the installed program"
-out=$("$prefix/bin/quillan" --version)
+out=$("$prefix/bin/quillan" --version | head -n 1)
 [ "$out" = "Quillan $version" ] || fail "quillan --version printed \"$out\""
 echo "$out"
 # Through the link it finds its own folder: the associations it makes name the real path.
@@ -120,11 +128,60 @@ echo "REGISTER through the link: the registry script and the user's desktop entr
 echo "  the entry passes desktop-file-validate; mimeapps.list names it for the batch file types"
 
 echo "-- the Debian package"
-(cd "$build" && cpack -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log"; fail "cpack failed"; }
-deb=$(ls "$scratch"/package/*.deb)
+scripts/check-versions.sh >/dev/null
+# Built as Debian builds its packages (dpkg-buildpackage, dh, Debian's build flags), from a copy
+# of the tree: the package and its records are written beside the source folder.
+src=$scratch/src/quillan-$version
+mkdir -p "$src"
+git ls-files -z -co --exclude-standard | tar --null --ignore-failed-read -T - -cf - 2>/dev/null | tar -C "$src" -xf -
+jobs=${QUILLAN_JOBS:-$(nproc)}
+(cd "$src" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b) >"$scratch/build.log" 2>&1 ||
+    { tail -n 60 "$scratch/build.log"; fail "dpkg-buildpackage failed"; }
+deb=$scratch/src/quillan_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || fail "dpkg-buildpackage made no $deb"
+ls "$scratch"/src/quillan-dbgsym_"${version}"_*.deb >/dev/null 2>&1 || fail "no debug symbols package"
+echo "built: $(cd "$scratch/src" && ls ./*.deb | sed 's|^\./||' | tr '\n' ' ')"
 dpkg-deb --field "$deb" Package Version Architecture Depends Recommends Suggests
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "$depends" | grep -q 'libqt6widgets6' || fail "the package's dependencies were not computed: $depends"
+# The fast loader uses Qt's private symbols: the package holds to the Qt it was built with.
+echo "$depends" | grep -q 'qt6-base-abi (= ' || fail "the package does not name the Qt it was built with: $depends"
+dpkg-deb --field "$deb" Description | awk 'length > 79 { bad = 1 } END { exit bad }' ||
+    fail "a line of the description is 80 columns or more"
+
+# Debian's hardening, as the compiler was told it and as the programs show it.
+for flag in -fstack-protector-strong -D_FORTIFY_SOURCE=2 -Wl,-z,relro -Wl,-z,now; do
+    grep -q -- "$flag" "$scratch/build.log" || fail "the build did not pass $flag"
+done
+unpacked=$scratch/unpacked
+dpkg-deb -x "$deb" "$unpacked"
+for f in "$unpacked"/usr/lib/quillan/*; do
+    file -b "$f" | grep -q '^ELF' || continue
+    name=${f#"$unpacked"}
+    readelf -h "$f" | grep -q 'Type: *DYN' || fail "$name is not position independent"
+    readelf -d "$f" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' || fail "$name is not bound at load (BIND_NOW)"
+    readelf -lW "$f" | grep -q GNU_RELRO || fail "$name has no read-only relocations"
+    symbols=$(nm -D "$f")
+    protected=no fortified=no
+    echo "$symbols" | grep -q ' U __stack_chk_fail' && protected=yes
+    echo "$symbols" | grep -Eq ' U __[a-z0-9_]+_chk(@|$)' && fortified=yes
+    echo "  $name: PIE, BIND_NOW, RELRO; stack protector: $protected; fortified functions: $fortified"
+done
+symbols=$(nm -D "$unpacked/usr/lib/quillan/quillan")
+echo "$symbols" | grep -q ' U __stack_chk_fail' || fail "quillan has no stack protector"
+echo "$symbols" | grep -Eq ' U __[a-z0-9_]+_chk(@|$)' || fail "quillan calls no fortified function"
+
+# lintian, on the package and its debug symbols: no error and no warning.
+lintian --fail-on error,warning --display-info --tag-display-limit 0 "$scratch"/src/quillan_"${version}"_*.changes \
+    >"$scratch/lintian.log" 2>&1 || { cat "$scratch/lintian.log"; fail "lintian found errors or warnings"; }
+sed -i '/running with root privileges is not recommended/d' "$scratch/lintian.log"
+if [ -s "$scratch/lintian.log" ]; then
+    echo "lintian: no error, no warning; for information:"
+    sed 's/^/  /' "$scratch/lintian.log"
+else
+    echo "lintian: no tags"
+fi
+
 # Its dependencies can be met here (a simulation; nothing is installed on this machine).
 apt-get -s -o DPkg::Lock::Timeout=600 install "$deb" >"$scratch/apt.log" 2>&1 || { cat "$scratch/apt.log"; fail "apt cannot install the package"; }
 grep -q '^Inst quillan ' "$scratch/apt.log" || { cat "$scratch/apt.log"; fail "apt would not install the package"; }
@@ -135,10 +192,56 @@ mkdir -p "$sysroot/var/lib/dpkg/info" "$sysroot/var/lib/dpkg/updates"
 touch "$sysroot/var/lib/dpkg/status"
 dpkg=(dpkg --root="$sysroot" --force-not-root --force-depends --log=/dev/null)
 "${dpkg[@]}" --install "$deb" >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; fail "dpkg could not install the package"; }
-out=$("$sysroot/usr/bin/quillan" --version)
+out=$("$sysroot/usr/bin/quillan" --version | head -n 1)
 [ "$out" = "Quillan $version" ] || fail "the package's quillan --version printed \"$out\""
 echo "installed: /usr/bin/quillan --version: $out"
+# What the desktop's triggers do after an installation: the types and the entries' cache.
+update-mime-database "$sysroot/usr/share/mime" 2>/dev/null
+grep -q '^MimeType=' "$sysroot/usr/share/applications/org.quillan.Quillan.desktop" &&
+    fail "the package's entry declares types: it would be every user's default for them"
+
+# A user of this system, with the package's programs on the PATH, another editor for batch files
+# installed for all, and a display to open files on (xdg-open asks only whether there is one).
+home=$scratch/pkghome
+other=$scratch/other/share
+mkdir -p "$home" "$other/applications"
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >"%s/opened-by-other"\n' "$scratch" >"$scratch/other-editor"
+chmod +x "$scratch/other-editor"
+printf '[Desktop Entry]\nType=Application\nName=Other editor\nExec=%s %%f\nMimeType=text/plain;text/x-msdos-batch;application/x-bat;\n' \
+    "$scratch/other-editor" >"$other/applications/other-editor.desktop"
+update-desktop-database "$other/applications"
+printf '@echo off\r\necho hello\r\n' >"$scratch/some.bat"
+user=(env -u WAYLAND_DISPLAY -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u DBUS_SESSION_BUS_ADDRESS -u KDE_FULL_SESSION
+      -u GNOME_DESKTOP_SESSION_ID -u XDG_CONFIG_DIRS DISPLAY=:99 HOME="$home" XDG_CONFIG_HOME="$home/.config"
+      XDG_DATA_HOME="$home/.local/share" XDG_DATA_DIRS="$sysroot/usr/share:$other" QUILLAN_REGISTRY="$home/registry.reg"
+      QT_QPA_PLATFORM=offscreen PATH="$sysroot/usr/bin:$PATH")
+defaults() {
+    for type in application/x-bat application/x-cmd text/x-msdos-batch; do
+        "${user[@]}" xdg-mime query default "$type"
+    done | sort -u
+}
+[ "$(defaults)" = other-editor.desktop ] || fail "before REGISTER, the defaults are $(defaults | tr '\n' ' ')"
+"${user[@]}" "$sysroot/usr/bin/quillan" REGISTER || fail "the package's quillan REGISTER failed"
+[ ! -e "$home/.local/share/applications/org.quillan.Quillan.desktop" ] ||
+    fail "REGISTER with the package wrote a copy of its entry for the user"
+[ "$(defaults)" = org.quillan.Quillan.desktop ] || fail "after REGISTER, the defaults are $(defaults | tr '\n' ' ')"
+echo "REGISTER with the package: the user's defaults name the package's entry; no copy of it is written"
+"${user[@]}" "$sysroot/usr/bin/quillan" --unregister || fail "the package's quillan --unregister failed"
+[ "$(defaults)" = other-editor.desktop ] || fail "after --unregister, the defaults are $(defaults | tr '\n' ' ')"
+for f in "Register Quillan.Reg" "Register Original BatFile.Reg"; do
+    [ ! -e "$sysroot/usr/lib/quillan/$f" ] || fail "--unregister left $f"
+done
+echo "--unregister: the defaults are the other editor's again"
+"${user[@]}" "$sysroot/usr/bin/quillan" REGISTER || fail "the package's quillan REGISTER failed"
+# Where the program folder can be written (only here: a package's folder is the system's),
+# the stand-in registry's scripts lie in it; on a real system they are not written.
+rm -f "$sysroot/usr/lib/quillan/Register Quillan.Reg" "$sysroot/usr/lib/quillan/Register Original BatFile.Reg"
+
 "${dpkg[@]}" --purge quillan >>"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; fail "dpkg could not remove the package"; }
-left=$(find "$sysroot" -mindepth 1 -not -path "$sysroot/var/lib/dpkg*" \( -type f -o -type l \))
+left=$(find "$sysroot" -mindepth 1 -not -path "$sysroot/var/lib/dpkg*" -not -path "$sysroot/usr/share/mime*" \( -type f -o -type l \))
 [ -z "$left" ] || fail "files left after the removal: $left"
 echo "removed: nothing left"
+"${user[@]}" xdg-open "$scratch/some.bat" || fail "after the removal, xdg-open some.bat failed ($?)"
+[ "$(cat "$scratch/opened-by-other" 2>/dev/null)" = "$scratch/some.bat" ] ||
+    fail "after the removal, xdg-open did not open some.bat with the other editor"
+echo "after the removal, xdg-open some.bat opens it with the other editor"

@@ -77,7 +77,7 @@ timeout 30 wineserver -w >/dev/null 2>&1
 start=$(date +%s)
 install() { timeout 180 wine "$installer" /S </dev/null >>"$out/wine-gui.log" 2>&1; }
 check "the installer ends well" install
-for f in quillan.exe quillan-help.exe Quillan.Hlp Pelnor.exe quillan-run.exe uninstall.exe; do
+for f in quillan.exe quillan-help.exe Quillan.Hlp Pelnor.exe quillan-run.exe NOTICES.txt uninstall.exe; do
     check "installed $f" test -f "$folder/$f"
 done
 check "Start menu entry" test -f "$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Quillan/Quillan.lnk"

@@ -1,6 +1,7 @@
 #include "desktopassociation.h"
 
 #include "registrymodule.h"
+#include "unregister.h"
 
 #include "platform/desktop.h"
 #include "platform/filesystem.h"
@@ -322,7 +323,10 @@ bool RegisterWithDesktop(const platform::Services& services, platform::DesktopFi
     }
 
     const std::string applications = dataDir + "/applications";
-    if (!desktop.makeDirs(applications) || !files.writeFile(applications + "/" + DesktopEntryId, entry, error)) {
+    // A package's entry serves as it is; the user's own installation brings its entry here.
+    const bool systemEntry = SystemEntryServes(services, desktop);
+    if (!systemEntry &&
+        (!desktop.makeDirs(applications) || !files.writeFile(applications + "/" + DesktopEntryId, entry, error))) {
         error = "cannot write " + applications + "/" + DesktopEntryId + ": " + error;
         return false;
     }
@@ -380,7 +384,7 @@ bool RegisterWithDesktop(const platform::Services& services, platform::DesktopFi
     }
 
     // The desktop's cache of which entry takes which type; the defaults work without it.
-    if (desktop.hasTool("update-desktop-database"))
+    if (!systemEntry && desktop.hasTool("update-desktop-database"))
         desktop.runTool({"update-desktop-database", applications}, toolError);
     return true;
 }

@@ -43,6 +43,8 @@ std::string SetDefaultApplications(const std::string& mimeapps, const std::strin
 // Writes the user's desktop entry for this program, the type definitions and the icon unless
 // the system has them, and sets the user's defaults (through xdg-mime when it is installed, else in
 // mimeapps.list directly). False, with the cause, when any of it could not be done.
+// With a package's program (SystemEntryServes, shell/unregister.h) the package's entry serves,
+// and no entry is written for the user.
 bool RegisterWithDesktop(const platform::Services& services, platform::DesktopFiles& desktop, std::string& error);
 
 } // namespace shell

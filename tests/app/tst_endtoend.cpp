@@ -118,7 +118,10 @@ void TestEndToEnd::optionsPrintAndEndWithoutADisplay_data()
     QTest::addColumn<QByteArray>("out");
     QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray("Usage: quillan [FILE]\n");
     QTest::newRow("short help") << QStringList{"-h"} << 0 << QByteArray("quillan REGISTER\n");
-    QTest::newRow("version") << QStringList{"--version"} << 0 << QByteArray("Quillan " QUILLAN_VERSION "\n");
+    QTest::newRow("version") << QStringList{"--version"} << 0 << QByteArray("Quillan " QUILLAN_VERSION "\n"
+                                                                  "Licence: GPL-3.0-or-later <https://www.gnu.org/licenses/gpl-3.0.html>\n"
+                                                                  "This is free software: you are free to change and redistribute it.\n"
+                                                                  "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 void TestEndToEnd::optionsPrintAndEndWithoutADisplay()

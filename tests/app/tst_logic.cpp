@@ -63,6 +63,8 @@ void TestLogic::arguments_data()
     QTest::newRow("help") << QStringList{"--help"} << Mode::Help << "";
     QTest::newRow("short help") << QStringList{"-h"} << Mode::Help << "";
     QTest::newRow("version, rest ignored") << QStringList{"--version", "x"} << Mode::Version << "";
+    QTest::newRow("unregister") << QStringList{"--unregister"} << Mode::Unregister << "";
+    QTest::newRow("unregister in capitals is an option") << QStringList{"--UNREGISTER"} << Mode::BadOption << "--UNREGISTER";
     QTest::newRow("unknown option") << QStringList{"-x.bat"} << Mode::BadOption << "-x.bat";
     QTest::newRow("help in another case is an option") << QStringList{"--HELP"} << Mode::BadOption << "--HELP";
     QTest::newRow("a lone dash is a file") << QStringList{"-"} << Mode::Edit << "-";

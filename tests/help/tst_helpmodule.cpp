@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +109,7 @@ private slots:
     void aboutBoxForm();
     void aboutDirLabelFollowsItsText_data();
     void aboutDirLabelFollowsItsText();
+    void aboutShowsTheNoticesBesideTheProgram();
     void versionText_data();
     void versionText();
     void hiddenTopic_data();
@@ -643,6 +645,46 @@ void TestHelpModule::iconOnTheWindows()
     QVERIFY(colours.size() > 4);
     QCOMPARE(f.window->windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
              picture.convertToFormat(QImage::Format_ARGB32));
+}
+
+// The licences of the libraries built into the Windows program lie beside it; the box links
+// to them there, without taking the focus from OK, and shows nothing where there are none.
+void TestHelpModule::aboutShowsTheNoticesBesideTheProgram()
+{
+    struct ProgramIn : fakes::SystemFileSystem {
+        std::string dir;
+        std::string programDir() const override { return dir; }
+    };
+    QTemporaryDir tmp;
+    fakes::Platform platform;
+    ProgramIn files;
+    files.dir = tmp.path().toStdString();
+    platform::Services s = platform.services();
+    s.files = &files;
+    {
+        frmAbout about(s);
+        QCOMPARE(about.lblNotices, nullptr);
+    }
+    const QString notices = tmp.filePath(QLatin1String(frmAbout::NoticesFileName));
+    {
+        QFile f(notices);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Licences\n\xc2\xa9 the makers\n");
+    }
+    frmAbout about(s);
+    QVERIFY(about.lblNotices);
+    QVERIFY(about.lblNotices->isVisibleTo(&about));
+    QCOMPARE(about.lblNotices->focusPolicy(), Qt::NoFocus);
+    QVERIFY(!(about.lblNotices->textInteractionFlags() & Qt::LinksAccessibleByKeyboard));
+    emit about.lblNotices->linkActivated(QStringLiteral("notices"));
+    auto* box = about.findChild<QDialog*>(QStringLiteral("frmNotices"));
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    auto* view = box->findChild<QPlainTextEdit*>(QStringLiteral("txtNotices"));
+    QVERIFY(view);
+    QVERIFY(view->isReadOnly());
+    QCOMPARE(view->toPlainText(), QStringLiteral("Licences\n\u00a9 the makers\n"));
+    box->close();
 }
 
 QTEST_MAIN(TestHelpModule)

@@ -25,12 +25,14 @@ void writeAll(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-// Every line of the entry but those that name the program.
+// Every line of the entry but those that name the program, and the types: the installed
+// entry declares none, so that installing the program makes it no one's default.
 QStringList linesWithoutProgram(const QByteArray& entry)
 {
     QStringList lines;
     for (const QString& line : QString::fromUtf8(entry).split(u'\n'))
-        if (!line.startsWith(QLatin1String("Exec=")) && !line.startsWith(QLatin1String("TryExec=")))
+        if (!line.startsWith(QLatin1String("Exec=")) && !line.startsWith(QLatin1String("TryExec="))
+            && !line.startsWith(QLatin1String("MimeType=")))
             lines.append(line);
     return lines;
 }
@@ -123,6 +125,7 @@ void TestDesktopAssociation::installedFilesMatch()
     const QByteArray installed = readAll(dir + QLatin1String(shell::DesktopEntryId));
     const QByteArray written = QByteArray::fromStdString(shell::DesktopEntryText("/opt/q/quillan"));
     QCOMPARE(linesWithoutProgram(written), linesWithoutProgram(installed));
+    QVERIFY(!installed.contains("\nMimeType="));
     QVERIFY(written.contains("\nExec=/opt/q/quillan -- %f\n"));
     QVERIFY(written.contains("\nExec=/opt/q/quillan RUN %f\n"));
     QVERIFY(written.contains("\nTryExec=/opt/q/quillan\n"));

@@ -1,0 +1,221 @@
+#include "unregister.h"
+
+#include "desktopassociation.h"
+#include "registrymodule.h"
+
+#include "platform/desktop.h"
+#include "platform/filesystem.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "platform/services.h"
+#include "platform/text/letters.h"
+
+#include <string_view>
+
+namespace shell {
+
+namespace {
+
+std::string trimmed(const std::string& s)
+{
+    const std::size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos)
+        return std::string();
+    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& s)
+{
+    for (const std::string& x : list)
+        if (x == s)
+            return true;
+    return false;
+}
+
+// Removes the file when it holds exactly what this program writes there.
+bool removeIfOurs(platform::FileSystem& files, const std::string& path, const std::string& ours, bool& removed,
+                  std::string& error)
+{
+    removed = false;
+    if (!files.exists(path))
+        return true;
+    std::string bytes;
+    if (!files.readFile(path, bytes, error)) {
+        error = "cannot read " + path + ": " + error;
+        return false;
+    }
+    if (bytes != ours)
+        return true;
+    if (!files.remove(path)) {
+        error = "cannot remove " + path;
+        return false;
+    }
+    removed = true;
+    return true;
+}
+
+bool namesFolder(const std::string& command, const std::string& dir)
+{
+    if (dir.empty())
+        return false;
+    // The edit command REGISTER installs quotes the program's path when it holds a blank.
+    const std::string_view c = !command.empty() && command[0] == '"' ? std::string_view(command).substr(1)
+                                                                      : std::string_view(command);
+    return text::startsWithIgnoringCase(c, dir);
+}
+
+} // namespace
+
+bool SystemEntryServes(const platform::Services& services, const platform::DesktopFiles& desktop)
+{
+    const std::string program = ProgramExecutablePath(services);
+    for (std::string dir : desktop.systemDataDirs()) {
+        while (dir.size() > 1 && dir.back() == '/')
+            dir.pop_back();
+        const std::size_t slash = dir.rfind('/');
+        if (slash == std::string::npos)
+            continue;
+        const std::string prefix = dir.substr(0, slash + 1);
+        if (program.compare(0, prefix.size(), prefix) == 0 &&
+            services.files->exists(dir + "/applications/" + DesktopEntryId))
+            return true;
+    }
+    return false;
+}
+
+std::string RemoveApplication(const std::string& mimeapps, const std::string& desktopId,
+                              const std::vector<std::string>& types)
+{
+    std::string out;
+    bool inSection = false;
+    std::size_t start = 0;
+    while (start < mimeapps.size()) {
+        std::size_t nl = mimeapps.find('\n', start);
+        const bool lastLine = nl == std::string::npos;
+        if (lastLine)
+            nl = mimeapps.size();
+        const std::string line = mimeapps.substr(start, nl - start);
+        start = nl + 1;
+        const std::string t = trimmed(line);
+        if (!t.empty() && t.front() == '[')
+            inSection = t == "[Default Applications]" || t == "[Added Associations]";
+        const std::size_t eq = line.find('=');
+        if (inSection && eq != std::string::npos && t.front() != '#' && contains(types, trimmed(line.substr(0, eq)))) {
+            const std::string value = trimmed(line.substr(eq + 1));
+            std::string kept;
+            bool dropped = false;
+            std::size_t from = 0;
+            while (from <= value.size()) {
+                std::size_t semi = value.find(';', from);
+                if (semi == std::string::npos)
+                    semi = value.size();
+                const std::string id = trimmed(value.substr(from, semi - from));
+                if (id == desktopId)
+                    dropped = true;
+                else if (!id.empty())
+                    kept += id + ";";
+                from = semi + 1;
+            }
+            if (dropped) {
+                if (!kept.empty()) {
+                    const bool cr = !line.empty() && line.back() == '\r';
+                    out += trimmed(line.substr(0, eq)) + "=" + kept + (cr ? "\r" : "") + "\n";
+                }
+                continue;
+            }
+        }
+        out += line;
+        if (!lastLine)
+            out += '\n';
+    }
+    return out;
+}
+
+bool UnregisterFromDesktop(const platform::Services& services, platform::DesktopFiles& desktop, std::string& error)
+{
+    platform::FileSystem& files = *services.files;
+    const std::string dataDir = desktop.userDataDir();
+    const std::string configDir = desktop.userConfigDir();
+    if (dataDir.empty() || configDir.empty()) {
+        error = "there is no home folder that holds the desktop's settings";
+        return false;
+    }
+
+    // The entry REGISTER writes names the program by its path; one of that name is ours
+    // whichever installation wrote it.
+    const std::string applications = dataDir + "/applications";
+    const std::string entry = applications + "/" + DesktopEntryId;
+    bool entryRemoved = false;
+    if (files.exists(entry)) {
+        std::string bytes;
+        if (!files.readFile(entry, bytes, error)) {
+            error = "cannot read " + entry + ": " + error;
+            return false;
+        }
+        if (bytes.find("\nName=Quillan\n") != std::string::npos) {
+            if (!files.remove(entry)) {
+                error = "cannot remove " + entry;
+                return false;
+            }
+            entryRemoved = true;
+        }
+    }
+
+    bool typesRemoved = false;
+    bool iconRemoved = false;
+    if (!removeIfOurs(files, dataDir + "/mime/packages/" + MimePackageName, MimePackageText(), typesRemoved, error) ||
+        !removeIfOurs(files, dataDir + "/icons/hicolor/scalable/apps/quillan.svg", IconSvgText(), iconRemoved, error))
+        return false;
+
+    const std::string list = configDir + "/mimeapps.list";
+    if (files.exists(list)) {
+        std::string old;
+        if (!files.readFile(list, old, error)) {
+            error = "cannot read " + list + ": " + error;
+            return false;
+        }
+        const std::string next = RemoveApplication(old, DesktopEntryId, BatchMimeTypes());
+        if (next != old && !files.writeFile(list, next, error)) {
+            error = "cannot write " + list + ": " + error;
+            return false;
+        }
+    }
+
+    // The desktop's caches follow; the files above decide without them.
+    std::string toolError;
+    if (typesRemoved && desktop.hasTool("update-mime-database"))
+        desktop.runTool({"update-mime-database", dataDir + "/mime"}, toolError);
+    if (entryRemoved && desktop.hasTool("update-desktop-database"))
+        desktop.runTool({"update-desktop-database", applications}, toolError);
+    return true;
+}
+
+bool UndoBatAssociation(const platform::Services& services, std::string& error)
+{
+    platform::FileSystem& files = *services.files;
+    const std::string dir = files.programDir();
+    const std::string backup = dir + files.separator() + BackupScriptName;
+    if (!files.exists(backup))
+        return true;   // this program never changed the association from here
+    std::string editCommand;
+    if (GetRegString(*services.registry, EditCommandKey, "", editCommand) && namesFolder(editCommand, dir)) {
+        const std::string editor = services.registry->editorProgram();
+        if (editor.empty()) {
+            error = "there is no registry editor to put the earlier association back";
+            return false;
+        }
+        if (!services.processes->startAndWait(editor + " /s \"" + BackupScriptName + "\"", dir, error)) {
+            error = "the registry editor did not import " + backup + ": " + error;
+            return false;
+        }
+    }
+    // Kept, the backup would be taken for the association of before at the next REGISTER.
+    const std::string script = dir + files.separator() + AssociationScriptName;
+    if (!files.remove(backup) || (files.exists(script) && !files.remove(script))) {
+        error = "cannot remove the registry scripts in " + dir;
+        return false;
+    }
+    return true;
+}
+
+} // namespace shell
