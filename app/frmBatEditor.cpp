@@ -175,6 +175,7 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
     wireHelpMenu();
     wireSearchMenu();
     wireViewMenu();
+    wireRecovery();
     setProgramIcon();
     tmrClipboard->start();
 
@@ -314,6 +315,8 @@ bool frmBatEditor::Load()
     case commandline::Mode::BadOption:
         break;
     }
+    if (cmd.mode != commandline::Mode::Run)
+        offerRecovery();
 
     restorePlacement();
     // A run that ends at once leaves the settings as they were; a window that opens keeps the
@@ -423,6 +426,7 @@ void frmBatEditor::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    dropRecovery();
     savePlacement();
     HelpQuitOnClose();
     event->accept();

@@ -53,6 +53,29 @@ int QtMessageBoxes::show(QWidget* parent, const QString& text, int style, const 
     return buttons == mb::YesNo ? mb::No : mb::Ok;
 }
 
+int QtMessageBoxes::choose(QWidget* parent, const QString& text, const QStringList& buttons, int defaultIndex,
+                           int escapeIndex, int icon, const QString& title)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setIcon(icon == mb::Critical      ? QMessageBox::Critical
+                : icon == mb::Question    ? QMessageBox::Question
+                : icon == mb::Exclamation ? QMessageBox::Warning
+                : icon == mb::Information ? QMessageBox::Information
+                                          : QMessageBox::NoIcon);
+    QList<QPushButton*> made;
+    for (const QString& caption : buttons)
+        made.append(box.addButton(caption, QMessageBox::ActionRole));
+    if (defaultIndex >= 0 && defaultIndex < made.size())
+        box.setDefaultButton(made.at(defaultIndex));
+    if (escapeIndex >= 0 && escapeIndex < made.size())
+        box.setEscapeButton(made.at(escapeIndex));
+    box.exec();
+    const int chosen = int(made.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
+    return chosen >= 0 ? chosen : escapeIndex;
+}
+
 QString QtFileDialogs::toolkitFilter(const QString& filter)
 {
     const QStringList parts = filter.split(u'|');
