@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -93,10 +94,18 @@ QString QtFileDialogs::toolkitFilter(const QString& filter)
 
 std::optional<QFont> QtFontDialogs::show(QWidget* parent, const QFont& initial, const QString& title)
 {
+    // The dialog lists the families under the names the system has them by; started on a name
+    // it does not list (a family the system stands another in for), it would start on its first
+    // family, and OK alone would change the font.
+    QFont start = initial;
+    start.setFamilies({QFontInfo(initial).family()});
     bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, initial, parent, title);
+    QFont font = QFontDialog::getFont(&ok, start, parent, title);
     if (!ok)
         return std::nullopt;
+    // Its sizes are whole points: the size it showed for a fraction of one stands for that.
+    if (initial.pointSizeF() > 0 && font.pointSizeF() == qreal(qRound(initial.pointSizeF())))
+        font.setPointSizeF(initial.pointSizeF());
     return font;
 }
 
