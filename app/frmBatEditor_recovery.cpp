@@ -3,6 +3,7 @@
 // start, the files that editors which ended without either left behind are offered in turn.
 #include "frmBatEditor.h"
 
+#include "editor/bulkload.h"
 #include "platform/environment.h"
 #include "platform/privatefiles.h"
 #include "platform/ui.h"
@@ -52,12 +53,23 @@ void frmBatEditor::writeRecovery()
 {
     if (!m_recovery || !isDirty())
         return;
-    // The one copy made here is the widget's raw text; the thread makes the editor text of it.
+    // The one copy made here is the widget's raw text, into the room the last one left where
+    // the fast reader is there; the thread makes the editor text of it.
     recovery::State state;
     state.fileName = BatchFilename();
     state.codePageNumber = m_codePageNumber;
     state.lineEnds = m_document.lineEnds();
-    state.text = txtEditor->document()->toRawText();
+    const QTextDocument* document = txtEditor->document();
+    bulkload::RawReader reader(document, 0);
+    if (reader.valid()) {
+        state.text = m_recovery->takeSpare();
+        state.text.resize(0);
+        const int end = document->characterCount() - 1;   // the last separator is not text
+        for (QStringView run = reader.next(end); !run.isEmpty(); run = reader.next(end))
+            state.text.append(run);
+    } else {
+        state.text = document->toRawText();
+    }
     m_recovery->save(std::move(state), m_document.codePage(), recovery::Writer::Form::Widget);
 }
 

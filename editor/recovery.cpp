@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <utility>
 
 namespace recovery {
 
@@ -228,6 +229,12 @@ void Writer::flush()
     m_idle.wait(lock, [this] { return !m_busy && !m_pending && !m_removePending; });
 }
 
+QString Writer::takeSpare()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::exchange(m_spare, QString());
+}
+
 std::string Writer::path() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -274,8 +281,11 @@ void Writer::run()
 
 void Writer::write(Job job)
 {
-    if (job.form == Form::Widget)
-        job.state.text = editortext::fromWidget(job.state.text);
+    QString raw;
+    if (job.form == Form::Widget) {
+        raw = std::move(job.state.text);
+        job.state.text = editortext::fromWidget(raw);
+    }
     const QByteArray bytes = encode(job.state, job.page);
     job.state.text.clear();
     std::string error;
@@ -299,6 +309,7 @@ void Writer::write(Job job)
     const bool ok = !m_stem.empty()
         && platform::writeOwnerOnlyFile(m_stem + Suffix, std::string(bytes.constData(), std::size_t(bytes.size())), error);
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_spare = std::move(raw);
     if (ok) {
         m_path = m_stem + Suffix;
         m_error.clear();
@@ -317,6 +328,7 @@ void Writer::removeFile()
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_path.clear();
+    m_spare = QString();
 }
 
 // ---------------------------------------------------------------- the files that wait

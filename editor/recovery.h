@@ -81,6 +81,10 @@ public:
     void remove();
     // Waits until the thread has done all that was queued.
     void flush();
+    // The widget-form text of the last write, done with: its room, reused for the next
+    // snapshot, spares the window's thread the allocation of a text of that size. Empty when
+    // there is none.
+    QString takeSpare();
 
     // The file and its lock; empty before the first write, and again after a removal.
     std::string path() const;
@@ -107,6 +111,7 @@ private:
     bool m_stop = false;
     std::string m_path;
     std::string m_error;
+    QString m_spare;
     int m_writes = 0;
     std::thread m_thread;
 };
