@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cwchar>
 #include <random>
 
@@ -80,7 +79,8 @@ bool writeOwnerOnlyFile(const std::string& path, const std::string& bytes, std::
     }
     bool ok = true;
     for (std::size_t done = 0; ok && done < bytes.size();) {
-        const DWORD chunk = DWORD((std::min)<std::size_t>(bytes.size() - done, 1u << 30));
+        const std::size_t left = bytes.size() - done;
+        const DWORD chunk = DWORD(left < (1u << 30) ? left : (1u << 30));
         DWORD written = 0;
         ok = WriteFile(file, bytes.data() + done, chunk, &written, nullptr) && written > 0;
         done += written;
