@@ -65,6 +65,23 @@ bool endsWithoutWindow(Mode mode)
     return false;
 }
 
+bool isToolkitOption(const QString& word)
+{
+    // The toolkit takes its options with one dash or two.
+    static const char* const options[] = {
+        "platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger", "qwindowgeometry",
+        "geometry", "qwindowicon", "icon", "qwindowtitle", "title", "reverse", "session", "display", "name",
+        "dialogs", "style", "stylesheet", "widgetcount", "nograb", "dograb", "sync", "fontengine", "testability",
+        "visual", "ncols", "cmap", "qdevicepixelratio"};
+    if (!word.startsWith(u'-'))
+        return false;
+    const QString name = word.mid(word.startsWith(QLatin1String("--")) ? 2 : 1);
+    for (const char* option : options)
+        if (name == QLatin1String(option))
+            return true;
+    return false;
+}
+
 QString usageText()
 {
     return QStringLiteral(

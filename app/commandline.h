@@ -27,6 +27,10 @@ Parsed parseArguments(const QStringList& words);
 // The modes that print their text and end, or only register: they need no window, and no display.
 bool endsWithoutWindow(Mode mode);
 
+// An option of the toolkit's own (-platform, -style, --display...), which it takes from the
+// command line once the GUI starts; any other option is the program's to refuse before that.
+bool isToolkitOption(const QString& word);
+
 // The text of --help and of --version, each ending with a line break.
 QString usageText();
 QString versionText();

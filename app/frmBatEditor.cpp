@@ -175,6 +175,7 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
     wireHelpMenu();
     wireSearchMenu();
     wireViewMenu();
+    wireRecovery();
     setProgramIcon();
     tmrClipboard->start();
 
@@ -315,6 +316,8 @@ bool frmBatEditor::Load()
     case commandline::Mode::BadOption:
         break;
     }
+    if (cmd.mode != commandline::Mode::Run)
+        offerRecovery();
 
     restorePlacement();
     // A run that ends at once leaves the settings as they were; a window that opens keeps the
@@ -426,6 +429,7 @@ void frmBatEditor::closeEvent(QCloseEvent* event)
         m_closingAnyway = true;
         m_services.processes->letRunGo();
     }
+    dropRecovery();
     savePlacement();
     HelpQuitOnClose();
     event->accept();

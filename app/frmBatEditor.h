@@ -8,18 +8,21 @@
 //   frmBatEditor_help.cpp        Help menu, F1 and What's This
 //   frmBatEditor_search.cpp      Search menu: find, replace, go to line
 //   frmBatEditor_view.cpp        View menu, the editor's options, recent files, drops, status bar
+//   frmBatEditor_recovery.cpp    the recovery file of the unsaved text, and the offer at start
 
 #include "app/commandline.h"
 #include "app/help.h"
 #include "editor/batchedit.h"
 #include "editor/document.h"
 #include "editor/frmFind.h"
+#include "editor/recovery.h"
 #include "editor/search.h"
 #include "editor/statusfields.h"
 #include "platform/commondialog.h"
 #include "platform/processes.h"
 #include "platform/services.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QRect>
 #include <QString>
@@ -179,6 +182,11 @@ public:
     // The program's help, while this window lives.
     help::Help& help() { return m_help; }
 
+    // The writer of this window's recovery file; none where the environment names no folder.
+    recovery::Writer* recoveryWriter() const { return m_recovery.get(); }
+    // What the recovery timer does when it runs out: the unsaved text to the recovery file.
+    void writeRecovery();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -277,6 +285,17 @@ private:
     QMenu* m_codePageMenu = nullptr;
     QString m_codePageNumber;
     void wireHelpMenu();
+
+    // Crash recovery
+    void wireRecovery();
+    void offerRecovery();
+    void restoreRecovered(const recovery::State& state);
+    void recoveryTextChanged();
+    // The document became unmodified (saved, read, new), or is closed: no text to keep.
+    void dropRecovery();
+    std::unique_ptr<recovery::Writer> m_recovery;
+    QTimer* tmrRecovery = nullptr;
+    QElapsedTimer m_recoveryWaiting;   // since the first change the timer has not yet written
 
     platform::Services m_services;
     commandline::Parsed m_command;

@@ -137,7 +137,7 @@ bool frmBatEditor::CloseDuringWait()
         this,
         run ? QStringLiteral("A batch file is running. Quillan closes when it ends.")
             : QStringLiteral("A DOS session is being recorded. Quillan closes when it ends."),
-        buttons, QStringLiteral("Quillan"));
+        buttons, 0, 0, platform::mb::Question, QStringLiteral("Quillan"));
     m_askingClose = false;
     const QString chosen = buttons.value(answer, buttons.first());
     if (!isWaiting())

@@ -89,7 +89,11 @@ void frmBatEditor::wireViewMenu()
 
     connect(txtEditor, &QPlainTextEdit::cursorPositionChanged, this, &frmBatEditor::updateCaretStatus);
     connect(txtEditor, &QPlainTextEdit::selectionChanged, this, &frmBatEditor::updateCaretStatus);
-    m_document.setModifiedObserver([this](bool modified) { m_status->setModified(modified); });
+    m_document.setModifiedObserver([this](bool modified) {
+        m_status->setModified(modified);
+        if (!modified)
+            dropRecovery();
+    });
     updateCaretStatus();
     updateFileStatus();
 }

@@ -81,10 +81,12 @@ int endWithoutWindow(const commandline::Parsed& cmd)
 
 int main(int argc, char* argv[])
 {
-    // An option the toolkit does not take for its own (-style, -platform...) is ours to refuse,
-    // once the toolkit has removed its own.
-    const commandline::Mode early = commandline::parseArguments(rawArguments(argc, argv)).mode;
-    if (early != commandline::Mode::BadOption && commandline::endsWithoutWindow(early)) {
+    // An option the toolkit takes for its own (-style, -platform...) is left to it, and what
+    // follows it is read once the toolkit has removed it; any other is refused here, before
+    // anything needs a display.
+    const commandline::Parsed early = commandline::parseArguments(rawArguments(argc, argv));
+    if (commandline::endsWithoutWindow(early.mode)
+        && (early.mode != commandline::Mode::BadOption || !commandline::isToolkitOption(early.fileName))) {
         QCoreApplication app(argc, argv);
         return endWithoutWindow(commandline::parseArguments(QCoreApplication::arguments().mid(1)));
     }

@@ -38,9 +38,18 @@ public:
     virtual ~MessageBoxes() = default;
     // Shows a modal message box; style is a button code plus an icon code. Returns the answer.
     virtual int show(QWidget* parent, const QString& text, int style, const QString& title) = 0;
-    // Shows a modal question with buttons of these captions, the first the default; Esc and the
-    // close box answer as the first does. Returns the index of the button pressed.
-    virtual int choose(QWidget* parent, const QString& text, const QStringList& buttons, const QString& title) = 0;
+    // A question whose answers are buttons of its own (captions with their access keys, in
+    // order). Returns the index of the one chosen: Enter chooses defaultIndex, Esc and the
+    // close box escapeIndex. This fallback asks through show(), the first three buttons
+    // standing as Yes, No and Cancel.
+    virtual int choose(QWidget* parent, const QString& text, const QStringList& buttons, int defaultIndex,
+                       int escapeIndex, int icon, const QString& title)
+    {
+        Q_UNUSED(defaultIndex);
+        const int answer = show(parent, text, (buttons.size() > 2 ? mb::YesNoCancel : mb::YesNo) | icon, title);
+        return answer == mb::Yes ? 0 : answer == mb::No ? 1 : answer == mb::Cancel && buttons.size() > 2 ? 2
+                                                                                                    : escapeIndex;
+    }
 };
 
 // What one showing of a file dialog is asked to do.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -53,22 +54,27 @@ int QtMessageBoxes::show(QWidget* parent, const QString& text, int style, const 
     return buttons == mb::YesNo ? mb::No : mb::Ok;
 }
 
-int QtMessageBoxes::choose(QWidget* parent, const QString& text, const QStringList& buttons, const QString& title)
+int QtMessageBoxes::choose(QWidget* parent, const QString& text, const QStringList& buttons, int defaultIndex,
+                           int escapeIndex, int icon, const QString& title)
 {
     QMessageBox box(parent);
     box.setWindowTitle(title);
     box.setText(text);
-    box.setIcon(QMessageBox::Question);
+    box.setIcon(icon == mb::Critical      ? QMessageBox::Critical
+                : icon == mb::Question    ? QMessageBox::Question
+                : icon == mb::Exclamation ? QMessageBox::Warning
+                : icon == mb::Information ? QMessageBox::Information
+                                          : QMessageBox::NoIcon);
     QList<QPushButton*> made;
     for (const QString& caption : buttons)
-        made.append(box.addButton(caption, made.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::ActionRole));
-    if (!made.isEmpty()) {
-        box.setDefaultButton(made.first());
-        box.setEscapeButton(made.first());
-    }
+        made.append(box.addButton(caption, QMessageBox::ActionRole));
+    if (defaultIndex >= 0 && defaultIndex < made.size())
+        box.setDefaultButton(made.at(defaultIndex));
+    if (escapeIndex >= 0 && escapeIndex < made.size())
+        box.setEscapeButton(made.at(escapeIndex));
     box.exec();
-    const qsizetype index = made.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
-    return index < 0 ? 0 : int(index);
+    const int chosen = int(made.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
+    return chosen >= 0 ? chosen : escapeIndex;
 }
 
 QString QtFileDialogs::toolkitFilter(const QString& filter)
@@ -88,10 +94,18 @@ QString QtFileDialogs::toolkitFilter(const QString& filter)
 
 std::optional<QFont> QtFontDialogs::show(QWidget* parent, const QFont& initial, const QString& title)
 {
+    // The dialog lists the families under the names the system has them by; started on a name
+    // it does not list (a family the system stands another in for), it would start on its first
+    // family, and OK alone would change the font.
+    QFont start = initial;
+    start.setFamilies({QFontInfo(initial).family()});
     bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, initial, parent, title);
+    QFont font = QFontDialog::getFont(&ok, start, parent, title);
     if (!ok)
         return std::nullopt;
+    // Its sizes are whole points: the size it showed for a fraction of one stands for that.
+    if (initial.pointSizeF() > 0 && font.pointSizeF() == qreal(qRound(initial.pointSizeF())))
+        font.setPointSizeF(initial.pointSizeF());
     return font;
 }
 

@@ -57,6 +57,7 @@ private slots:
     void registerModeEndsAtOnceWithoutAWindow();
     void optionsPrintAndEndWithoutADisplay_data();
     void optionsPrintAndEndWithoutADisplay();
+    void unknownOptionIsRefused_data();
     void unknownOptionIsRefused();
 };
 
@@ -148,16 +149,37 @@ void TestEndToEnd::optionsPrintAndEndWithoutADisplay()
     QVERIFY(!QFile::exists(box.programDir + QStringLiteral("/Register Quillan.Reg")));
 }
 
+void TestEndToEnd::unknownOptionIsRefused_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("display");
+    QTest::addColumn<QByteArray>("refused");
+    QTest::newRow("with a display") << QStringList{"-x.bat"} << true << QByteArray("-x.bat");
+    QTest::newRow("without a display") << QStringList{"--bogus"} << false << QByteArray("--bogus");
+    QTest::newRow("after a toolkit option") << QStringList{"-style", "fusion", "--bogus"} << true
+                                            << QByteArray("--bogus");
+}
+
 void TestEndToEnd::unknownOptionIsRefused()
 {
+    QFETCH(QStringList, args);
+    QFETCH(bool, display);
+    QFETCH(QByteArray, refused);
     Sandbox box;
+    if (!display) {
+        box.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        box.env.remove(QStringLiteral("DISPLAY"));
+        box.env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    }
     QProcess p;
     p.setProcessEnvironment(box.env);
     p.setStandardInputFile(QProcess::nullDevice());
-    p.start(box.programDir + QStringLiteral("/quillan"), {QStringLiteral("-x.bat")});
+    p.start(box.programDir + QStringLiteral("/quillan"), args);
     QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 2);
-    QVERIFY(p.readAllStandardError().contains("unknown option -x.bat"));
+    const QByteArray error = p.readAllStandardError();
+    QVERIFY2(error.contains("unknown option " + refused), error.constData());
     QVERIFY(!QFile::exists(box.settingsFile()));
 }
 

@@ -36,11 +36,14 @@ int MessageBoxes::show(QWidget*, const QString& text, int style, const QString& 
     return answers.isEmpty() ? platform::mb::Ok : answers.takeFirst();
 }
 
-int MessageBoxes::choose(QWidget*, const QString& text, const QStringList& buttons, const QString& title)
+int MessageBoxes::choose(QWidget*, const QString& text, const QStringList& buttons, int, int escapeIndex, int icon,
+                         const QString& title)
 {
-    asked.append({text, -1, title});
+    asked.append({text, icon, title});
     offered.append(buttons);
-    return choices.isEmpty() ? 0 : choices.takeFirst();
+    if (!choices.isEmpty())
+        return choices.takeFirst();
+    return answers.isEmpty() ? escapeIndex : answers.takeFirst();
 }
 
 std::optional<QString> FileDialogs::show(QWidget*, const platform::FileDialogRequest& request)

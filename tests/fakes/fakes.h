@@ -48,11 +48,13 @@ public:
     QList<int> answers;            // given in order; Ok (1) when the script has run out
     QList<AskedMessage> asked;
     int show(QWidget*, const QString& text, int style, const QString& title) override;
-    // Questions with buttons of their own: asked too (with style -1), answered from choices by
-    // index, the first button when the script has run out; offered holds each one's buttons.
+    // Questions with buttons of their own: asked too (with their icon as the style), answered by
+    // the index of a button, from choices, else from answers, else as Esc answers;
+    // offered holds each one's buttons.
     QList<int> choices;
     QList<QStringList> offered;
-    int choose(QWidget*, const QString& text, const QStringList& buttons, const QString& title) override;
+    int choose(QWidget*, const QString& text, const QStringList& buttons, int defaultIndex, int escapeIndex,
+               int icon, const QString& title) override;
 };
 
 class FileDialogs : public platform::FileDialogs {

@@ -109,6 +109,9 @@ void tst_RunE2E::requestToEndCancelsTheParameters()
         f.write("echo %1\r\n");   // asks for parameters
     }
     const QString store = dir.filePath("registry.reg"), rec = dir.filePath("rec");
+    // The association step of the start writes its scripts beside the program.
+    const QString programDir = dir.filePath("program");
+    QVERIFY(fakes::copyProgramFolder(programDir));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", dir.filePath("home"));
     env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
@@ -121,7 +124,7 @@ void tst_RunE2E::requestToEndCancelsTheParameters()
     p.setProcessEnvironment(env);
     p.setStandardInputFile(QProcess::nullDevice());
     p.setWorkingDirectory(dir.path());
-    p.start(QStringLiteral(QUILLAN_BIN_DIR) + "/quillan", {"RUN", file});
+    p.start(programDir + "/quillan", {"RUN", file});
     QVERIFY(p.waitForStarted(60000));
     // The store is made by the first step of the load, once the program listens for requests;
     // the dialog comes next, and a request waiting then is taken up as soon as it shows.
@@ -130,6 +133,8 @@ void tst_RunE2E::requestToEndCancelsTheParameters()
     QVERIFY2(p.waitForFinished(60000), "the request to end was not taken up");
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
+    // The association step wrote its scripts into the copy, not into the build.
+    QVERIFY(QFile::exists(programDir + "/Register Quillan.Reg"));
     // As after Cancel: nothing was written or run.
     QVERIFY(!QFile::exists(rec + ".txt"));
     QVERIFY(!QFile::exists(dir.filePath("quillan.bat")));

@@ -68,6 +68,24 @@ TopicWindow::TopicWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     });
 }
 
+void TopicWindow::placeOnce()
+{
+    if (m_placed)
+        return;
+    m_placed = true;
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The frame is not known before the window is shown: room is left for one.
+    const QMargins frame(8, 32, 8, 8);
+    const QRect area = screen->availableGeometry().marginsRemoved(frame);
+    const QSize size = this->size().boundedTo(area.size());
+    resize(size);
+    move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2);
+}
+
 void TopicWindow::showTopic(const helpfile::HelpFile& book, const helpfile::Topic& topic, bool remember)
 {
     if (remember && m_topic && m_topic != topic.id)
@@ -367,6 +385,7 @@ void Viewer::showTopic(int id)
     } else {
         m_window->showTopic(m_book, *topic);
     }
+    m_window->placeOnce();
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

@@ -40,6 +40,9 @@ public:
     QString topicTitle() const { return m_title; }
     QString message() const { return m_message; }
     QTextBrowser* text() const { return m_text; }
+    // Before the first showing: wholly on the screen under the pointer (where the editor that
+    // asked is, as a rule), centred there, and no larger than its work area.
+    void placeOnce();
 
 signals:
     void topicWanted(int id);
@@ -58,6 +61,7 @@ private:
     QString m_title;
     QString m_message;
     QList<int> m_history;
+    bool m_placed = false;
 };
 
 // The keyword index: typing in the box moves to the first keyword that begins with it.
