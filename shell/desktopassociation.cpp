@@ -344,6 +344,16 @@ bool RegisterWithDesktop(const platform::Services& services, platform::DesktopFi
         error = "there is no home folder to keep the desktop's settings in";
         return false;
     }
+    // The user's choices, looked at before anything is written: a read-only list is the user's
+    // word that it stays as it is, and a link stays a link (xdg-mime would put a file in its place).
+    const std::string list = configDir + "/mimeapps.list";
+    if (!desktop.makeDirs(configDir)) {
+        error = "cannot make the folder " + configDir;
+        return false;
+    }
+    const std::string target = desktop.writeTarget(list, error);
+    if (target.empty())
+        return false;
 
     const std::string applications = dataDir + "/applications";
     if (!desktop.makeDirs(applications) || !files.writeFile(applications + "/" + DesktopEntryId, entry, error)) {
@@ -384,16 +394,6 @@ bool RegisterWithDesktop(const platform::Services& services, platform::DesktopFi
         }
     }
 
-    // The user's choices: a read-only list is the user's word that it stays as it is, and a
-    // link stays a link (xdg-mime would put a file in its place).
-    const std::string list = configDir + "/mimeapps.list";
-    if (!desktop.makeDirs(configDir)) {
-        error = "cannot make the folder " + configDir;
-        return false;
-    }
-    const std::string target = desktop.writeTarget(list, error);
-    if (target.empty())
-        return false;
     const std::vector<std::string>& types = BatchMimeTypes();
     std::vector<std::string> command = {"xdg-mime", "default", DesktopEntryId};
     command.insert(command.end(), types.begin(), types.end());

@@ -383,6 +383,7 @@ void TestDesktopAssociation::choicesFileLeftAsTheUserMadeIt()
                  error.c_str());
         QCOMPARE(readAll(file), made ? mine : QByteArray("<missing>"));
         QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("nowhere"))));
+        QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("data"))));   // nothing written at all
         struct stat st {};
         if (made) {
             QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);

@@ -280,13 +280,12 @@ void TestRegister::registerRefusesWhatItCannotDoExactly()
     QCOMPARE(runQuillan(QStringLiteral("REGISTER"), false, &noTools, &errors), 1);
     QVERIFY2(errors.contains("the desktop's handler for batch files was not set") && errors.contains(cause.toUtf8()),
              errors.constData());
-    const QString entry = m_tmp->filePath(QStringLiteral("data/applications/org.quillan.Quillan.desktop"));
+    // Refused before anything is written.
+    QVERIFY(!QFile::exists(m_tmp->filePath(QStringLiteral("data"))));
     if (what == QLatin1String("read-only")) {
         QFile l(m_tmp->filePath(QStringLiteral("config/mimeapps.list")));
         QVERIFY(l.open(QIODevice::ReadOnly));
         QCOMPARE(l.readAll(), QByteArray("[Default Applications]\ntext/plain=ed.desktop;\n"));
-    } else {
-        QVERIFY(!QFile::exists(entry));
     }
 }
 
