@@ -341,16 +341,15 @@ void frmBatEditor::restorePlacement()
     r.moveTop(avail.top() + (avail.height() - r.height()) / 2);
 
     platform::Settings& settings = *m_services.settings;
-    auto stored = [&](const char* key, int currentPx) {
+    auto stored = [&](const char* key, placement::Kind kind, int currentPx) {
         const QString def = placement::formatStored(float(forms::toTwips(currentPx, dpi)));
         const QString text = settings.get(AppTitle, QStringLiteral("Window"), QString::fromLatin1(key), def);
-        const std::optional<float> v = placement::parseStored(text);
-        return v ? forms::toPixels(*v, dpi) : currentPx;
+        return placement::storedPixels(text, kind, dpi).value_or(currentPx);
     };
-    r.moveTop(stored("Top", r.top()));
-    r.moveLeft(stored("Left", r.left()));
-    r.setHeight(stored("Height", r.height()));
-    r.setWidth(stored("Width", r.width()));
+    r.moveTop(stored("Top", placement::Kind::Place, r.top()));
+    r.moveLeft(stored("Left", placement::Kind::Place, r.left()));
+    r.setHeight(stored("Height", placement::Kind::Size, r.height()));
+    r.setWidth(stored("Width", placement::Kind::Size, r.width()));
 
     QList<QRect> screens;
     for (QScreen* sc : QGuiApplication::screens())

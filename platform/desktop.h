@@ -22,6 +22,12 @@ public:
     // Makes the folder and the folders above it; true when it is there afterwards.
     virtual bool makeDirs(const std::string& dir) = 0;
 
+    // Where the user's settings file at path is to be written: path itself, or, when path is a
+    // symbolic link, the file the link leads to (written anew when it does not exist yet, so the
+    // link stays). "" with the cause, naming path, when it must be left alone: it is read-only,
+    // not an ordinary file, or a link to a file whose folder does not exist.
+    virtual std::string writeTarget(const std::string& path, std::string& error) const = 0;
+
     // Whether the tool (xdg-mime, update-mime-database...) is on the PATH.
     virtual bool hasTool(const std::string& name) const = 0;
     // Runs the tool with its arguments (words[0] is its name), with no input and no window,

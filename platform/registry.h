@@ -30,6 +30,15 @@ public:
     // The first word of the registry editor's command line, quoted where it needs it;
     // empty when the editor cannot be named safely.
     virtual std::string editorProgram() const = 0;
+
+    // Whether the association's scripts may be written into the program folder. Where the
+    // registry is a stand-in, not into a folder that belongs to an installation for all users:
+    // the files would belong to no package. Windows keeps them beside the program, as always.
+    virtual bool mayWriteScriptsIn(const std::string& programDir) const
+    {
+        (void)programDir;
+        return true;
+    }
 };
 
 } // namespace platform

@@ -24,7 +24,7 @@ void EnsureBatAssociation(const platform::Services& services)
         return;
 
     const std::string editor = services.registry->editorProgram();
-    if (editor.empty())
+    if (editor.empty() || !services.registry->mayWriteScriptsIn(programDir))
         return;
     // Without a backup the association found now could never be restored; without a fresh
     // script the editor would import whatever older file of that name lies there.

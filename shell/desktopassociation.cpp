@@ -145,6 +145,21 @@ const std::vector<std::string>& BatchMimeTypes()
     return types;
 }
 
+const char* UnnameablePath(const std::string& path)
+{
+    if (path.empty())
+        return "it is empty";
+    if (!isUtf8(path))
+        return "it is not UTF-8 text, which a desktop entry must be";
+    if (hasControl(path))
+        return "it holds a control character, such as a line break";
+    // Written as the format asks, a % is doubled; launchers built on GLib look the program up
+    // by the line's first word before they undo that, and find nothing.
+    if (path.find('%') != std::string::npos)
+        return "it holds a %, and desktops built on GLib do not start a program whose path has one";
+    return nullptr;
+}
+
 std::string DesktopExecArgument(const std::string& path)
 {
     if (path.empty() || !isUtf8(path) || hasControl(path))
@@ -174,7 +189,7 @@ std::string DesktopExecArgument(const std::string& path)
 std::string DesktopEntryText(const std::string& programPath)
 {
     const std::string program = DesktopExecArgument(programPath);
-    if (program.empty())
+    if (program.empty() || UnnameablePath(programPath))
         return std::string();
     std::string types;
     for (const std::string& t : BatchMimeTypes())
@@ -310,17 +325,36 @@ bool RegisterWithDesktop(const platform::Services& services, platform::DesktopFi
 {
     platform::FileSystem& files = *services.files;
     const std::string program = ProgramExecutablePath(services);
-    const std::string entry = DesktopEntryText(program);
-    if (entry.empty()) {
-        error = "the program's path " + program + " cannot be named in a desktop entry";
+    if (const char* why = UnnameablePath(program)) {
+        error = "the program's path " + program + " cannot be named in a desktop entry: " + why;
         return false;
     }
+    // A folder whose name did not come through exactly (not UTF-8 text) yields a path that
+    // leads elsewhere, or nowhere.
+    const std::string folder = files.programDir();
+    if (folder.empty() || folder.front() != '/' || !files.exists(folder)) {
+        error = (folder.empty() ? std::string("the program's folder could not be named")
+                                : "the program's folder was not found as " + folder) +
+                "; its name is perhaps not UTF-8 text, which a desktop entry cannot hold";
+        return false;
+    }
+    const std::string entry = DesktopEntryText(program);
     const std::string dataDir = desktop.userDataDir();
     const std::string configDir = desktop.userConfigDir();
     if (dataDir.empty() || configDir.empty()) {
         error = "there is no home folder to keep the desktop's settings in";
         return false;
     }
+    // The user's choices, looked at before anything is written: a read-only list is the user's
+    // word that it stays as it is, and a link stays a link (xdg-mime would put a file in its place).
+    const std::string list = configDir + "/mimeapps.list";
+    if (!desktop.makeDirs(configDir)) {
+        error = "cannot make the folder " + configDir;
+        return false;
+    }
+    const std::string target = desktop.writeTarget(list, error);
+    if (target.empty())
+        return false;
 
     const std::string applications = dataDir + "/applications";
     // A package's entry serves as it is; the user's own installation brings its entry here.
@@ -368,17 +402,15 @@ bool RegisterWithDesktop(const platform::Services& services, platform::DesktopFi
     std::vector<std::string> command = {"xdg-mime", "default", DesktopEntryId};
     command.insert(command.end(), types.begin(), types.end());
     std::string toolError;
-    if (!desktop.hasTool("xdg-mime") || !desktop.runTool(command, toolError)) {
+    if (target != list || !desktop.hasTool("xdg-mime") || !desktop.runTool(command, toolError)) {
         // The file itself, then: every choice of the user's that it holds is kept.
-        const std::string list = configDir + "/mimeapps.list";
         std::string old;
-        if (files.exists(list) && !files.readFile(list, old, error)) {
-            error = "cannot read " + list + ": " + error;
+        if (files.exists(target) && !files.readFile(target, old, error)) {
+            error = "cannot read " + target + ": " + error;
             return false;
         }
-        if (!desktop.makeDirs(configDir) ||
-            !files.writeFile(list, SetDefaultApplications(old, DesktopEntryId, types), error)) {
-            error = "cannot write " + list + ": " + error;
+        if (!files.writeFile(target, SetDefaultApplications(old, DesktopEntryId, types), error)) {
+            error = "cannot write " + target + ": " + error;
             return false;
         }
     }

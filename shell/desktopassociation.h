@@ -24,9 +24,13 @@ inline const char* const MimePackageName = "org.quillan.Quillan.xml";
 // entry format asks; "" when the path cannot stand there (not UTF-8, or a control character).
 std::string DesktopExecArgument(const std::string& path);
 
+// Why a program at path cannot be named in a desktop entry so that every desktop starts it
+// (not UTF-8, a control character, a %), or nullptr when it can.
+const char* UnnameablePath(const std::string& path);
+
 // The desktop entry for the program at programPath: its main command edits the file, its
 // actions Edit and Run are the association's edit and open commands. "" when the path cannot
-// be written into an entry.
+// be written into an entry (UnnameablePath).
 std::string DesktopEntryText(const std::string& programPath);
 
 // The type definitions of .bat and .cmd files.
@@ -42,7 +46,9 @@ std::string SetDefaultApplications(const std::string& mimeapps, const std::strin
 
 // Writes the user's desktop entry for this program, the type definitions and the icon unless
 // the system has them, and sets the user's defaults (through xdg-mime when it is installed, else in
-// mimeapps.list directly). False, with the cause, when any of it could not be done.
+// mimeapps.list directly; through a link, in the file it leads to). False, with the cause, when
+// any of it could not be done: a program path that no entry can name exactly, a read-only
+// mimeapps.list, a link to a folder that does not exist.
 // With a package's program (SystemEntryServes, shell/unregister.h) the package's entry serves,
 // and no entry is written for the user.
 bool RegisterWithDesktop(const platform::Services& services, platform::DesktopFiles& desktop, std::string& error);

@@ -1,13 +1,16 @@
 #include "posixdesktop.h"
 
 #include "platform/environment.h"
+#include "platform/posix/posixfilesystem.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <cerrno>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -15,6 +18,12 @@ namespace platform {
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
 
 // A tool that does not end within this long is taken as hung; these tools take moments.
 constexpr int ToolTimeoutMs = 60000;
@@ -60,6 +69,59 @@ std::vector<std::string> PosixDesktopFiles::systemDataDirs() const
 bool PosixDesktopFiles::makeDirs(const std::string& dir)
 {
     return !dir.empty() && QDir().mkpath(q(dir));
+}
+
+std::string PosixDesktopFiles::writeTarget(const std::string& path, std::string& error) const
+{
+    return writeTargetOf(path, error);
+}
+
+std::string PosixDesktopFiles::writeTargetOf(const std::string& path, std::string& error)
+{
+    std::string at = path;
+    // As many links as the system itself follows before it gives up.
+    for (int links = 0; links <= 40; ++links) {
+        struct stat st;
+        if (::lstat(at.c_str(), &st) != 0) {
+            if (errno != ENOENT) {
+                error = path + ": " + describeReadError(errno);
+                return std::string();
+            }
+            const std::string folder = folderOf(at);
+            struct stat dir;
+            if (::stat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)) {
+                error = at == path ? path + ": the folder " + folder + " does not exist"
+                                   : path + " is a link to " + at + ", whose folder " + folder +
+                                         " does not exist; the link was left as it is";
+                return std::string();
+            }
+            return at;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            std::string target(std::size_t(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
+            const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+            if (n < 0 || std::size_t(n) >= target.size()) {
+                error = path + ": the link " + at + " cannot be read";
+                return std::string();
+            }
+            target.resize(std::size_t(n));
+            at = !target.empty() && target.front() == '/' ? target : folderOf(at) + "/" + target;
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            error = path + " is not an ordinary file; it was left as it is";
+            return std::string();
+        }
+        // The owner's read-only mark counts even for the superuser, whom the system lets write.
+        if ((st.st_mode & 0222) == 0 || ::access(at.c_str(), W_OK) != 0) {
+            error = path + (at == path ? std::string() : " (a link to " + at + ")") +
+                    " is read-only; it was left as it is";
+            return std::string();
+        }
+        return at;
+    }
+    error = path + ": there are too many links on the way to the file";
+    return std::string();
 }
 
 bool PosixDesktopFiles::hasTool(const std::string& name) const

@@ -14,6 +14,9 @@ public:
     std::string userConfigDir() const override;
     std::vector<std::string> systemDataDirs() const override;
     bool makeDirs(const std::string& dir) override;
+    std::string writeTarget(const std::string& path, std::string& error) const override;
+    // The same, for any file.
+    static std::string writeTargetOf(const std::string& path, std::string& error);
     bool hasTool(const std::string& name) const override;
     bool runTool(const std::vector<std::string>& words, std::string& error) override;
 

@@ -168,14 +168,21 @@ const char* beyondLimits(const std::string& key)
     return depth > MaxDepth ? "a key lies more than 512 levels deep" : nullptr;
 }
 
+// A key named on a key line, once for all the lines below it.
+struct KeyName {
+    std::string path;   // as written
+    std::string id;     // upper-cased
+};
+
 struct Op {
     enum Kind { CreateKey, DeleteKey, SetValue, DeleteValue } kind;
-    std::string key;
+    std::size_t key;   // into the script's key names
     std::string name;
     Registry::Value value;
 };
 
-bool parseScript(const std::string& script, std::vector<Op>& ops, std::string& error)
+bool parseScript(const std::string& script, std::vector<KeyName>& keyNames, std::vector<Op>& ops,
+                 std::string& error)
 {
     std::vector<std::string> lines;
     for (std::size_t start = 0; start <= script.size();) {
@@ -228,7 +235,8 @@ bool parseScript(const std::string& script, std::vector<Op>& ops, std::string& e
                 return fail(lineNo, "a key name has an empty part");
             if (const char* why = beyondLimits(key))
                 return fail(lineNo, why);
-            ops.push_back({remove ? Op::DeleteKey : Op::CreateKey, key, {}, {}});
+            keyNames.push_back({key, upper(key)});
+            ops.push_back({remove ? Op::DeleteKey : Op::CreateKey, keyNames.size() - 1, {}, {}});
             inKey = !remove;
             continue;
         }
@@ -259,7 +267,7 @@ bool parseScript(const std::string& script, std::vector<Op>& ops, std::string& e
         if (p >= line.size() || line[p] != '=')
             return fail(lineNo, "= is missing");
         const std::string data = trimLeft(line.substr(p + 1));
-        Op op{Op::SetValue, key, name, {}};
+        Op op{Op::SetValue, keyNames.size() - 1, name, {}};
         if (data == "-") {
             op.kind = Op::DeleteValue;
         } else if (!data.empty() && data[0] == '"') {
@@ -376,29 +384,81 @@ void RegistryStore::seed()
            error);
 }
 
+bool readRegularFile(const std::string& path, std::size_t limit, std::string& bytes, std::string& error,
+                     bool* missing)
+{
+    bytes.clear();
+    if (missing)
+        *missing = false;
+    // Not blocking on the open: a pipe would wait for a writer that never comes.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (missing)
+            *missing = errno == ENOENT;
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        error = path + ": " + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = path + ": " + (S_ISDIR(st.st_mode)
+                                   ? std::string(std::strerror(EISDIR))
+                                   : std::string("it is not an ordinary file (a pipe, a device or the like), so it is not read"));
+        return false;
+    }
+    auto tooLarge = [&](std::uint64_t size) {
+        error = path + ": it holds " + std::to_string(size) + " bytes, more than the " +
+                std::to_string(limit / (1024 * 1024)) + " MB it may have, so it is not read";
+        return false;
+    };
+    if (std::uint64_t(st.st_size) > limit) {
+        ::close(fd);
+        return tooLarge(std::uint64_t(st.st_size));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    bytes.reserve(std::size_t(st.st_size));
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int saved = errno;
+            ::close(fd);
+            bytes.clear();
+            error = path + ": " + std::strerror(saved);
+            return false;
+        }
+        if (n == 0)
+            break;
+        // A file that grows while it is read stops at the bound all the same.
+        if (bytes.size() + std::size_t(n) > limit) {
+            ::close(fd);
+            bytes.clear();
+            return tooLarge(std::uint64_t(limit) + 1);
+        }
+        bytes.append(buf, std::size_t(n));
+    }
+    ::close(fd);
+    return true;
+}
+
 bool RegistryStore::load(const std::string& path, std::string& error, bool* damaged)
 {
     if (damaged)
         *damaged = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) {
-            seed();
-            return true;
-        }
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
     std::string bytes;
-    char buf[8192];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0)
-        bytes.append(buf, std::size_t(n));
-    const int readErrno = errno;
-    ::close(fd);
-    if (n < 0) {
-        error = path + ": " + std::strerror(readErrno);
-        return false;
+    bool missing = false;
+    if (!readRegularFile(path, MaxSize, bytes, error, &missing)) {
+        if (!missing)
+            return false;
+        seed();
+        return true;
     }
     m_keys.clear();
     if (!import(bytes, error)) {
@@ -410,53 +470,137 @@ bool RegistryStore::load(const std::string& path, std::string& error, bool* dama
     return true;
 }
 
-bool RegistryStore::import(const std::string& script, std::string& error)
+namespace {
+
+// The size of each part of the store's text (below), so that an import can tell what it adds.
+// A key's line and the blank line after its values: "[HKEY_CLASSES_ROOT", a backslash and the
+// path unless it is the root, "]" and the two line ends.
+std::size_t keyLineSize(std::size_t pathLength)
 {
+    return 18 + (pathLength ? 1 + pathLength : 0) + 1 + 2 + 2;
+}
+
+std::size_t entryTextSize(const RegistryStore::Entry& entry)
+{
+    return (entry.name.empty() ? 1 : 2 + escape(entry.name).size()) + 1 + dataText(entry.value).size() + 2;
+}
+
+std::size_t keyTextSize(const RegistryStore::Key& key)
+{
+    std::size_t size = keyLineSize(key.path.size());
+    for (const auto& value : key.values)
+        size += entryTextSize(value.second);
+    return size;
+}
+
+constexpr std::size_t StoreHeaderSize = 12;   // "REGEDIT4\r\n\r\n"
+
+} // namespace
+
+bool RegistryStore::import(const std::string& script, std::string& error, bool* tooLargeOut)
+{
+    if (tooLargeOut)
+        *tooLargeOut = false;
+    std::vector<KeyName> keyNames;
     std::vector<Op> ops;
-    if (!parseScript(script, ops, error))
+    if (!parseScript(script, keyNames, ops, error))
         return false;
     std::map<std::string, Key> keys = m_keys;
+    std::size_t size = StoreHeaderSize;
+    for (const auto& key : keys)
+        size += keyTextSize(key.second);
+    // A key is stored under its full path, and so is each key above it that it brings into
+    // being: a short script of deep keys could make a store many times its size. What a
+    // script may add is bounded by its own size, and the whole by what a load reads.
+    const std::size_t before = size;
+    const std::size_t limit = std::min(MaxSize, before + GrowthFactor * script.size() + GrowthAllowance);
+    auto grows = [&](std::size_t added) {
+        size += added;
+        return size > limit;
+    };
     std::size_t done = 0;
     for (const Op& op : ops) {
         if ((++done & 0xFFF) == 0 && terminationPending()) {
             error = "interrupted by a request to end";
             return false;
         }
-        const std::string id = upper(op.key);
+        const std::string& path = keyNames[op.key].path;
+        const std::string& id = keyNames[op.key].id;
+        bool tooLarge = false;
+        // A key that does not exist yet, made for a value (a key line comes first in a script).
+        auto keyFor = [&]() -> Key& {
+            auto it = keys.find(id);
+            if (it == keys.end()) {
+                tooLarge = grows(keyLineSize(path.size())) || tooLarge;
+                it = keys.emplace(id, Key{path, {}}).first;
+            }
+            return it->second;
+        };
         switch (op.kind) {
         case Op::CreateKey:
             // Windows creates the keys above it too. Those above a key that exists exist
             // already, so the walk up stops at the first one found.
-            for (std::size_t end = op.key.size(); end > 0;) {
+            for (std::size_t end = path.size(); end > 0 && !tooLarge;) {
                 const std::string part = id.substr(0, end);
                 if (keys.count(part))
                     break;
-                keys.emplace(part, Key{op.key.substr(0, end), {}});
-                const std::size_t slash = op.key.rfind('\\', end - 1);
+                tooLarge = grows(keyLineSize(end));
+                keys.emplace(part, Key{path.substr(0, end), {}});
+                const std::size_t slash = path.rfind('\\', end - 1);
                 end = slash == std::string::npos ? 0 : slash;
             }
             break;
-        case Op::DeleteKey:
+        case Op::DeleteKey: {
+            auto erase = [&](std::map<std::string, Key>::iterator from, std::map<std::string, Key>::iterator to) {
+                for (auto it = from; it != to; ++it)
+                    size -= keyTextSize(it->second);
+                keys.erase(from, to);
+            };
             if (id.empty()) {
-                keys.clear();
+                erase(keys.begin(), keys.end());
                 break;
             }
             // The key and those below it: "ID" itself, then all that begin with "ID\",
             // which sort together, before "ID]" (']' follows '\').
-            keys.erase(id);
-            keys.erase(keys.lower_bound(id + "\\"), keys.lower_bound(id + "]"));
+            const auto self = keys.find(id);
+            if (self != keys.end())
+                erase(self, std::next(self));
+            erase(keys.lower_bound(id + "\\"), keys.lower_bound(id + "]"));
             break;
-        case Op::SetValue:
-            keys[id].path = keys[id].path.empty() ? op.key : keys[id].path;
-            {
-                auto& values = keys[id].values;
-                auto found = values.find(upper(op.name));
-                values[upper(op.name)] = Entry{found != values.end() ? found->second.name : op.name, op.value};
+        }
+        case Op::SetValue: {
+            Key& key = keyFor();
+            const std::string valueId = upper(op.name);
+            auto found = key.values.find(valueId);
+            Entry entry{found != key.values.end() ? found->second.name : op.name, op.value};
+            if (found != key.values.end())
+                size -= entryTextSize(found->second);
+            tooLarge = grows(entryTextSize(entry)) || tooLarge;
+            key.values[valueId] = std::move(entry);
+            break;
+        }
+        case Op::DeleteValue: {
+            Key& key = keyFor();
+            auto found = key.values.find(upper(op.name));
+            if (found != key.values.end()) {
+                size -= entryTextSize(found->second);
+                key.values.erase(found);
             }
             break;
-        case Op::DeleteValue:
-            keys[id].values.erase(upper(op.name));
-            break;
+        }
+        }
+        if (tooLarge) {
+            if (tooLargeOut)
+                *tooLargeOut = true;
+            error = limit == MaxSize
+                ? "the registry store would grow beyond " + std::to_string(MaxSize / (1024 * 1024)) +
+                      " MB, more than it may hold"
+                : "the registry store would grow from " + std::to_string(before) + " to more than " +
+                      std::to_string(limit) + " bytes, the most a script of " + std::to_string(script.size()) +
+                      " bytes may make it (" + std::to_string(GrowthFactor) +
+                      " times its size and a megabyte; each key is stored under its full path, and so is each "
+                      "key above it that it brings into being)";
+            return false;
         }
     }
     m_keys.swap(keys);
@@ -685,6 +829,31 @@ std::string PosixRegistry::editorProgram() const
         if (c == '"' || static_cast<unsigned char>(c) < 0x20)
             return std::string();   // cannot be quoted in a command line
     return "\"" + path + "\"";
+}
+
+bool PosixRegistry::mayWriteScriptsIn(const std::string& programDir) const
+{
+    return !isSystemInstallation(programDir);
+}
+
+bool isSystemInstallation(const std::string& dir)
+{
+    char* resolved = ::realpath(dir.c_str(), nullptr);
+    if (!resolved)
+        return false;   // no such folder: nothing can be written there anyway
+    const std::string real = resolved;
+    std::free(resolved);
+    struct stat st;
+    if (::stat(real.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return true;
+    static const char* const systemFolders[] = {"/usr", "/opt", "/bin", "/sbin", "/lib", "/lib32", "/lib64",
+                                                "/libx32", "/snap", "/nix/store", "/gnu/store", "/app"};
+    for (const char* folder : systemFolders) {
+        const std::string f = folder;
+        if (real == f || (real.size() > f.size() && real.compare(0, f.size(), f) == 0 && real[f.size()] == '/'))
+            return true;
+    }
+    return false;
 }
 
 } // namespace platform

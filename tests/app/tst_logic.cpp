@@ -21,6 +21,8 @@ private slots:
     void twips();
     void sanitize_data();
     void sanitize();
+    void storedPixels_data();
+    void storedPixels();
 };
 
 void TestLogic::modes_data()
@@ -148,6 +150,9 @@ void TestLogic::sanitize_data()
     QTest::newRow("a sliver is not enough") << QRect(1000, 700, 400, 300) << QRect(312, 234, 400, 300);
     QTest::newRow("too small") << QRect(10, 10, 2, 2) << QRect(10, 10, 160, 120);
     QTest::newRow("too large") << QRect(0, 0, 90000, 90000) << QRect(0, 0, 1024, 768);
+    // Cut to the screen's height, it starts at the top: its bottom, the status bar, stays on it.
+    QTest::newRow("taller than the screen, low on it") << QRect(10, 300, 400, 2000) << QRect(10, 0, 400, 768);
+    QTest::newRow("wider than the screen, right on it") << QRect(600, 10, 5000, 300) << QRect(0, 10, 1024, 300);
 }
 
 void TestLogic::sanitize()
@@ -156,6 +161,37 @@ void TestLogic::sanitize()
     QFETCH(QRect, result);
     const QRect screen(0, 0, 1024, 768);
     QCOMPARE(placement::sanitize(wanted, {screen}, screen), result);
+}
+
+void TestLogic::storedPixels_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("size");   // else a place
+    QTest::addColumn<int>("pixels");  // -1: the default applies
+    QTest::newRow("a place") << "1440" << false << 96;
+    QTest::newRow("a place above the screen") << "-1440" << false << -96;
+    QTest::newRow("a size") << "7170" << true << 478;
+    QTest::newRow("a place beyond any pixel number") << "-99999999999" << false << -1;
+    QTest::newRow("a size beyond any pixel number") << "-99999999999" << true << -1;
+    QTest::newRow("a large size") << "99999999999" << true << -1;
+    QTest::newRow("a negative size") << "-50" << true << -1;
+    QTest::newRow("a zero size") << "0" << true << -1;
+    QTest::newRow("not a number") << "nan" << true << -1;
+    QTest::newRow("not a number, as a place") << "nan" << false << -1;
+    QTest::newRow("infinite") << "-inf" << false << -1;
+    QTest::newRow("text") << "tall" << true << -1;
+    QTest::newRow("the largest size") << "1440000" << true << 96000;
+    QTest::newRow("just beyond it") << "1440001" << true << -1;
+}
+
+void TestLogic::storedPixels()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, size);
+    QFETCH(int, pixels);
+    const std::optional<int> px =
+        placement::storedPixels(text, size ? placement::Kind::Size : placement::Kind::Place, 96);
+    QCOMPARE(px.value_or(-1), pixels);
 }
 
 QTEST_APPLESS_MAIN(TestLogic)

@@ -584,6 +584,14 @@ void TestMainWindow::placementIgnoresBadValues_data()
     QTest::newRow("not a number") << "Width" << "wide";
     QTest::newRow("off every screen") << "Left" << "9000000";
     QTest::newRow("negative height") << "Height" << "-50";
+    QTest::newRow("height beyond any number of pixels") << "Height" << "-99999999999";
+    QTest::newRow("width not a number") << "Width" << "nan";
+    QTest::newRow("huge height") << "Height" << "99999999999";
+    QTest::newRow("huge width") << "Width" << "1e30";
+    QTest::newRow("top beyond any number of pixels") << "Top" << "-99999999999";
+    QTest::newRow("left beyond any number of pixels") << "Left" << "99999999999";
+    QTest::newRow("zero width") << "Width" << "0";
+    QTest::newRow("taller than any screen") << "Height" << "90000";
 }
 
 void TestMainWindow::placementIgnoresBadValues()
@@ -595,7 +603,9 @@ void TestMainWindow::placementIgnoresBadValues()
     f.window->Load();
     // A window a user can see and use.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    QVERIFY(screen.intersects(QRect(f.window->pos(), f.window->size())));
+    const QRect placed(f.window->pos(), f.window->size());
+    QVERIFY2(screen.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(placed.x()).arg(placed.y())
+                                                     .arg(placed.width()).arg(placed.height())));
     QVERIFY(f.window->width() >= 100 && f.window->height() >= 100);
 }
 

@@ -1,5 +1,9 @@
 #include "fakes.h"
 
+#ifndef _WIN32
+#include "platform/posix/posixdesktop.h"
+#endif
+
 #include <QDir>
 #include <QDir>
 #include <QFile>
@@ -82,6 +86,16 @@ void Settings::set(const QString& app, const QString& section, const QString& ke
 bool DesktopFiles::makeDirs(const std::string& dir)
 {
     return QDir().mkpath(QString::fromStdString(dir));
+}
+
+std::string DesktopFiles::writeTarget(const std::string& path, std::string& error) const
+{
+#ifdef _WIN32
+    (void)error;
+    return path;
+#else
+    return platform::PosixDesktopFiles::writeTargetOf(path, error);
+#endif
 }
 
 bool DesktopFiles::runTool(const std::vector<std::string>& words, std::string& error)

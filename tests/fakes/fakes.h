@@ -136,6 +136,8 @@ public:
     std::vector<std::string> missingKeys;
     Status query(const std::string& subKey, const std::string& valueName, std::uint32_t access, Value& out) override;
     std::string editorProgram() const override { return "Regedit.exe"; }
+    bool scriptsAllowed = true;
+    bool mayWriteScriptsIn(const std::string&) const override { return scriptsAllowed; }
 };
 
 struct HelpCall {
@@ -172,6 +174,7 @@ public:
     std::string userConfigDir() const override { return configDir; }
     std::vector<std::string> systemDataDirs() const override { return systemDirs; }
     bool makeDirs(const std::string& dir) override;
+    std::string writeTarget(const std::string& path, std::string& error) const override;
     bool hasTool(const std::string& name) const override { return tools.count(name) != 0; }
     bool runTool(const std::vector<std::string>& words, std::string& error) override;
 };

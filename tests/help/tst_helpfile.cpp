@@ -14,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 QString sourceHelpFile() { return QStringLiteral(QUILLAN_SOURCE_DIR "/resources/Quillan.Hlp"); }
@@ -41,6 +45,10 @@ private slots:
     void bodyMarkup_data();
     void bodyMarkup();
     void loadFailures();
+    void onlyOrdinaryFilesOfBoundedSize_data();
+    void onlyOrdinaryFilesOfBoundedSize();
+    void onlyFromTheFoldersGiven_data();
+    void onlyFromTheFoldersGiven();
 
     void theHelpFileReadsCleanly();
     void everyNumberTheProgramUsesHasATopic_data();
@@ -137,6 +145,88 @@ void TestHelpFile::loadFailures()
     other.close();
     QVERIFY(!helpfile::load(other.fileName(), file, error));
     QVERIFY2(error.contains(QLatin1String("not a help file")), qPrintable(error));
+}
+
+void TestHelpFile::onlyOrdinaryFilesOfBoundedSize_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause");   // empty: read
+    QTest::newRow("a help file") << "help file" << QString();
+    QTest::newRow("a folder") << "folder" << "it is a folder";
+    QTest::newRow("as large as a help file may be") << "at the bound" << "not a help file";
+    QTest::newRow("larger than that") << "over the bound" << "more than the 16 MB";
+#ifdef Q_OS_UNIX
+    QTest::newRow("a pipe without a writer") << "pipe" << "it is not an ordinary file";
+    QTest::newRow("a link to /dev/zero") << "link to /dev/zero" << "it is not an ordinary file";
+#endif
+}
+
+// Whatever a program names, the viewer neither waits on a pipe nor reads a device or a huge file
+// without end: it says which file and why.
+void TestHelpFile::onlyOrdinaryFilesOfBoundedSize()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Quillan.Hlp"));
+    if (kind == QLatin1String("help file")) {
+        QVERIFY(QFile::copy(sourceHelpFile(), path));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind.endsWith(QLatin1String("bound"))) {
+        // Sparse where the system has them: its size costs no disk.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(helpfile::MaxFileSize + (kind.startsWith(QLatin1String("over")) ? 1 : 0)));
+#ifdef Q_OS_UNIX
+    } else if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+#endif
+    }
+    helpfile::HelpFile file;
+    QString error;
+    const bool loaded = helpfile::load(path, file, error);
+    QCOMPARE(loaded, cause.isEmpty());
+    if (!loaded) {
+        QVERIFY2(error.contains(cause) && error.contains(path), qPrintable(error));
+    }
+}
+
+void TestHelpFile::onlyFromTheFoldersGiven_data()
+{
+    QTest::addColumn<QString>("file");   // in the test's folder, which holds "given" and "other"
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("in the folder") << "given/Quillan.Hlp" << true;
+    QTest::newRow("below it") << "given/help/Quillan.Hlp" << true;
+    QTest::newRow("not there yet") << "given/missing.hlp" << true;
+    QTest::newRow("another folder") << "other/Quillan.Hlp" << false;
+    QTest::newRow("out through ..") << "given/../other/Quillan.Hlp" << false;
+    QTest::newRow("a folder that begins alike") << "given2/Quillan.Hlp" << false;
+    QTest::newRow("a relative name") << "Quillan.Hlp" << false;
+#ifdef Q_OS_UNIX
+    QTest::newRow("out through a link") << "given/link.hlp" << false;
+    QTest::newRow("/dev/zero") << "/dev/zero" << false;
+#endif
+}
+
+void TestHelpFile::onlyFromTheFoldersGiven()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, inside);
+    QTemporaryDir dir;
+    for (const char* name : {"given/help/Quillan.Hlp", "given/Quillan.Hlp", "other/Quillan.Hlp", "given2/Quillan.Hlp"}) {
+        const QString p = dir.filePath(QLatin1String(name));
+        QVERIFY(QDir().mkpath(QFileInfo(p).path()));
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+#ifdef Q_OS_UNIX
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("other/Quillan.Hlp")), dir.filePath(QStringLiteral("given/link.hlp"))));
+#endif
+    const QString path = file.startsWith(u'/') || file == QLatin1String("Quillan.Hlp") ? file : dir.filePath(file);
+    QCOMPARE(helpfile::liesIn(path, {dir.filePath(QStringLiteral("given"))}), inside);
 }
 
 void TestHelpFile::theHelpFileReadsCleanly()

@@ -43,6 +43,12 @@ channel::Request request(unsigned command, quint64 data, const QString& file = H
     return r;
 }
 
+// A viewer in this process, which reads the help files beside the built programs as the
+// viewer program reads those beside itself.
+struct ViewerHere : helpviewer::Viewer {
+    ViewerHere() { allowHelpFolder(QStringLiteral(QUILLAN_BIN_DIR)); }
+};
+
 // A viewer program started by the backend in a private folder of the test's.
 struct RunningViewer {
     QTemporaryDir tmp;
@@ -163,6 +169,7 @@ private slots:
     void linksAndBack();
     void popupAndProblems();
     void quitWhenNoProgramNeedsIt();
+    void onlyHelpFilesFromItsFolders();
 
     void viewerProgram();
     void viewerStaysForAnotherProgram();
@@ -318,7 +325,7 @@ void TestHelpViewer::takenFolderIsPassedOver()
 
 void TestHelpViewer::indexSearchAndDisplay()
 {
-    helpviewer::Viewer viewer;
+    ViewerHere viewer;
     viewer.handle(request(helpviewer::HELP_PARTIALKEY, 0));
     helpviewer::IndexDialog* index = viewer.indexDialog();
     QVERIFY(index->isVisible());
@@ -340,7 +347,7 @@ void TestHelpViewer::indexSearchAndDisplay()
 
 void TestHelpViewer::linksAndBack()
 {
-    helpviewer::Viewer viewer;
+    ViewerHere viewer;
     viewer.handle(request(helpviewer::HELP_CONTEXT, 1));
     helpviewer::TopicWindow* w = viewer.topicWindow();
     QCOMPARE(w->topicId(), 1);
@@ -359,7 +366,7 @@ void TestHelpViewer::linksAndBack()
 
 void TestHelpViewer::popupAndProblems()
 {
-    helpviewer::Viewer viewer;
+    ViewerHere viewer;
     viewer.handle(request(helpviewer::HELP_CONTEXTPOPUP, 5010));
     QVERIFY(viewer.popup()->isVisible());
     QCOMPARE(viewer.popup()->topicId(), 5010);
@@ -373,6 +380,7 @@ void TestHelpViewer::popupAndProblems()
     QVERIFY(viewer.topicWindow()->message().contains(QLatin1String("no topic numbered 4242")));
 
     QTemporaryDir tmp;
+    viewer.allowHelpFolder(tmp.path());
     const QString missing = tmp.filePath(QStringLiteral("Quillan.Hlp"));
     viewer.handle(request(helpviewer::HELP_CONTEXT, 1, missing));
     QVERIFY(viewer.topicWindow()->isVisible());
@@ -383,7 +391,7 @@ void TestHelpViewer::popupAndProblems()
 
 void TestHelpViewer::quitWhenNoProgramNeedsIt()
 {
-    helpviewer::Viewer viewer;
+    ViewerHere viewer;
     QSignalSpy finished(&viewer, &helpviewer::Viewer::finished);
     // A program that has ended without a word does not keep the viewer.
     QProcess gone;
@@ -397,6 +405,24 @@ void TestHelpViewer::quitWhenNoProgramNeedsIt()
     viewer.handle(request(helpviewer::HELP_QUIT, 0));
     QCOMPARE(finished.count(), 1);
     QVERIFY(!viewer.topicWindow()->isVisible());
+}
+
+// Any program of the user's may name a file; the viewer reads only those where help files are
+// kept, and says so of the others.
+void TestHelpViewer::onlyHelpFilesFromItsFolders()
+{
+    QTemporaryDir tmp;
+    const QString elsewhere = tmp.filePath(QStringLiteral("Quillan.Hlp"));
+    QVERIFY(QFile::copy(HelpFile, elsewhere));
+    helpviewer::Viewer viewer;
+    viewer.handle(request(helpviewer::HELP_CONTEXT, 500, elsewhere));
+    QCOMPARE(viewer.topicWindow()->topicId(), 0);
+    QVERIFY2(viewer.topicWindow()->message().contains(QLatin1String("is not opened")) &&
+                 viewer.topicWindow()->message().contains(elsewhere),
+             qPrintable(viewer.topicWindow()->message()));
+    viewer.allowHelpFolder(tmp.path());
+    viewer.handle(request(helpviewer::HELP_CONTEXT, 500, elsewhere));
+    QCOMPARE(viewer.topicWindow()->topicId(), 500);
 }
 
 void TestHelpViewer::viewerProgram()
@@ -431,6 +457,10 @@ void TestHelpViewer::viewerProgram()
     v.client.winHelp(77, "/nowhere/Quillan.Hlp", helpviewer::HELP_CONTEXT, 1);
     s = v.state();
     QVERIFY(part(s, "window").value(QLatin1String("message")).toString().contains(QLatin1String("/nowhere/Quillan.Hlp")));
+    // Named by a program, a device is not read without end: the viewer answers at once.
+    v.client.winHelp(77, "/dev/zero", helpviewer::HELP_CONTEXT, 1);
+    s = v.state();
+    QVERIFY(part(s, "window").value(QLatin1String("message")).toString().contains(QLatin1String("/dev/zero")));
 
     // Still the one instance.
     QFile ready(QString::fromStdString(channel::readyPath(v.folder)));

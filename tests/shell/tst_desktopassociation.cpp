@@ -6,8 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -50,6 +54,12 @@ private slots:
     void registers_data();
     void registers();
     void unreadableChoicesAreLeftAlone();
+    void unnameablePaths_data();
+    void unnameablePaths();
+    void glibStartsTheEntry_data();
+    void glibStartsTheEntry();
+    void choicesFileLeftAsTheUserMadeIt_data();
+    void choicesFileLeftAsTheUserMadeIt();
 };
 
 void TestDesktopAssociation::execArgument_data()
@@ -67,6 +77,11 @@ void TestDesktopAssociation::execArgument_data()
     QTest::newRow("non-ASCII") << QByteArray("/h\xc3\xa9/quillan") << QByteArray("/h\xc3\xa9/quillan");
     QTest::newRow("line break") << QByteArray("/a\nb/quillan") << QByteArray();
     QTest::newRow("not UTF-8") << QByteArray("/h\xe9/quillan") << QByteArray();
+    QTest::newRow("single quote") << QByteArray("/it's/quillan") << QByteArray("\"/it's/quillan\"");
+    QTest::newRow("backquote") << QByteArray("/a`b/quillan") << QByteArray("\"/a\\\\`b/quillan\"");
+    QTest::newRow("shell's other characters") << QByteArray("/<a>|b&c;d~e*f?g#h(i)/quillan")
+                                              << QByteArray("\"/<a>|b&c;d~e*f?g#h(i)/quillan\"");
+    QTest::newRow("tab") << QByteArray("/a\tb/quillan") << QByteArray();
 }
 
 void TestDesktopAssociation::execArgument()
@@ -210,6 +225,179 @@ void TestDesktopAssociation::unreadableChoicesAreLeftAlone()
     QVERIFY(!shell::RegisterWithDesktop(platform.services(), desktop, error));
     QVERIFY2(QString::fromStdString(error).contains(QLatin1String("mimeapps.list")), error.c_str());
     QVERIFY(QFileInfo(tmp.filePath(QStringLiteral("config/mimeapps.list"))).isDir());
+}
+
+void TestDesktopAssociation::unnameablePaths_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QString>("why");   // empty: it can be named
+    QTest::newRow("plain") << QByteArray("/usr/lib/quillan/quillan") << QString();
+    QTest::newRow("the shell's characters") << QByteArray("/a b\"c'd$e`f\\g/quillan") << QString();
+    QTest::newRow("non-ASCII") << QByteArray("/h\xc3\xa9/quillan") << QString();
+    QTest::newRow("not UTF-8") << QByteArray("/h\xe9/quillan") << "not UTF-8";
+    QTest::newRow("overlong form") << QByteArray("/\xc0\xaf/quillan") << "not UTF-8";
+    QTest::newRow("line break") << QByteArray("/a\nb/quillan") << "control character";
+    // As the format asks, the % would be doubled; launchers built on GLib look for the program
+    // under the doubled name, and refuse the entry (glibStartsTheEntry shows it).
+    QTest::newRow("percent") << QByteArray("/100%/quillan") << "%";
+    QTest::newRow("empty") << QByteArray() << "empty";
+}
+
+void TestDesktopAssociation::unnameablePaths()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QString, why);
+    const char* said = shell::UnnameablePath(path.toStdString());
+    QCOMPARE(said == nullptr, why.isEmpty());
+    QCOMPARE(shell::DesktopEntryText(path.toStdString()).empty(), !why.isEmpty());
+    if (said)
+        QVERIFY2(QString::fromUtf8(said).contains(why), said);
+}
+
+void TestDesktopAssociation::glibStartsTheEntry_data()
+{
+    QTest::addColumn<QString>("folder");   // the program folder's name
+    QTest::addColumn<bool>("starts");      // else the entry is refused, and GLib would refuse it
+    QTest::newRow("plain") << "quillan" << true;
+    QTest::newRow("blank") << "my tools" << true;
+    QTest::newRow("double quote") << "a\"b" << true;
+    QTest::newRow("single quote") << "it's" << true;
+    QTest::newRow("dollar") << "a$HOME" << true;
+    QTest::newRow("backquote") << "a`id`" << true;
+    QTest::newRow("backslash") << "a\\b\\\\c" << true;
+    QTest::newRow("redirections and pipes") << "<a>|b&c;d" << true;
+    QTest::newRow("tilde, wildcards, comment") << "~x*y?z#w" << true;
+    QTest::newRow("parentheses") << "(a)" << true;
+    QTest::newRow("non-ASCII") << QString::fromUtf8("Caf\xc3\xa9 \xe6\x97\xa5") << true;
+    QTest::newRow("everything at once") << " \"'$`\\<>|&;~*?#() " << true;
+    QTest::newRow("percent") << "100%" << false;
+    QTest::newRow("percent and a letter") << "%f" << false;
+}
+
+// The entry as a launcher built on GLib reads it: it finds the program, and the program gets the
+// file as its one argument after "--". desktop-file-validate finds nothing to say.
+void TestDesktopAssociation::glibStartsTheEntry()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, starts);
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (gio.isEmpty())
+        QSKIP("gio (GLib's tools) is not installed");
+    QTemporaryDir tmp;
+    const QString dir = tmp.filePath(folder);
+    QVERIFY(QDir().mkpath(dir));
+    const QString program = dir + QStringLiteral("/quillan");
+    const QString out = tmp.filePath(QStringLiteral("arguments"));
+    // Says how it was started: its own name and its arguments, one a line.
+    writeAll(program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$QUILLAN_TEST_OUT.tmp\" && "
+                      "mv \"$QUILLAN_TEST_OUT.tmp\" \"$QUILLAN_TEST_OUT\"\n");
+    QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
+
+    const std::string path = program.toStdString();
+    std::string entry = shell::DesktopEntryText(path);
+    QCOMPARE(entry.empty(), !starts);
+    if (!starts) {
+        // What the format alone asks for, so that GLib's refusal shows.
+        entry = "[Desktop Entry]\nType=Application\nName=Quillan\nExec=" + shell::DesktopExecArgument(path) +
+                " -- %f\n";
+    }
+    const QString file = tmp.filePath(QStringLiteral("org.quillan.Quillan.desktop"));
+    writeAll(file, QByteArray::fromStdString(entry));
+
+    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (!validator.isEmpty()) {
+        QProcess v;
+        v.start(validator, {file});
+        QVERIFY(v.waitForFinished(60000));
+        QCOMPARE(v.readAll(), QByteArray());
+        QCOMPARE(v.exitCode(), 0);
+    }
+
+    const QString batch = tmp.filePath(QStringLiteral("a file $HOME %f.bat"));
+    QProcess launch;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUILLAN_TEST_OUT"), out);
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    launch.setProcessEnvironment(env);
+    launch.start(gio, {QStringLiteral("launch"), file, batch});
+    QVERIFY(launch.waitForFinished(60000));
+    if (!starts) {
+        QVERIFY(launch.exitCode() != 0);
+        QVERIFY(!QFile::exists(out));
+        return;
+    }
+    QVERIFY2(launch.exitCode() == 0, launch.readAllStandardError().constData());
+    // The program runs on its own, once gio has started it.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 60000);
+    QCOMPARE(QString::fromUtf8(readAll(out)), program + QStringLiteral("\n--\n") + batch + u'\n');
+}
+
+void TestDesktopAssociation::choicesFileLeftAsTheUserMadeIt_data()
+{
+    QTest::addColumn<QString>("list");   // what config/mimeapps.list is
+    QTest::addColumn<QString>("cause");  // empty: set through it
+    QTest::newRow("a link to a file") << "link" << QString();
+    QTest::newRow("a link to a file not made yet") << "dangling link" << QString();
+    QTest::newRow("a link into a folder that does not exist") << "link nowhere" << "does not exist";
+    QTest::newRow("a read-only file") << "read-only" << "read-only";
+    QTest::newRow("a link to a read-only file") << "link to read-only" << "read-only";
+}
+
+// A link stays a link and the file it leads to gets the choices (made when it is not there yet,
+// where its folder is); a read-only list is the user's word that it stays as it is. xdg-mime,
+// which would put a file of its own in the link's place, is not asked.
+void TestDesktopAssociation::choicesFileLeftAsTheUserMadeIt()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, cause);
+    QTemporaryDir tmp;
+    fakes::Platform platform;
+    fakes::DesktopFiles desktop;
+    desktop.dataDir = tmp.filePath(QStringLiteral("data")).toStdString();
+    desktop.configDir = tmp.filePath(QStringLiteral("config")).toStdString();
+    desktop.systemDirs = {};
+    desktop.tools["xdg-mime"] = true;
+    const QString path = tmp.filePath(QStringLiteral("config/mimeapps.list"));
+    const QString kept = tmp.filePath(list == QLatin1String("link nowhere") ? QStringLiteral("nowhere/mimeapps.list")
+                                                                             : QStringLiteral("dotfiles/mimeapps.list"));
+    const QByteArray mine = "[Default Applications]\ntext/plain=ed.desktop;\n";
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    const bool linked = list.contains(QLatin1String("link"));
+    const bool made = list != QLatin1String("dangling link") && list != QLatin1String("link nowhere");
+    if (linked) {
+        QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("dotfiles"))));
+        QVERIFY(QFile::link(kept, path));
+    }
+    const QString file = linked ? kept : path;
+    if (made)
+        writeAll(file, mine);
+    if (list.contains(QLatin1String("read-only")))
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+
+    std::string error;
+    const bool ok = shell::RegisterWithDesktop(platform.services(), desktop, error);
+    QCOMPARE(ok, cause.isEmpty());
+    QCOMPARE(QFileInfo(path).isSymLink(), linked);
+    const std::vector<std::string> xdg = {"xdg-mime", "default", "org.quillan.Quillan.desktop", "application/x-bat",
+                                          "application/x-cmd", "text/x-msdos-batch"};
+    QCOMPARE(std::count(desktop.ran.begin(), desktop.ran.end(), xdg), 0);
+    if (!ok) {
+        QVERIFY2(QString::fromStdString(error).contains(cause) && QString::fromStdString(error).contains(path),
+                 error.c_str());
+        QCOMPARE(readAll(file), made ? mine : QByteArray("<missing>"));
+        QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("nowhere"))));
+        QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("data"))));   // nothing written at all
+        struct stat st {};
+        if (made) {
+            QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 0777), 0440);
+        }
+        return;
+    }
+    const QByteArray after = readAll(kept);
+    QVERIFY2(after.startsWith(made ? mine : QByteArray("[Default Applications]\n")), after.constData());
+    for (const char* type : {"application/x-bat", "application/x-cmd", "text/x-msdos-batch"})
+        QVERIFY2(after.contains(QByteArray("\n") + type + "=org.quillan.Quillan.desktop;\n"), after.constData());
 }
 
 QTEST_GUILESS_MAIN(TestDesktopAssociation)

@@ -13,7 +13,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cstdio>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestRegister : public QObject {
     Q_OBJECT
@@ -23,11 +26,14 @@ private slots:
     void registerInstallsAndEnds();
     void registerMakesTheDesktopHandler_data();
     void registerMakesTheDesktopHandler();
+    void registerRefusesWhatItCannotDoExactly_data();
+    void registerRefusesWhatItCannotDoExactly();
 
 private:
     // withDisplay false: a platform that needs a display, and none.
     // path: the PATH quillan gets, the test's own when null.
-    int runQuillan(const QString& commandLine, bool withDisplay = true, const QString* path = nullptr);
+    int runQuillan(const QString& commandLine, bool withDisplay = true, const QString* path = nullptr,
+                   QByteArray* errors = nullptr);
     // Sleeps until the store changes and cond holds, with a generous bound against a hang.
     bool waitForStore(const std::function<bool()>& cond);
 
@@ -50,7 +56,7 @@ void TestRegister::init()
     }
 }
 
-int TestRegister::runQuillan(const QString& commandLine, bool withDisplay, const QString* path)
+int TestRegister::runQuillan(const QString& commandLine, bool withDisplay, const QString* path, QByteArray* errors)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -78,6 +84,8 @@ int TestRegister::runQuillan(const QString& commandLine, bool withDisplay, const
         p.waitForFinished();
         return -1;
     }
+    if (errors)
+        *errors = p.readAllStandardError();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
@@ -227,6 +235,57 @@ void TestRegister::registerMakesTheDesktopHandler()
     for (const char* type : {"application/x-bat", "application/x-cmd", "text/x-msdos-batch"}) {
         const QByteArray line = QByteArray("\n") + type + "=org.quillan.Quillan.desktop";
         QVERIFY2(after.contains(line), after.constData());
+    }
+}
+
+void TestRegister::registerRefusesWhatItCannotDoExactly_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("a program folder whose name is not UTF-8") << "not UTF-8" << "not UTF-8";
+    QTest::newRow("a % in the program folder") << "percent" << "%";
+    QTest::newRow("a read-only mimeapps.list") << "read-only" << "read-only";
+}
+
+// Status 1 and the cause, and no entry that names another program or none, nor one the
+// desktop's launchers refuse; the user's read-only choices stay as they are.
+void TestRegister::registerRefusesWhatItCannotDoExactly()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, cause);
+    if (what == QLatin1String("not UTF-8")) {
+        // Made by its bytes; started through a link of a plain name, as the system resolves it.
+        const QByteArray folder = QFile::encodeName(m_tmp->path()) + "/caf\xe9";
+        QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+        for (const char* name : {"/quillan", "/Regedit"})
+            QCOMPARE(::rename(QFile::encodeName(m_prog + QLatin1String(name)).constData(), (folder + name).constData()), 0);
+        QVERIFY(QDir(m_prog).removeRecursively());
+        QCOMPARE(::symlink(folder.constData(), QFile::encodeName(m_prog).constData()), 0);
+    } else if (what == QLatin1String("percent")) {
+        const QString folder = m_tmp->filePath(QStringLiteral("100% mine"));
+        QVERIFY(QDir().rename(m_prog, folder));
+        m_prog = folder;
+    } else {
+        const QString list = m_tmp->filePath(QStringLiteral("config/mimeapps.list"));
+        QVERIFY(QDir().mkpath(QFileInfo(list).path()));
+        QFile f(list);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Default Applications]\ntext/plain=ed.desktop;\n");
+        f.close();
+        QVERIFY(QFile::setPermissions(list, QFileDevice::ReadOwner));
+    }
+    const QString noTools = m_tmp->filePath(QStringLiteral("no tools"));
+    QVERIFY(QDir().mkpath(noTools));
+    QByteArray errors;
+    QCOMPARE(runQuillan(QStringLiteral("REGISTER"), false, &noTools, &errors), 1);
+    QVERIFY2(errors.contains("the desktop's handler for batch files was not set") && errors.contains(cause.toUtf8()),
+             errors.constData());
+    // Refused before anything is written.
+    QVERIFY(!QFile::exists(m_tmp->filePath(QStringLiteral("data"))));
+    if (what == QLatin1String("read-only")) {
+        QFile l(m_tmp->filePath(QStringLiteral("config/mimeapps.list")));
+        QVERIFY(l.open(QIODevice::ReadOnly));
+        QCOMPARE(l.readAll(), QByteArray("[Default Applications]\ntext/plain=ed.desktop;\n"));
     }
 }
 

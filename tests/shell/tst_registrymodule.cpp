@@ -80,6 +80,7 @@ private slots:
     void unwritableScriptStartsNothing_data();
     void unwritableScriptStartsNothing();
     void textOutsideTheCodePageWritesNothing();
+    void systemInstallationIsLeftAlone();
 };
 
 void TestRegistryModule::getRegString_data()
@@ -350,6 +351,18 @@ void TestRegistryModule::textOutsideTheCodePageWritesNothing()
     shell::EnsureBatAssociation(w.services());
     QVERIFY(w.processes.started.empty());
     QVERIFY(!w.files.exists(w.association()));
+}
+
+// Where the registry says the program folder is not one to write into (an installation for all
+// users, on a system with the stand-in), no script is written and nothing is started.
+void TestRegistryModule::systemInstallationIsLeftAlone()
+{
+    World w;
+    w.registry.scriptsAllowed = false;
+    w.registry.set(EditKey, Registry::Sz, std::string("notepad.exe %1\0", 15));
+    shell::EnsureBatAssociation(w.services());
+    QVERIFY(w.processes.started.empty());
+    QCOMPARE(w.files.writes, 0);
 }
 
 QTEST_GUILESS_MAIN(TestRegistryModule)

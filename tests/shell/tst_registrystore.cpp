@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+Q_DECLARE_METATYPE(std::string)
+
 using platform::Registry;
 
 using fakes::readAll;
@@ -67,6 +69,12 @@ private slots:
     void unreadableStoreIsNotDamaged_data();
     void unreadableStoreIsNotDamaged();
     void requestToEndCutsALoadShort();
+    void onlyOrdinaryFilesOfBoundedSize_data();
+    void onlyOrdinaryFilesOfBoundedSize();
+    void growthIsBounded_data();
+    void growthIsBounded();
+    void scriptsOnlyIntoTheUsersOwnFolder_data();
+    void scriptsOnlyIntoTheUsersOwnFolder();
 
 private:
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -407,6 +415,183 @@ void TestRegistryStore::requestToEndCutsALoadShort()
     QVERIFY(!platform::terminationPending());
     QVERIFY2(store.load(m_store.toStdString(), error), error.c_str());
     QVERIFY(store.find("k19999"));
+}
+
+// What lies at a path in place of a file: made at path, for the rows below.
+bool makeInPlace(const QString& kind, const QString& path)
+{
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
+    if (kind == QLatin1String("pipe"))
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    if (kind == QLatin1String("link to /dev/zero"))
+        return QFile::link(QStringLiteral("/dev/zero"), path);
+    if (kind == QLatin1String("folder"))
+        return QDir().mkpath(path);
+    // Sparse: its size costs no disk.
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write("REGEDIT4\r\n") > 0 &&
+           f.resize(qint64(platform::RegistryStore::MaxSize) + 1);
+}
+
+void TestRegistryStore::onlyOrdinaryFilesOfBoundedSize_data()
+{
+    QTest::addColumn<bool>("script");   // the script Regedit is given, else the store
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause");
+    for (const bool script : {false, true}) {
+        const char* which = script ? "script: " : "store: ";
+        QTest::newRow((std::string(which) + "a pipe without a writer").c_str()) << script << "pipe" << "not an ordinary file";
+        QTest::newRow((std::string(which) + "a link to /dev/zero").c_str()) << script << "link to /dev/zero"
+                                                                           << "not an ordinary file";
+        QTest::newRow((std::string(which) + "a folder").c_str()) << script << "folder" << "Is a directory";
+        QTest::newRow((std::string(which) + "larger than 64 MB").c_str()) << script << "sparse" << "more than the 64 MB";
+    }
+}
+
+// Neither a start of the program nor an import waits on a pipe, reads a device without end, or
+// takes in more than a store may hold; each says which file and why.
+void TestRegistryStore::onlyOrdinaryFilesOfBoundedSize()
+{
+    QFETCH(bool, script);
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    const QString scriptPath = m_tmp->filePath(QStringLiteral("script.reg"));
+    if (script) {
+        platform::PosixRegistry registry(m_store.toStdString());
+        std::string value;
+        QVERIFY(shell::GetRegString(registry, shell::OpenCommandKey, "", value));   // creates the store
+    }
+    const QByteArray before = readAll(m_store);
+    QVERIFY(makeInPlace(kind, script ? scriptPath : m_store));
+
+    if (!script) {
+        platform::RegistryStore store;
+        std::string error;
+        bool damaged = true;
+        QVERIFY(!store.load(m_store.toStdString(), error, &damaged));
+        QVERIFY(!damaged);
+        QVERIFY2(QString::fromStdString(error).contains(cause) && error.find(m_store.toStdString()) != std::string::npos,
+                 error.c_str());
+        // A start reads nothing: the association step finds no edit command and does nothing.
+        platform::PosixRegistry registry(m_store.toStdString());
+        Registry::Value v;
+        QCOMPARE(registry.query(shell::EditCommandKey, "", shell::RegistryAccess, v), Registry::Status::Error);
+        QVERIFY(fakes::writeAll(scriptPath, "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\x]\r\n@=\"y\"\r\n"));
+    }
+    const Imported r = runRegedit(m_store, {QStringLiteral("/s"), scriptPath}, m_tmp->path());
+    QVERIFY(r.exitCode > 0);
+    QVERIFY2(r.errors.contains(cause.toLatin1()), r.errors.constData());
+    QVERIFY2(r.errors.contains("nothing was imported"), r.errors.constData());
+    if (script) {
+        QCOMPARE(readAll(m_store), before);
+    } else {
+        // Left as it was.
+        const QFileInfo info(m_store);
+        QCOMPARE(info.isSymLink(), kind == QLatin1String("link to /dev/zero"));
+        QCOMPARE(info.isDir(), kind == QLatin1String("folder"));
+    }
+}
+
+void TestRegistryStore::growthIsBounded_data()
+{
+    QTest::addColumn<std::string>("script");
+    QTest::addColumn<bool>("imported");
+    // 512 levels of 255 characters: 131 KB, within every limit of a key, yet each of the 512
+    // keys it makes is stored under its full path, some 33 MB in all.
+    std::string deep = "[HKEY_CLASSES_ROOT";
+    for (int i = 0; i < 512; ++i)
+        deep += "\\" + std::string(255, char('a' + i % 26));
+    deep += "]\r\n";
+    QTest::newRow("deep key of long names") << "REGEDIT4\r\n\r\n" + deep << false;
+    // The same, once the keys above it are there: one key more, of the script's size.
+    std::string parents;
+    std::string path = "HKEY_CLASSES_ROOT";
+    for (int i = 0; i < 8; ++i) {
+        path += "\\" + std::string(255, char('a' + i));
+        parents += "[" + path + "]\r\n";
+    }
+    QTest::newRow("a few deep keys") << "REGEDIT4\r\n\r\n" + parents << true;
+    std::string many = "REGEDIT4\r\n\r\n";
+    for (int i = 0; i < 20000; ++i)
+        many += "[HKEY_CLASSES_ROOT\\CLSID\\{" + std::to_string(i) + "}\\InprocServer32]\r\n@=\"x.dll\"\r\n"
+                "\"ThreadingModel\"=\"Both\"\r\n\r\n";
+    QTest::newRow("many keys, each with a parent of its own") << many << true;
+    std::string values = "REGEDIT4\r\n\r\n" + parents;
+    for (int i = 0; i < 20000; ++i)
+        values += "\"v" + std::to_string(i) + "\"=\"x\"\r\n";
+    QTest::newRow("many values in a deep key") << values << true;
+}
+
+// An import may make the store at most a few times the script's size; beyond, it is refused with
+// the reason, and the store stays as it was.
+void TestRegistryStore::growthIsBounded()
+{
+    QFETCH(std::string, script);
+    QFETCH(bool, imported);
+    platform::PosixRegistry registry(m_store.toStdString());
+    std::string value;
+    QVERIFY(shell::GetRegString(registry, shell::OpenCommandKey, "", value));   // creates the store
+    const QByteArray before = readAll(m_store);
+
+    platform::RegistryStore store;
+    std::string error;
+    QVERIFY(store.load(m_store.toStdString(), error));
+    bool tooLarge = !imported;
+    QCOMPARE(store.import(script, error, &tooLarge), imported);
+    QCOMPARE(tooLarge, !imported);
+    if (imported)
+        QVERIFY(store.text().size() <= before.size() + platform::RegistryStore::GrowthFactor * script.size() +
+                                           platform::RegistryStore::GrowthAllowance);
+
+    QVERIFY(fakes::writeAll(m_tmp->filePath(QStringLiteral("script.reg")), QByteArray::fromStdString(script)));
+    const Imported r = runRegedit(m_store, {QStringLiteral("/s"), QStringLiteral("script.reg")}, m_tmp->path());
+    if (imported) {
+        QVERIFY2(r.exitCode == 0, r.errors.constData());
+        QCOMPARE(readAll(m_store), QByteArray::fromStdString(store.text()));
+        return;
+    }
+    QVERIFY(r.exitCode > 0);
+    QVERIFY2(r.errors.contains("script.reg was not imported: the registry store would grow"), r.errors.constData());
+    QVERIFY2(r.errors.contains("the registry store is unchanged"), r.errors.constData());
+    QCOMPARE(readAll(m_store), before);
+}
+
+void TestRegistryStore::scriptsOnlyIntoTheUsersOwnFolder_data()
+{
+    QTest::addColumn<QString>("folder");   // "tmp/..." lies in the test's folder
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("a build of mine") << "tmp/build" << true;
+    QTest::newRow("the package's folder") << "/usr/lib" << false;
+    QTest::newRow("an installation for all users") << "/usr/local" << false;
+    QTest::newRow("an add-on package") << "/opt" << false;
+    QTest::newRow("a link of mine to the package's folder") << "tmp/link" << false;
+    QTest::newRow("a folder of another user's") << "tmp/other" << false;
+    QTest::newRow("no such folder") << "tmp/missing" << true;
+}
+
+// Run as the superuser, the installed program writes no files into a folder that the package
+// owns; nor does anyone into another user's.
+void TestRegistryStore::scriptsOnlyIntoTheUsersOwnFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, allowed);
+    if (folder.startsWith(QLatin1String("tmp/")))
+        folder = m_tmp->filePath(folder.mid(4));
+    if (!folder.endsWith(QLatin1String("missing")) && !QFileInfo::exists(folder)) {
+        if (folder.endsWith(QLatin1String("/link"))) {
+            QVERIFY(QFile::link(QStringLiteral("/usr/lib"), folder));
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+            if (folder.endsWith(QLatin1String("/other"))) {
+                if (::geteuid() != 0)
+                    QSKIP("only the superuser can give a folder to another user");
+                QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+            }
+        }
+    }
+    const platform::PosixRegistry registry(m_store.toStdString());
+    QCOMPARE(registry.mayWriteScriptsIn(folder.toStdString()), allowed);
 }
 
 QTEST_GUILESS_MAIN(TestRegistryStore)

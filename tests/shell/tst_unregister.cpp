@@ -44,6 +44,7 @@ struct Desktop {
     Desktop()
     {
         files.dir = tmp.filePath(QStringLiteral("home/opt/quillan")).toStdString();
+        QDir().mkpath(QString::fromStdString(files.dir));   // REGISTER names only a folder that is there
         services = platform.services();
         services.files = &files;
         desktop.dataDir = tmp.filePath(QStringLiteral("home/data")).toStdString();
@@ -142,6 +143,7 @@ void TestUnregister::registerWithAPackageWritesNoEntry()
 {
     Desktop d;
     d.files.dir = d.path("usr/lib/quillan").toStdString();
+    QDir().mkpath(QString::fromStdString(d.files.dir));
     writeAll(d.path("usr/share/applications/org.quillan.Quillan.desktop"), "[Desktop Entry]\n");
     std::string error;
     QVERIFY2(shell::RegisterWithDesktop(d.services, d.desktop, error), error.c_str());

@@ -1,8 +1,18 @@
 #include "helpfile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace helpfile {
 
@@ -178,18 +188,126 @@ HelpFile parse(const QString& text)
     return file;
 }
 
+namespace {
+
+QString cannotOpen(const QString& path, const QString& cause)
+{
+    return QStringLiteral("Cannot open the help file \"%1\": %2.").arg(path, cause);
+}
+
+QString tooLarge(const QString& path, qint64 size)
+{
+    return QStringLiteral("The help file \"%1\" holds %2 bytes, more than the %3 MB a help file may have, so it "
+                          "is not read.")
+        .arg(path)
+        .arg(size)
+        .arg(MaxFileSize / (1024 * 1024));
+}
+
+const QString NotAFile = QStringLiteral("it is not an ordinary file");
+
+} // namespace
+
+bool readFile(const QString& path, QByteArray& bytes, QString& error)
+{
+    bytes.clear();
+    QFile f;
+#ifdef Q_OS_UNIX
+    // Not blocking on the open: a pipe would wait for a writer that never comes.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = cannotOpen(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
+        ::close(fd);
+        error = cannotOpen(path, folder ? QStringLiteral("it is a folder") : NotAFile);
+        return false;
+    }
+    if (st.st_size > MaxFileSize) {
+        ::close(fd);
+        error = tooLarge(path, qint64(st.st_size));
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        error = cannotOpen(path, f.errorString());
+        return false;
+    }
+#else
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        error = cannotOpen(path, info.isDir() ? QStringLiteral("it is a folder") : NotAFile);
+        return false;
+    }
+    if (info.size() > MaxFileSize) {
+        error = tooLarge(path, info.size());
+        return false;
+    }
+    f.setFileName(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = cannotOpen(path, f.errorString());
+        return false;
+    }
+#endif
+    // A file that grows while it is read stops at the bound all the same.
+    bytes = f.read(MaxFileSize + 1);
+    if (bytes.size() > MaxFileSize) {
+        bytes.clear();
+        error = tooLarge(path, MaxFileSize + 1);
+        return false;
+    }
+    if (f.error() != QFileDevice::NoError) {
+        bytes.clear();
+        error = cannotOpen(path, f.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool liesIn(const QString& path, const QStringList& folders)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || info.isRelative())
+        return false;
+    // Links resolved, so that neither a link nor ".." leads out of the folders.
+    QString where = info.canonicalFilePath();
+    if (where.isEmpty()) {
+        const QString folder = QDir(info.absolutePath()).canonicalPath();
+        if (folder.isEmpty())
+            return false;
+        where = folder + u'/' + info.fileName();
+    }
+    for (const QString& f : folders) {
+        QString folder = QDir(f).canonicalPath();
+        if (folder.isEmpty())
+            continue;
+        if (!folder.endsWith(u'/'))
+            folder += u'/';
+#ifdef Q_OS_WIN
+        const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+#else
+        const Qt::CaseSensitivity cs = Qt::CaseSensitive;
+#endif
+        if (where.startsWith(folder, cs))
+            return true;
+    }
+    return false;
+}
+
 bool load(const QString& path, HelpFile& out, QString& error)
 {
-    QFile f(path);
     if (path.isEmpty()) {
         error = QStringLiteral("No help file was named.");
         return false;
     }
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Cannot open the help file \"%1\": %2.").arg(path, f.errorString());
+    QByteArray bytes;
+    if (!readFile(path, bytes, error))
         return false;
-    }
-    out = parse(QString::fromUtf8(f.readAll()));
+    out = parse(QString::fromUtf8(bytes));
     if (out.topics.isEmpty()) {
         error = QStringLiteral("\"%1\" is not a help file this viewer can read%2")
                     .arg(path, out.problems.isEmpty() ? QStringLiteral(".") : QStringLiteral(" (") + out.problems.first() + u')');

@@ -47,9 +47,17 @@ struct HelpFile {
 
 // Reads the file's text. Problems are reported in problems; what could be read is kept.
 HelpFile parse(const QString& text);
+// The most a help file may hold; ours is a small fraction of it.
+constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
+
+// Reads the file whole, when it is an ordinary file of at most MaxFileSize bytes; never waits
+// on a pipe nor reads a device. False with a message naming the file and the cause otherwise.
+bool readFile(const QString& path, QByteArray& bytes, QString& error);
 // Reads the file from disk. Returns false and sets error when it cannot be read or is not a
 // help file at all.
 bool load(const QString& path, HelpFile& out, QString& error);
+// Whether the absolute path names a file in one of the folders or below them, links resolved.
+bool liesIn(const QString& path, const QStringList& folders);
 
 // The topic's body as HTML for the viewer: links become "topic:N" anchors.
 QString bodyHtml(const Topic& topic);

@@ -46,12 +46,15 @@ int main(int argc, char* argv[])
 
     std::string folder;
     QByteArray first;
+    QStringList helpFolders;
     const QStringList args = QApplication::arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--folder"))
             folder = args[i + 1].toStdString();
         else if (args[i] == QLatin1String("--request"))
             first = args[i + 1].toUtf8();
+        else if (args[i] == QLatin1String("--help-folder"))
+            helpFolders.append(args[i + 1]);
     }
     if (folder.empty())
         folder = channel::defaultFolder();
@@ -103,6 +106,8 @@ int main(int argc, char* argv[])
     lock.release();
 
     helpviewer::Viewer viewer;
+    for (const QString& f : std::as_const(helpFolders))
+        viewer.allowHelpFolder(f);
     // The connections being served, in the order they were accepted.
     QList<QPointer<QLocalSocket>> served;
     QObject::connect(&server, &QLocalServer::newConnection, &server, [&server, &viewer, &served] {

@@ -315,8 +315,18 @@ Viewer::~Viewer()
     delete m_window;
 }
 
+void Viewer::allowHelpFolder(const QString& folder) { m_helpFolders.append(folder); }
+
 bool Viewer::open(const QString& path, QString& error)
 {
+    // Any program of the user's may name a file; only help files where ours are kept are read.
+    const QStringList folders = QStringList{QCoreApplication::applicationDirPath()} + m_helpFolders;
+    if (!helpfile::liesIn(path, folders)) {
+        error = QStringLiteral("The help file \"%1\" is not opened: help files are read only from %2.")
+                    .arg(path, folders.join(QStringLiteral(", ")));
+        m_loaded = false;
+        return false;
+    }
     // The file is read again when it changed, so an edited help file shows without a restart.
     const QFileInfo info(path);
     const QDateTime stamp = info.lastModified();

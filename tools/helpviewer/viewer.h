@@ -125,6 +125,8 @@ public:
     ~Viewer() override;
 
     void handle(const platform::helpchannel::Request& request);
+    // Help files are opened from the viewer's own folder, and from the folders allowed here.
+    void allowHelpFolder(const QString& folder);
     // Shows what the viewer is, for when it was started without a request.
     void explain();
     // What is on the screen, for the program's own checks and for tests.
@@ -154,6 +156,7 @@ private:
     IndexDialog* m_index;
     Popup* m_popup;
 
+    QStringList m_helpFolders;
     QString m_path;
     QDateTime m_stamp;
     helpfile::HelpFile m_book;

@@ -3,11 +3,7 @@
 // reported and changes nothing.
 #include "platform/posix/posixregistry.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 int main(int argc, char* argv[])
@@ -32,14 +28,10 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "Regedit: cannot open %s: %s\n", file.c_str(), std::strerror(errno));
-        return 1;
-    }
-    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        std::fprintf(stderr, "Regedit: cannot read %s\n", file.c_str());
+    // A script larger than the store may be could not be imported whole anyway.
+    std::string script, readError;
+    if (!platform::readRegularFile(file, platform::RegistryStore::MaxSize, script, readError)) {
+        std::fprintf(stderr, "Regedit: cannot read the script %s; nothing was imported\n", readError.c_str());
         return 1;
     }
 
@@ -61,9 +53,14 @@ int main(int argc, char* argv[])
                          error.c_str());
         return 1;
     }
-    if (!store.import(script, error)) {
-        std::fprintf(stderr, "Regedit: %s is not a valid registry script (%s); nothing was imported\n",
-                     file.c_str(), error.c_str());
+    bool tooLarge = false;
+    if (!store.import(script, error, &tooLarge)) {
+        if (tooLarge)
+            std::fprintf(stderr, "Regedit: %s was not imported: %s; the registry store is unchanged\n",
+                         file.c_str(), error.c_str());
+        else
+            std::fprintf(stderr, "Regedit: %s is not a valid registry script (%s); nothing was imported\n",
+                         file.c_str(), error.c_str());
         return 1;
     }
     if (!store.save(storePath, error)) {
