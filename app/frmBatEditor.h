@@ -13,6 +13,7 @@
 #include "app/help.h"
 #include "editor/batchedit.h"
 #include "editor/document.h"
+#include "editor/filewatcher.h"
 #include "editor/frmFind.h"
 #include "editor/search.h"
 #include "editor/statusfields.h"
@@ -130,6 +131,9 @@ public:
     bool AskConvertLineEnds(const QString& fileName);
     // Returns whether the file was written (callers that start it need to know).
     bool WriteBatchFile(const QString& strFilename, bool blnWritePause);
+    // Whether another program changed or removed the document's file: asked about (Reload,
+    // Keep my text, Cancel) or told. Runs when the window gets the focus.
+    void CheckFileOnDisk();
 
     // --- Edit menu ---
     void WriteSelection();
@@ -203,6 +207,17 @@ private:
     bool openChosenFile(const QString& fileName);
     // A file's lines just read, placed in the editor as ReadBatchFileIntoEditor does.
     void placeRead(const QString& strFilename, editor::ReadResult read);
+    // "<name> already exists. Replace it?" for a file there that is not the document's own.
+    bool askReplace(const QString& fileName);
+    // Before the document's file is written: a change of another program's is asked about
+    // once more. False: no save now.
+    bool checkFileBeforeSave();
+    enum class ChangeAnswer { Reload, KeepText, Cancel };
+    ChangeAnswer askAboutChange(bool beforeSave);
+    // The file's text as it is on disk now, in the document's code page, as one step of undo.
+    void reloadFromDisk();
+    editor::FileWatcher* m_watcher = nullptr;
+    bool m_checkingFile = false;
 
     // Search menu
     void wireSearchMenu();

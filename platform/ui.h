@@ -4,6 +4,7 @@
 // so that tests can answer them from a script.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QFont;
@@ -25,6 +26,10 @@ constexpr int Question = 32;
 constexpr int Exclamation = 48;
 constexpr int Information = 64;
 constexpr int IconMask = 0xF0;
+// The default button, in the next four: the first unless one of these is given.
+constexpr int DefaultButton2 = 0x100;
+constexpr int DefaultButton3 = 0x200;
+constexpr int DefaultMask = 0xF00;
 // Answers.
 constexpr int Ok = 1;
 constexpr int Cancel = 2;
@@ -37,6 +42,11 @@ public:
     virtual ~MessageBoxes() = default;
     // Shows a modal message box; style is a button code plus an icon code. Returns the answer.
     virtual int show(QWidget* parent, const QString& text, int style, const QString& title) = 0;
+    // A question whose buttons carry the captions given, in order (an '&' before a letter makes
+    // it the access key): the first is the default, the last is the answer of Esc and of the
+    // close box. icon is one of the icon codes. Returns the index of the button chosen.
+    virtual int choose(QWidget* parent, const QString& text, const QStringList& buttons, int icon,
+                       const QString& title) = 0;
 };
 
 // What one showing of a file dialog is asked to do.

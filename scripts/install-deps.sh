@@ -15,6 +15,8 @@ if [ "$what" = test ]; then
     # The installation's checks: validators of each kind of installed file, the package build
     # (dpkg-shlibdeps, file), and the desktop's tools that "quillan REGISTER" uses.
     packages+=(desktop-file-utils appstream mandoc groff-base dpkg-dev file shared-mime-info xdg-utils)
+    # A save keeps a file's access lists and extended attributes: the tests set them.
+    packages+=(acl attr)
     # The Windows program: Qt for Windows is built from Debian's own source with the cross
     # compiler; the installer is made by makensis; both are tried under Wine on a virtual display.
     packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nsis wine wine64 fonts-wine

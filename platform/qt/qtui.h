@@ -8,6 +8,8 @@ namespace platform {
 class QtMessageBoxes : public MessageBoxes {
 public:
     int show(QWidget* parent, const QString& text, int style, const QString& title) override;
+    int choose(QWidget* parent, const QString& text, const QStringList& buttons, int icon,
+               const QString& title) override;
 };
 
 class QtFileDialogs : public FileDialogs {

@@ -36,6 +36,12 @@ int MessageBoxes::show(QWidget*, const QString& text, int style, const QString& 
     return answers.isEmpty() ? platform::mb::Ok : answers.takeFirst();
 }
 
+int MessageBoxes::choose(QWidget*, const QString& text, const QStringList& buttons, int icon, const QString& title)
+{
+    asked.append({text, icon, title, buttons});
+    return answers.isEmpty() ? int(buttons.size()) - 1 : answers.takeFirst();
+}
+
 std::optional<QString> FileDialogs::show(QWidget*, const platform::FileDialogRequest& request)
 {
     asked.append(request);

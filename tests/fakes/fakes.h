@@ -41,6 +41,7 @@ struct AskedMessage {
     QString text;
     int style;
     QString title;
+    QStringList buttons = {};   // of a choice: the captions, in order
 };
 
 class MessageBoxes : public platform::MessageBoxes {
@@ -48,6 +49,9 @@ public:
     QList<int> answers;            // given in order; Ok (1) when the script has run out
     QList<AskedMessage> asked;
     int show(QWidget*, const QString& text, int style, const QString& title) override;
+    // Answered from the same script with the index of a button; the last (Cancel) when the
+    // script has run out.
+    int choose(QWidget*, const QString& text, const QStringList& buttons, int icon, const QString& title) override;
 };
 
 class FileDialogs : public platform::FileDialogs {
