@@ -3,6 +3,7 @@
 // of a file with several sees the new text; a file the user may not write is never replaced,
 // and one of another user's never changes hands.
 #include "platform/posix/posixfilesystem.h"
+#include "platform/pathtext.h"
 
 #include "tests/fakes/fakes.h"
 
@@ -106,6 +107,8 @@ private slots:
     void accessListAndAttributesStay();
     void anotherUsersFile_data();
     void anotherUsersFile();
+    void namesComeBackByteForByte_data();
+    void namesComeBackByteForByte();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -305,6 +308,40 @@ void tst_PosixFiles::anotherUsersFile()
     QCOMPARE(st.st_ino, inode);
     QCOMPARE(int(st.st_mode & 07777), mode);
     QCOMPARE(namesIn(m_dir->path()), QStringList{"theirs.bat"});
+}
+
+void tst_PosixFiles::namesComeBackByteForByte_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("ASCII") << QByteArray("go.bat") << true;
+    QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80.bat") << true;
+    QTest::newRow("Latin-1") << QByteArray("caf\xe9.bat") << false;
+    QTest::newRow("a cut sequence") << QByteArray("a\xe2\x82.bat") << false;
+    QTest::newRow("an overlong form") << QByteArray("\xc0\xaf.bat") << false;
+    QTest::newRow("a surrogate in UTF-8 form") << QByteArray("\xed\xb2\x80.bat") << false;
+    QTest::newRow("every high byte") << [] {
+        QByteArray all;
+        for (int b = 0x80; b < 0x100; ++b)
+            all += char(b);
+        return all;
+    }() << false;
+}
+
+void tst_PosixFiles::namesComeBackByteForByte()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, utf8);
+    const QString text = platform::pathText(name.toStdString());
+    QCOMPARE(QByteArray::fromStdString(platform::pathBytes(text)), name);
+    if (utf8)
+        QCOMPARE(text, QString::fromUtf8(name));
+    // And a real file by that name, read and written under it.
+    const std::string path = QFile::encodeName(m_dir->path()).toStdString() + "/" + name.left(200).toStdString();
+    std::string error, bytes;
+    QVERIFY2(m_fs.writeFile(platform::pathBytes(platform::pathText(path)), "x\r\n", error), error.c_str());
+    QVERIFY(m_fs.readFile(path, bytes, error));
+    QCOMPARE(bytes, std::string("x\r\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_PosixFiles)
