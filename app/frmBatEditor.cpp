@@ -259,8 +259,10 @@ void frmBatEditor::fileOpen()
 // What Open does once the file is chosen; recent files and drops come this way too. A file that
 // is there but cannot be read is told and not taken: as the document, it would be saved over
 // with an empty text. A name with no file starts a new document under it.
-bool frmBatEditor::openChosenFile(const QString& fileName)
+bool frmBatEditor::openChosenFile(const QString& chosenName)
 {
+    // A name that came through a lossy decoding (the recent files, a drop) still names its file.
+    const QString fileName = platform::systemName(chosenName);
     // Read in the code page chosen for the file last time; a file not taken leaves the
     // document's own.
     const QString numberBefore = m_codePageNumber;
@@ -503,6 +505,9 @@ int frmBatEditor::SaveBatchFile(bool blnPrompt)
         if (answer != platform::mb::Yes)
             return answer;
     }
+    // A name that had no file when it was given may have one now, of another program's.
+    if (!BatchFilename().isEmpty() && !m_document.knowsDiskFile() && !askReplace(BatchFilename()))
+        return platform::mb::Cancel;
     const bool saved = BatchFilename().isEmpty() ? SaveAsBatchFile() : WriteBatchFile(BatchFilename(), false);
     // A save that did not happen must not let the caller discard the text.
     return saved ? platform::mb::Ok : platform::mb::Cancel;

@@ -71,6 +71,9 @@ public:
     // the bytes always, and asks again about a change the user chose to keep the text over.
     enum class DiskChange { None, Changed, Gone };
     DiskChange diskChange(bool forSave);
+    // Whether the document's file was read or written by the document (a name given for a
+    // new file is not, until its first save).
+    bool knowsDiskFile() const { return m_disk.known; }
     // The user keeps the text over the change just found: no more questions about it until
     // the next save.
     void keepText();

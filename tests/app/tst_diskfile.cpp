@@ -52,7 +52,9 @@ void changeOnDisk(const QString& path, const QByteArray& bytes, bool sameTime = 
         QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
     }
 #else
+    // The toolkit gives times to the millisecond: the file is given a whole second first.
     const QDateTime time = QFileInfo(path).lastModified();
+    QVERIFY(time.time().msec() == 0 || !sameTime);
     QVERIFY(writeAll(path, bytes));
     if (sameTime) {
         QFile file(path);
@@ -60,6 +62,17 @@ void changeOnDisk(const QString& path, const QByteArray& bytes, bool sameTime = 
         QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
     }
 #endif
+}
+
+// A file's time set to a whole second, which every clock and every toolkit call can give back
+// exactly.
+void wholeSecond(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QDateTime t = QDateTime::currentDateTime().addSecs(-60);
+    t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
+    QVERIFY(file.setFileTime(t, QFileDevice::FileModificationTime));
 }
 
 } // namespace
@@ -70,6 +83,7 @@ private slots:
     void saveAsAsksBeforeReplacing_data();
     void saveAsAsksBeforeReplacing();
     void saveAsUnderItsOwnNameIsASave();
+    void fileMadeMeanwhileUnderTheNameIsAskedAbout();
     void copyToNeverWritesTheOwnFile_data();
     void copyToNeverWritesTheOwnFile();
     void copyToAsksBeforeReplacing();
@@ -127,6 +141,24 @@ void TestDiskFile::saveAsUnderItsOwnNameIsASave()
     QCOMPARE(f.platform.messages.asked.size(), 0);
     QCOMPARE(readAll(f.path(QStringLiteral("own.bat"))), QByteArray("new old\r\n"));
     QVERIFY(!f.window->isDirty());
+}
+
+void TestDiskFile::fileMadeMeanwhileUnderTheNameIsAskedAbout()
+{
+    Fixture f;
+    // Opened by a name with no file: a new document under it.
+    const QString file = f.path(QStringLiteral("new.bat"));
+    f.platform.dialogs.answers << file;
+    f.trigger("mnuFileOpen");
+    QCOMPARE(f.window->BatchFilename(), file);
+    f.type(QStringLiteral("mine"));
+    writeAll(file, "THEIRS\r\n");
+    f.platform.messages.answers << platform::mb::No;
+    f.trigger("mnuFileSave");
+    QCOMPARE(f.platform.messages.asked.size(), 1);
+    QCOMPARE(f.platform.messages.asked[0].text, file + QStringLiteral(" already exists. Replace it?"));
+    QCOMPARE(readAll(file), QByteArray("THEIRS\r\n"));
+    QVERIFY(f.window->isDirty());
 }
 
 void TestDiskFile::copyToNeverWritesTheOwnFile_data()
@@ -260,7 +292,11 @@ void TestDiskFile::changeWithTheSameSizeAndTimeIsFoundAtSave()
 {
     Fixture f;
     const QString file = f.path(QStringLiteral("go.bat"));
-    openFile(f, QStringLiteral("go.bat"), "AAAA\r\n");
+    writeAll(file, "AAAA\r\n");
+    wholeSecond(file);
+    f.platform.dialogs.answers << file;
+    f.trigger("mnuFileOpen");
+    QCOMPARE(f.window->text(), QStringLiteral("AAAA\r\n"));
     f.type(QStringLiteral("mine "));
     changeOnDisk(file, "BBBB\r\n", true);
     // Size and time say nothing; the bytes do, before the save replaces them.
@@ -399,8 +435,13 @@ void TestDiskFile::nameThatIsNotUtf8OpensAndSaves()
     std::string bytes, error;
     QVERIFY(f.platform.files.readFile(name, bytes, error));
     QCOMPARE(bytes, std::string("rem echo old\r\n"));
-    // A dialog that shows the name lossily still names the file.
-    QCOMPARE(platform::systemName(QFile::decodeName(QByteArray::fromStdString(name))), text);
+    // A dialog, a drop or the recent files that hold the name lossily still name the file.
+    const QString lossy = QFile::decodeName(QByteArray::fromStdString(name));
+    QVERIFY(lossy != text);
+    QCOMPARE(platform::systemName(lossy), text);
+    f.window->OpenFile(lossy);
+    QCOMPARE(f.window->BatchFilename(), text);
+    QCOMPARE(f.window->text(), QStringLiteral("rem echo old\r\n"));
 #endif
 }
 
