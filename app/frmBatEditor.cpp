@@ -180,6 +180,13 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
     // With no file of its own, the dialogs start where the user was last.
     if (!m_recentFiles.isEmpty())
         m_document.setLastFolder(paths::fnDir(m_recentFiles.constFirst(), QChar::fromLatin1(services.files->separator())));
+    // The focus coming back from another program, not from a box of ours (after a Cancel the
+    // same question would come again at once); once the activation is through, so that a
+    // question does not come up in its midst.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            QTimer::singleShot(0, this, [this] { CheckFileOnDisk(); });
+    });
     m_watcher = new editor::FileWatcher(this);
     connect(m_watcher, &editor::FileWatcher::changed, this, [this] {
         // The user hears of it now if the window has the focus, else when it gets it.
@@ -403,9 +410,6 @@ bool frmBatEditor::event(QEvent* event)
     if (event->type() == QEvent::Move || event->type() == QEvent::Resize
         || (event->type() == QEvent::Paint && !m_frameCorrected))
         correctFrame();
-    // Once the activation is through, so that a question does not come up in its midst.
-    if (event->type() == QEvent::WindowActivate)
-        QTimer::singleShot(0, this, [this] { CheckFileOnDisk(); });
     return handled;
 }
 

@@ -132,7 +132,8 @@ public:
     // Returns whether the file was written (callers that start it need to know).
     bool WriteBatchFile(const QString& strFilename, bool blnWritePause);
     // Whether another program changed or removed the document's file: asked about (Reload,
-    // Keep my text, Cancel) or told. Runs when the window gets the focus.
+    // Keep my text, Cancel) or told. Runs when the program gets the focus back from another,
+    // and when the watch on the file tells of a change while it has it.
     void CheckFileOnDisk();
 
     // --- Edit menu ---

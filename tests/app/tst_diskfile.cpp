@@ -247,8 +247,7 @@ void TestDiskFile::changeOnDiskIsAskedAbout()
     f.type(QStringLiteral("mine "));
     changeOnDisk(f.path(QStringLiteral("go.bat")), "A\r\nB\r\nTHEIRS\r\n");
     f.platform.messages.answers << answer;
-    QApplication::sendEvent(f.window.get(), new QEvent(QEvent::WindowActivate));
-    QCoreApplication::processEvents();
+    f.window->CheckFileOnDisk();
     QCOMPARE(f.platform.messages.asked.size(), 1);
     QCOMPARE(f.platform.messages.asked[0].buttons, ChangeButtons);
     QVERIFY(f.platform.messages.asked[0].text.contains(f.path(QStringLiteral("go.bat"))));
