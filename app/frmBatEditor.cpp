@@ -12,6 +12,7 @@
 #include "platform/codepages.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
+#include "platform/pathtext.h"
 #include "platform/qt/forms.h"
 #include "platform/ui.h"
 #include "resources/resources.h"
@@ -111,6 +112,7 @@ const Menu MenuBar[] = {
 
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 std::string toUtf8(const QString& text) { return text.toStdString(); }
+std::string toPath(const QString& name) { return platform::pathBytes(name); }
 
 // The help file beside the program; none in the register mode, which shows no help.
 QString helpFileFor(const commandline::Parsed& command, const platform::FileSystem& files)
@@ -176,6 +178,22 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
     wireSearchMenu();
     wireViewMenu();
     wireRecovery();
+    // With no file of its own, the dialogs start where the user was last.
+    if (!m_recentFiles.isEmpty())
+        m_document.setLastFolder(paths::fnDir(m_recentFiles.constFirst(), QChar::fromLatin1(services.files->separator())));
+    // The focus coming back from another program, not from a box of ours (after a Cancel the
+    // same question would come again at once); once the activation is through, so that a
+    // question does not come up in its midst.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            QTimer::singleShot(0, this, [this] { CheckFileOnDisk(); });
+    });
+    m_watcher = new editor::FileWatcher(this);
+    connect(m_watcher, &editor::FileWatcher::changed, this, [this] {
+        // The user hears of it now if the window has the focus, else when it gets it.
+        if (isActiveWindow())
+            CheckFileOnDisk();
+    });
     setProgramIcon();
     tmrClipboard->start();
 
@@ -240,8 +258,7 @@ void frmBatEditor::fileOpen()
 {
     if (SaveBatchFile(true) == platform::mb::Cancel)
         return;
-    if (!BatchFilename().isEmpty())
-        dlgOpen.InitDir = DefaultPathName();
+    dlgOpen.InitDir = DefaultPathName();
     if (!dlgOpen.ShowOpen(this))
         return;
     openChosenFile(dlgOpen.FileName);
@@ -250,15 +267,17 @@ void frmBatEditor::fileOpen()
 // What Open does once the file is chosen; recent files and drops come this way too. A file that
 // is there but cannot be read is told and not taken: as the document, it would be saved over
 // with an empty text. A name with no file starts a new document under it.
-bool frmBatEditor::openChosenFile(const QString& fileName)
+bool frmBatEditor::openChosenFile(const QString& chosenName)
 {
+    // A name that came through a lossy decoding (the recent files, a drop) still names its file.
+    const QString fileName = platform::systemName(chosenName);
     // Read in the code page chosen for the file last time; a file not taken leaves the
     // document's own.
     const QString numberBefore = m_codePageNumber;
     const platform::CodePage pageBefore = m_document.codePage();
     useRememberedCodePage(fileName);
     const editor::ReadResult read = m_document.readLines(fileName);
-    if (!read && m_services.files->exists(toUtf8(fileName))) {
+    if (!read && m_services.files->exists(toPath(fileName))) {
         m_codePageNumber = numberBefore;
         m_document.setCodePage(pageBefore);
         showCodePage();
@@ -439,6 +458,7 @@ void frmBatEditor::closeEvent(QCloseEvent* event)
 void frmBatEditor::setBatchFilename(const QString& name)
 {
     m_document.setFileName(name);
+    m_watcher->watch(name);
     setWindowTitle(name.isEmpty() ? AppTitle : name + QStringLiteral(" - ") + AppTitle);
 }
 
@@ -495,6 +515,9 @@ int frmBatEditor::SaveBatchFile(bool blnPrompt)
         if (answer != platform::mb::Yes)
             return answer;
     }
+    // A name that had no file when it was given may have one now, of another program's.
+    if (!BatchFilename().isEmpty() && !m_document.knowsDiskFile() && !askReplace(BatchFilename()))
+        return platform::mb::Cancel;
     const bool saved = BatchFilename().isEmpty() ? SaveAsBatchFile() : WriteBatchFile(BatchFilename(), false);
     // A save that did not happen must not let the caller discard the text.
     return saved ? platform::mb::Ok : platform::mb::Cancel;
@@ -504,10 +527,102 @@ bool frmBatEditor::SaveAsBatchFile()
 {
     dlgSaveAs.InitDir = DefaultPathName();
     dlgSaveAs.FileName = BatchFilename();
-    if (!dlgSaveAs.ShowSave(this))
-        return false;
-    setBatchFilename(dlgSaveAs.FileName);
+    // No to the question shows the dialog again, at the name chosen.
+    do {
+        if (!dlgSaveAs.ShowSave(this))
+            return false;
+    } while (!m_document.isOwnFile(dlgSaveAs.FileName) && !askReplace(dlgSaveAs.FileName));
+    // Under its own name it is a save: the name stays as it was.
+    if (!m_document.isOwnFile(dlgSaveAs.FileName))
+        setBatchFilename(dlgSaveAs.FileName);
     return WriteBatchFile(BatchFilename(), false);
+}
+
+bool frmBatEditor::askReplace(const QString& fileName)
+{
+    if (!m_services.files->exists(toPath(fileName)))
+        return true;
+    return m_services.messages->show(this, QStringLiteral("%1 already exists. Replace it?").arg(fileName),
+                                     platform::mb::YesNo + platform::mb::Exclamation + platform::mb::DefaultButton2,
+                                     AppTitle)
+        == platform::mb::Yes;
+}
+
+frmBatEditor::ChangeAnswer frmBatEditor::askAboutChange(bool beforeSave)
+{
+    const QString text =
+        QStringLiteral("%1 was changed by another program since Quillan last read or saved it.\n\n%2")
+            .arg(BatchFilename(),
+                 beforeSave ? QStringLiteral("Reload it (Undo brings your text back), or keep your text and save it "
+                                             "over the other program's change?")
+                            : QStringLiteral("Reload it (Undo brings your text back), or keep your text (the next "
+                                             "save asks once more before replacing the other program's change)?"));
+    const int answer = m_services.messages->choose(
+        this, text, {QStringLiteral("&Reload"), QStringLiteral("&Keep my text"), QStringLiteral("Cancel")}, 0, 2,
+        platform::mb::Exclamation, AppTitle);
+    return answer == 0 ? ChangeAnswer::Reload : answer == 1 ? ChangeAnswer::KeepText : ChangeAnswer::Cancel;
+}
+
+void frmBatEditor::CheckFileOnDisk()
+{
+    // One question at a time, and none while a run or a dialog has the user's attention.
+    if (m_checkingFile || isWaiting() || QApplication::activeModalWidget())
+        return;
+    m_checkingFile = true;
+    switch (m_document.diskChange(false)) {
+    case editor::Document::DiskChange::None:
+        break;
+    case editor::Document::DiskChange::Gone:
+        m_document.keepText();
+        // The text is all there is of the file now: closing asks before it is lost.
+        m_document.setModified(true);
+        tell(QStringLiteral("%1 is no longer on disk: another program deleted or moved it. Your text is kept and "
+                            "marked as changed; Save writes the file again.")
+                 .arg(BatchFilename()));
+        break;
+    case editor::Document::DiskChange::Changed:
+        switch (askAboutChange(false)) {
+        case ChangeAnswer::Reload:
+            reloadFromDisk();
+            break;
+        case ChangeAnswer::KeepText:
+            m_document.keepText();
+            break;
+        case ChangeAnswer::Cancel:
+            break;
+        }
+        break;
+    }
+    m_checkingFile = false;
+}
+
+bool frmBatEditor::checkFileBeforeSave()
+{
+    if (m_document.diskChange(true) != editor::Document::DiskChange::Changed)
+        return true;
+    switch (askAboutChange(true)) {
+    case ChangeAnswer::Reload:
+        reloadFromDisk();
+        return false;
+    case ChangeAnswer::KeepText:
+        return true;
+    case ChangeAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void frmBatEditor::reloadFromDisk()
+{
+    const editor::ReadResult read = m_document.readLines(BatchFilename());
+    if (!read) {
+        tell(read.error->message);
+        return;
+    }
+    replaceText(read.lines);
+    m_document.setLineEnds(read.lineEnds.form());
+    m_document.linesRead(BatchFilename(), read.disk);
+    updateFileStatus();
 }
 
 bool frmBatEditor::SaveAndExit()
@@ -539,7 +654,7 @@ void frmBatEditor::placeRead(const QString& strFilename, editor::ReadResult read
         setText(read.lines);
     else
         setText(editortext::appendRead(text(), read.lines));
-    m_document.linesRead(strFilename);
+    m_document.linesRead(strFilename, read.disk);
     if (ownFile) {
         // Converted, the text is no longer what the file holds.
         if (convert)
@@ -565,12 +680,31 @@ bool frmBatEditor::AskConvertLineEnds(const QString& fileName)
 
 bool frmBatEditor::WriteBatchFile(const QString& strFilename, bool blnWritePause)
 {
+    const bool ownFile = m_document.isOwnFile(strFilename);
+    if (ownFile && !checkFileBeforeSave())
+        return false;
     // Written piece by piece from the widget: no copy of a large text.
     editortext::DocumentPieces pieces(txtEditor->document());
     const auto next = [&pieces](QString& piece) { return pieces.next(piece); };
     if (const std::optional<editor::FileError> error = m_document.write(strFilename, next, blnWritePause)) {
-        tell(error->message);
-        return false;
+        if (error->kind != editor::FileError::ReadOnly || !ownFile) {
+            tell(error->message);
+            return false;
+        }
+        const int answer = m_services.messages->choose(
+            this, error->message + QStringLiteral("\n\nMake it writable and save it, or save the text under another name?"),
+            {QStringLiteral("Make &writable"), QStringLiteral("Save &As..."), QStringLiteral("Cancel")}, 0, 2,
+            platform::mb::Exclamation, AppTitle);
+        if (answer == 1)
+            return SaveAsBatchFile();
+        if (answer != 0)
+            return false;
+        std::string why;
+        if (!m_services.files->makeWritable(toPath(strFilename), why)) {
+            tell(QStringLiteral("%1 could not be made writable: %2.").arg(strFilename, fromUtf8(why)));
+            return false;
+        }
+        return WriteBatchFile(strFilename, blnWritePause);
     }
     if (strFilename == BatchFilename()) {
         rememberRecent(strFilename);

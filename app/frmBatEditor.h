@@ -14,6 +14,7 @@
 #include "app/help.h"
 #include "editor/batchedit.h"
 #include "editor/document.h"
+#include "editor/filewatcher.h"
 #include "editor/frmFind.h"
 #include "editor/recovery.h"
 #include "editor/search.h"
@@ -134,6 +135,10 @@ public:
     bool AskConvertLineEnds(const QString& fileName);
     // Returns whether the file was written (callers that start it need to know).
     bool WriteBatchFile(const QString& strFilename, bool blnWritePause);
+    // Whether another program changed or removed the document's file: asked about (Reload,
+    // Keep my text, Cancel) or told. Runs when the program gets the focus back from another,
+    // and when the watch on the file tells of a change while it has it.
+    void CheckFileOnDisk();
 
     // --- Edit menu ---
     void WriteSelection();
@@ -212,6 +217,17 @@ private:
     bool openChosenFile(const QString& fileName);
     // A file's lines just read, placed in the editor as ReadBatchFileIntoEditor does.
     void placeRead(const QString& strFilename, editor::ReadResult read);
+    // "<name> already exists. Replace it?" for a file there that is not the document's own.
+    bool askReplace(const QString& fileName);
+    // Before the document's file is written: a change of another program's is asked about
+    // once more. False: no save now.
+    bool checkFileBeforeSave();
+    enum class ChangeAnswer { Reload, KeepText, Cancel };
+    ChangeAnswer askAboutChange(bool beforeSave);
+    // The file's text as it is on disk now, in the document's code page, as one step of undo.
+    void reloadFromDisk();
+    editor::FileWatcher* m_watcher = nullptr;
+    bool m_checkingFile = false;
 
     // Search menu
     void wireSearchMenu();

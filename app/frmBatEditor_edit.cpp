@@ -112,13 +112,27 @@ void frmBatEditor::tmrClipboardTick() { m_actions.mnuEditPaste->setEnabled(m_ser
 
 void frmBatEditor::WriteSelection()
 {
-    const QString title = dlgSaveAs.DialogTitle;
-    dlgSaveAs.DialogTitle = QStringLiteral("Save Selected Text To...");
-    dlgSaveAs.InitDir = DefaultPathName();
-    const bool chosen = dlgSaveAs.ShowSave(this);
-    dlgSaveAs.DialogTitle = title;
-    if (!chosen)
-        return;
+    // The document's own file is never offered, nor taken: the selection would replace it
+    // while the editor still shows its old text as saved.
+    if (m_document.isOwnFile(dlgSaveAs.FileName))
+        dlgSaveAs.FileName.clear();
+    for (;;) {
+        const QString title = dlgSaveAs.DialogTitle;
+        dlgSaveAs.DialogTitle = QStringLiteral("Save Selected Text To...");
+        dlgSaveAs.InitDir = DefaultPathName();
+        const bool chosen = dlgSaveAs.ShowSave(this);
+        dlgSaveAs.DialogTitle = title;
+        if (!chosen)
+            return;
+        if (m_document.isOwnFile(dlgSaveAs.FileName)) {
+            tell(QStringLiteral("The selection was not written to %1: that is the file you are editing; use Save.")
+                     .arg(dlgSaveAs.FileName));
+            dlgSaveAs.FileName.clear();
+            continue;
+        }
+        if (askReplace(dlgSaveAs.FileName))
+            break;
+    }
     const QTextCursor selection = txtEditor->textCursor();
     editortext::DocumentPieces pieces(txtEditor->document(), selection.selectionStart(), selection.selectionEnd());
     const auto next = [&pieces](QString& piece) { return pieces.next(piece); };

@@ -6,6 +6,7 @@
 #include "app/commandline.h"
 #include "app/startup.h"
 #include "platform/console.h"
+#include "platform/pathtext.h"
 #include "platform/termination.h"
 #include "shell/association.h"
 #include "shell/desktopassociation.h"
@@ -93,7 +94,8 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     const QString startDir = QDir::currentPath();
-    const commandline::Parsed cmd = commandline::parseArguments(QApplication::arguments().mid(1));
+    // File names byte for byte: one that is not UTF-8 is still the file it names.
+    const commandline::Parsed cmd = commandline::parseArguments(platform::programArguments(argc, argv));
     if (commandline::endsWithoutWindow(cmd.mode))
         return endWithoutWindow(cmd);
     startup::prepareApplication();

@@ -3,13 +3,21 @@
 #include "editor/batchtext.h"
 #include "editor/paths.h"
 #include "platform/filesystem.h"
+#include "platform/pathtext.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QStandardPaths>
 
 namespace editor {
 
 namespace {
 
+// Platform messages are UTF-8; names are the system's own bytes.
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
-std::string toUtf8(const QString& text) { return text.toStdString(); }
+std::string toPath(const QString& name) { return platform::pathBytes(name); }
+
+constexpr QCryptographicHash::Algorithm HashKind = QCryptographicHash::Sha256;
 
 // What stood in the way as the platform words it, to go after a colon in a sentence of ours.
 QString plainCause(QString cause, const char* unknown)
@@ -42,21 +50,80 @@ Document::Document(platform::FileSystem& files, const platform::CodePage& codePa
 
 QString Document::folder() const
 {
+    const QChar separator = QChar::fromLatin1(m_files.separator());
     if (!mstrBatchFilename.isEmpty())
-        return paths::fnDir(mstrBatchFilename, QChar::fromLatin1(m_files.separator()));
-    return fromUtf8(m_files.currentDir());
+        return paths::fnDir(mstrBatchFilename, separator);
+    // Never the current folder: at a start it is the program's, after a recording a private
+    // temporary one, and nothing of the user's belongs in either.
+    if (!m_lastFolder.isEmpty())
+        return m_lastFolder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+    return separator == u'\\' ? QDir::toNativeSeparators(folder) : folder;
 }
+
+void Document::setFileName(const QString& name)
+{
+    if (name != mstrBatchFilename) {
+        m_disk = DiskState();
+        m_kept.reset();
+    }
+    mstrBatchFilename = name;
+}
+
+bool Document::isOwnFile(const QString& fileName) const
+{
+    if (fileName.isEmpty() || mstrBatchFilename.isEmpty())
+        return false;
+    return fileName == mstrBatchFilename || m_files.sameFile(toPath(fileName), toPath(mstrBatchFilename));
+}
+
+QByteArray Document::hashOf(const QString& fileName) const
+{
+    QCryptographicHash hash(HashKind);
+    std::string error;
+    if (!m_files.readPieces(toPath(fileName), [&hash](const char* bytes, std::size_t size) {
+            hash.addData(QByteArrayView(bytes, qsizetype(size)));
+        }, error))
+        return QByteArray();
+    return hash.result();
+}
+
+Document::DiskChange Document::diskChange(bool forSave)
+{
+    if (!m_disk.known || mstrBatchFilename.isEmpty())
+        return DiskChange::None;
+    const platform::FileSystem::Stamp now = m_files.stamp(toPath(mstrBatchFilename));
+    if (!forSave && m_kept && *m_kept == now)
+        return DiskChange::None;
+    if (!now.exists)
+        return DiskChange::Gone;
+    if (!forSave && now == m_disk.stamp)
+        return DiskChange::None;
+    // A new time alone (a touch, a copy back) is no change of the text.
+    const QByteArray hash = hashOf(mstrBatchFilename);
+    if (!hash.isEmpty() && hash == m_disk.hash) {
+        m_disk.stamp = now;
+        return DiskChange::None;
+    }
+    return DiskChange::Changed;
+}
+
+void Document::keepText() { m_kept = m_files.stamp(toPath(mstrBatchFilename)); }
 
 ReadResult Document::readLines(const QString& fileName) const
 {
     ReadResult result;
     std::string bytes, error;
-    if (fileName.isEmpty() || !m_files.readFile(toUtf8(fileName), bytes, error)) {
+    if (fileName.isEmpty() || !m_files.readFile(toPath(fileName), bytes, error)) {
         result.error = FileError{FileError::Unreadable,
                                  QStringLiteral("%1 could not be opened: %2.")
                                      .arg(fileName, plainCause(fromUtf8(error), "the system refused to read it"))};
         return result;
     }
+    result.disk.known = true;
+    result.disk.stamp = m_files.stamp(toPath(fileName));
+    result.disk.hash = QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), HashKind);
     result.lineEnds = lineends::count(bytes);
     const std::string lines = batchtext::collectLines(bytes);
     result.lines = m_codePage.decode(QByteArray::fromRawData(lines.data(), qsizetype(lines.size())));
@@ -72,11 +139,15 @@ void Document::setModified(bool modified)
         m_modifiedObserver(modified);
 }
 
-void Document::linesRead(const QString& fileName)
+void Document::linesRead(const QString& fileName, const DiskState& disk)
 {
     enterFolderOf(fileName);
-    if (isOwnFile(fileName))
+    if (isOwnFile(fileName)) {
+        m_disk = disk;
+        m_kept.reset();
+        m_lastFolder = folder();
         setModified(false);
+    }
 }
 
 namespace {
@@ -130,11 +201,17 @@ std::optional<FileError> Document::writeCopy(const QString& fileName, const QStr
 std::optional<FileError> Document::write(const QString& fileName, const TextPieces& text, bool withPause)
 {
     lineends::Form written = m_lineEnds;
-    if (std::optional<FileError> error = writeFile(fileName, text, withPause, Shape::Document, &written))
+    QByteArray hash;
+    if (std::optional<FileError> error = refusal(fileName, isOwnFile(fileName)))
+        return error;
+    if (std::optional<FileError> error = writeFile(fileName, text, withPause, Shape::Document, &written, &hash))
         return error;
     enterFolderOf(fileName);
     if (isOwnFile(fileName)) {
         m_lineEnds = written;
+        m_disk = DiskState{true, m_files.stamp(toPath(fileName)), hash};
+        m_kept.reset();
+        m_lastFolder = folder();
         setModified(false);
     }
     return std::nullopt;
@@ -142,7 +219,19 @@ std::optional<FileError> Document::write(const QString& fileName, const TextPiec
 
 std::optional<FileError> Document::writeCopy(const QString& fileName, const TextPieces& text) const
 {
+    if (std::optional<FileError> error = refusal(fileName, false))
+        return error;
     return writeFile(fileName, text, false, Shape::Selection);
+}
+
+// A file that is there and may not be written: refused before anything is encoded.
+std::optional<FileError> Document::refusal(const QString& fileName, bool save) const
+{
+    if (!m_files.isReadOnly(toPath(fileName)))
+        return std::nullopt;
+    return FileError{FileError::ReadOnly,
+                     QStringLiteral("%1 is read-only, so it was not %2. The file on disk is unchanged.")
+                         .arg(fileName, save ? QStringLiteral("saved") : QStringLiteral("written"))};
 }
 
 std::optional<FileError> Document::writeNewCopy(const QString& fileName, const QString& text, bool withPause,
@@ -154,15 +243,17 @@ std::optional<FileError> Document::writeNewCopy(const QString& fileName, const Q
 std::optional<FileError> Document::writeNewCopy(const QString& fileName, const TextPieces& text, bool withPause,
                                                 const std::string& endToken)
 {
-    if (std::optional<FileError> error = writeFile(fileName, text, withPause, Shape::NewFile, nullptr, endToken))
+    if (std::optional<FileError> error = writeFile(fileName, text, withPause, Shape::NewFile, nullptr, nullptr, endToken))
         return error;
     enterFolderOf(fileName);
     return std::nullopt;
 }
 
 std::optional<FileError> Document::writeFile(const QString& fileName, const TextPieces& text, bool withPause,
-                                             Shape shape, lineends::Form* written, const std::string& endToken) const
+                                             Shape shape, lineends::Form* written, QByteArray* hash,
+                                             const std::string& endToken) const
 {
+    QCryptographicHash hasher(HashKind);
     // Each piece is encoded and written in turn; the end of the text brings CR LF (unless the
     // text ends in a line break already; a selection always gets it) and the trailer. A
     // character the code page cannot store stops the write before anything is replaced.
@@ -183,6 +274,8 @@ std::optional<FileError> Document::writeFile(const QString& fileName, const Text
                     return Piece::Abort;
                 }
                 bytes.assign(encoded.constData(), std::size_t(encoded.size()));
+                if (hash)
+                    hasher.addData(encoded);
                 ends.add(bytes);
                 lastBytes += bytes.size() > 2 ? bytes.substr(bytes.size() - 2) : bytes;
                 if (lastBytes.size() > 2)
@@ -196,10 +289,12 @@ std::optional<FileError> Document::writeFile(const QString& fileName, const Text
         tailDone = true;
         bytes = shape == Shape::Selection ? batchtext::selectionBytes(std::string_view())
                                           : batchtext::fileBytes(lastBytes, withPause, endToken).substr(lastBytes.size());
+        if (hash)
+            hasher.addData(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
         ends.add(bytes);
         return Piece::More;
     };
-    const std::string name = toUtf8(fileName);
+    const std::string name = toPath(fileName);
     const bool existed = shape != Shape::NewFile && m_files.exists(name);
     std::string error;
     bool ok = true, taken = false;
@@ -225,6 +320,8 @@ std::optional<FileError> Document::writeFile(const QString& fileName, const Text
     }
     if (written)
         *written = ends.counts.form();
+    if (hash)
+        *hash = hasher.result();
     return std::nullopt;
 }
 
@@ -232,10 +329,10 @@ void Document::enterFolderOf(const QString& fileName)
 {
     const QString drive = paths::fnDrive(fileName);
     if (!drive.isEmpty())
-        m_files.setCurrentDrive(toUtf8(drive));
+        m_files.setCurrentDrive(toPath(drive));
     const QString dir = paths::fnDir(fileName, QChar::fromLatin1(m_files.separator()));
     if (!dir.isEmpty())
-        m_files.setCurrentDir(toUtf8(dir));
+        m_files.setCurrentDir(toPath(dir));
 }
 
 } // namespace editor

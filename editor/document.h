@@ -5,28 +5,35 @@
 
 #include "editor/lineends.h"
 #include "platform/codepage.h"
+#include "platform/filesystem.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <optional>
-
-namespace platform {
-class FileSystem;
-}
 
 namespace editor {
 
 // Why a file was not read or written, in words for the user.
 struct FileError {
-    enum Kind { Unreadable, Unencodable, Unwritable, Exists };
+    enum Kind { Unreadable, Unencodable, Unwritable, Exists, ReadOnly };
     Kind kind;
     QString message;
+};
+
+// What a file held on disk when it was read or written, to tell later whether another
+// program has changed it since.
+struct DiskState {
+    bool known = false;
+    platform::FileSystem::Stamp stamp;
+    QByteArray hash;   // of the bytes
 };
 
 // A file's lines as the editor takes them, or why there are none.
 struct ReadResult {
     QString lines;
     lineends::Counts lineEnds;   // of the file's bytes, before the lines were collected
+    DiskState disk;
     std::optional<FileError> error;
     explicit operator bool() const { return !error; }
 };
@@ -37,7 +44,8 @@ public:
 
     // The file of the document, a full path; empty for an unnamed document.
     QString fileName() const { return mstrBatchFilename; }
-    void setFileName(const QString& name) { mstrBatchFilename = name; }
+    // Another name starts another file's story on disk.
+    void setFileName(const QString& name);
 
     bool isModified() const { return mblnDirty; }
     // Every change of the text; and a new, empty document, which is unmodified.
@@ -52,16 +60,33 @@ public:
     const platform::CodePage& codePage() const { return m_codePage; }
     void setCodePage(const platform::CodePage& codePage) { m_codePage = codePage; }
 
-    // The folder file dialogs start in: the document's own, else the current folder.
+    // The folder file dialogs start in: the document's own, else that of the last file the
+    // document was read from or written to, else the user's documents folder.
     QString folder() const;
+    // The folder of the last file, as a start of the program knows it (the recent files).
+    void setLastFolder(const QString& folder) { m_lastFolder = folder; }
+
+    // Whether another program changed or removed the document's file since it was last read or
+    // written. Size and time are compared, and the bytes when those differ; forSave compares
+    // the bytes always, and asks again about a change the user chose to keep the text over.
+    enum class DiskChange { None, Changed, Gone };
+    DiskChange diskChange(bool forSave);
+    // Whether the document's file was read or written by the document (a name given for a
+    // new file is not, until its first save).
+    bool knowsDiskFile() const { return m_disk.known; }
+    // The user keeps the text over the change just found: no more questions about it until
+    // the next save.
+    void keepText();
+    // The same file, by whatever name (a link, another spelling).
+    bool isOwnFile(const QString& fileName) const;
 
     // The lines of a file by the batch text rules, each followed by CR LF, decoded from the
     // code page. Nothing about the document changes.
     ReadResult readLines(const QString& fileName) const;
     // The lines read from fileName are now the editor text. Its folder becomes the current one;
     // read from the document's own file they are its unchanged content, read from another file
-    // (a recording) they are a change like any other.
-    void linesRead(const QString& fileName);
+    // (a recording) they are a change like any other. disk: what the read found on disk.
+    void linesRead(const QString& fileName, const DiskState& disk = DiskState());
 
     // Writes the whole editor text, CR LF and, when asked, the pause trailer, all or nothing,
     // and makes the file's folder the current one. Written to the document's own file this is
@@ -91,9 +116,12 @@ private:
     // always; NewFile: as Document, into a file made by the write, never over one.
     enum class Shape { Document, Selection, NewFile };
     std::optional<FileError> writeFile(const QString& fileName, const TextPieces& text, bool withPause, Shape shape,
-                                       lineends::Form* written = nullptr, const std::string& endToken = {}) const;
+                                       lineends::Form* written = nullptr, QByteArray* hash = nullptr,
+                                       const std::string& endToken = {}) const;
     void enterFolderOf(const QString& fileName);
-    bool isOwnFile(const QString& fileName) const { return !fileName.isEmpty() && fileName == mstrBatchFilename; }
+    std::optional<FileError> refusal(const QString& fileName, bool save) const;
+    // The hash of the file's bytes as they are now; empty when it cannot be read.
+    QByteArray hashOf(const QString& fileName) const;
 
     platform::FileSystem& m_files;
     platform::CodePage m_codePage;
@@ -101,6 +129,9 @@ private:
     bool mblnDirty = false;
     std::function<void(bool)> m_modifiedObserver;
     lineends::Form m_lineEnds = lineends::Form::CrLf;
+    QString m_lastFolder;
+    DiskState m_disk;
+    std::optional<platform::FileSystem::Stamp> m_kept;   // the change the user keeps the text over
 };
 
 } // namespace editor

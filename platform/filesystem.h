@@ -3,6 +3,7 @@
 // platform's own form ("C:\BAT\GO.BAT" on Windows, "/home/me/go.bat" elsewhere).
 // No Qt here: the Windows backend implements this with the Windows API alone.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -26,8 +27,52 @@ public:
     virtual bool exists(const std::string& path) const = 0;
     virtual bool remove(const std::string& path) = 0;
 
+    // What a file looks like on disk now, to tell whether another program changed it: two
+    // stamps of one unchanged file are equal.
+    struct Stamp {
+        bool exists = false;
+        std::uint64_t size = 0;
+        std::int64_t modified = 0;   // the system's own unit; only compared
+        bool operator==(const Stamp& o) const
+        {
+            return exists == o.exists && size == o.size && modified == o.modified;
+        }
+        bool operator!=(const Stamp& o) const { return !(*this == o); }
+    };
+    virtual Stamp stamp(const std::string& path) const
+    {
+        Stamp s;
+        s.exists = exists(path);
+        return s;
+    }
+
+    // Whether the two names are one file (through links, other spellings); false when either
+    // is not there.
+    virtual bool sameFile(const std::string& a, const std::string& b) const { return a == b; }
+
+    // A file that is there but may not be written where it is: read-only for the user (or, for
+    // the superuser, with no write right for anyone). A save refuses it rather than put a new
+    // file in its place. makeWritable gives the owner the right to write it again.
+    virtual bool isReadOnly(const std::string&) const { return false; }
+    virtual bool makeWritable(const std::string&, std::string& error)
+    {
+        error = "this system cannot change it";
+        return false;
+    }
+
     // Reads the whole file. On failure returns false and sets error to the platform's description.
     virtual bool readFile(const std::string& path, std::string& bytes, std::string& error) = 0;
+    // The same, handed over in pieces of the system's size, so that no buffer of the file's
+    // size is needed. This fallback reads it whole.
+    using Take = std::function<void(const char* bytes, std::size_t size)>;
+    virtual bool readPieces(const std::string& path, const Take& take, std::string& error)
+    {
+        std::string all;
+        if (!readFile(path, all, error))
+            return false;
+        take(all.data(), all.size());
+        return true;
+    }
     // Replaces the file with bytes, all or nothing: the old content survives any failure.
     // On failure returns false and sets error to the platform's description.
     virtual bool writeFile(const std::string& path, const std::string& bytes, std::string& error) = 0;

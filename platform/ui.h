@@ -26,6 +26,10 @@ constexpr int Question = 32;
 constexpr int Exclamation = 48;
 constexpr int Information = 64;
 constexpr int IconMask = 0xF0;
+// The default button, in the next four: the first unless one of these is given.
+constexpr int DefaultButton2 = 0x100;
+constexpr int DefaultButton3 = 0x200;
+constexpr int DefaultMask = 0xF00;
 // Answers.
 constexpr int Ok = 1;
 constexpr int Cancel = 2;

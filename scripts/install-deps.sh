@@ -19,6 +19,8 @@ if [ "$what" = test ]; then
     packages+=(debhelper lintian)
     # GLib's launcher (gio launch), which the desktop entry that "quillan REGISTER" writes must satisfy.
     packages+=(libglib2.0-bin)
+    # A save keeps a file's access lists and extended attributes: the tests set them.
+    packages+=(acl attr)
     # The Windows program: Qt for Windows is built from Debian's own source with the cross
     # compiler; the installer is made by makensis; both are tried under Wine on a virtual display.
     packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nsis wine wine64 fonts-wine

@@ -239,6 +239,54 @@ check "F1 opens the help viewer on topic 500" poll 60 help_on_500
 sleep 1   # for the picture only: the viewer paints after it answers
 shot help
 
+# Another program changes the open file: asked about (by the watch, else on the focus), and
+# Reload brings its text in. Save As onto an existing file asks first, No being the default.
+printf 'REM one\r\n' >"$work/changed.bat"
+printf 'THEIRS\r\n' >"$work/other.bat"
+(wine "$program" "$wwork\\changed.bat" </dev/null >>"$out/wine-gui.log" 2>&1 &)
+check "a file that another program changes opens" poll 90 has_window 'C:\Quillan Tests\changed.bat - Quillan'
+sleep 1   # the watch is set up once the window runs
+printf 'REM two\r\n' >"$work/changed.bat"
+if ! poll 10 question_shown; then
+    xdotool mousemove 600 450 click 1
+fi
+check "the change on disk is asked about" poll 30 question_shown
+shot changed
+xdotool key alt+r
+check "Reload closes the question" poll 30 no_question
+xdotool key ctrl+Home
+xdotool type --delay 20 'X'
+xdotool key ctrl+s
+check "the reloaded text is what is saved, with no question" poll 30 file_is "$work/changed.bat" "$(hex 'XREM two')0d0a"
+save_as_other() {
+    xdotool key alt+f
+    sleep 0.3   # the menu opens on the next event
+    xdotool key a
+    poll 30 has_window 'Save Batch File As...' || return 1
+    sleep 0.5   # the name field takes keys once the dialog is active
+    # The field holds the document's name: it is emptied first.
+    xdotool key End shift+Home BackSpace
+    xdotool type --delay 20 "$wwork\\other.bat"
+    xdotool key Return
+}
+check "Save As opens its dialog" save_as_other
+check "Save As onto an existing file asks first" poll 30 question_shown
+shot replace
+xdotool key Return
+check "No, the default, shows the dialog again" poll 30 has_window 'Save Batch File As...'
+xdotool key Escape
+check "the dialog closes" poll 30 no_window 'Save Batch File As...'
+check "and the other file is as it was" file_is "$work/other.bat" "$(hex 'THEIRS')0d0a"
+check "Save As again" save_as_other
+check "asks again" poll 30 question_shown
+xdotool key alt+y
+check "Yes replaces it" poll 30 file_is "$work/other.bat" "$(hex 'XREM two')0d0a"
+check "and the document is that file now" poll 30 has_window 'C:\Quillan Tests\other.bat - Quillan'
+xdotool key alt+f
+sleep 0.3   # the menu opens on the next event
+xdotool key x
+check "and the program ends, nothing unsaved" poll 30 no_window 'other.bat - Quillan'
+
 # Uninstall: the program folder is gone.
 timeout 30 wineserver -k >/dev/null 2>&1
 timeout 30 wineserver -w >/dev/null 2>&1

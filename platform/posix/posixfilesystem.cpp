@@ -7,6 +7,7 @@
 
 #include "platform/posix/filesizesignal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -14,7 +15,9 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -47,6 +50,58 @@ std::string PosixFileSystem::programDir() const
 bool PosixFileSystem::exists(const std::string& path) const { return !path.empty() && QFileInfo::exists(fromUtf8(path)); }
 
 bool PosixFileSystem::remove(const std::string& path) { return !path.empty() && ::unlink(path.c_str()) == 0; }
+
+FileSystem::Stamp PosixFileSystem::stamp(const std::string& path) const
+{
+    Stamp s;
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return s;
+    s.exists = true;
+    s.size = std::uint64_t(st.st_size);
+    s.modified = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return s;
+}
+
+bool PosixFileSystem::sameFile(const std::string& a, const std::string& b) const
+{
+    struct stat sa, sb;
+    return !a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0
+        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+namespace {
+
+// The superuser may write any file; one that grants nobody the right to write is still one
+// its owner meant to keep as it is.
+bool readOnly(const std::string& path, const struct stat& st)
+{
+    if (!S_ISREG(st.st_mode))
+        return false;
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return errno == EACCES || errno == EPERM || errno == EROFS;
+    return ::geteuid() == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+} // namespace
+
+bool PosixFileSystem::isReadOnly(const std::string& path) const
+{
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && readOnly(path, st);
+}
+
+bool PosixFileSystem::makeWritable(const std::string& path, std::string& error)
+{
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
+        const int err = path.empty() ? ENOENT : errno;
+        error = err == EPERM ? std::string("it belongs to another user, who alone may change it")
+                             : describeFileError(err);
+        return false;
+    }
+    return true;
+}
 
 namespace {
 
@@ -94,6 +149,39 @@ bool PosixFileSystem::readFile(const std::string& path, std::string& bytes, std:
         error = describeReadError(saved);
     }
     return ok;
+}
+
+bool PosixFileSystem::readPieces(const std::string& path, const Take& take, std::string& error)
+{
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = describeReadError(path.empty() ? ENOENT : errno);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
+        ::close(fd);
+        error = folder ? describeReadError(EISDIR) : std::string("it is not an ordinary file");
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = describeReadError(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        take(buf, std::size_t(n));
+    }
+    ::close(fd);
+    return true;
 }
 
 namespace {
@@ -174,44 +262,110 @@ int createBeside(const std::string& path, mode_t mode, std::string& created)
     return -1;
 }
 
+// The names of the extended attributes that list gives (the access list is one of them);
+// none where the system keeps none. False when they cannot be learnt.
+template <typename List>
+bool attributeNames(const List& list, std::vector<std::string>& names)
+{
+    names.clear();
+    for (;;) {
+        ssize_t n = list(nullptr, 0);
+        if (n < 0)
+            return errno == ENOTSUP || errno == ENOSYS;
+        std::string buf(std::size_t(n), '\0');
+        n = n == 0 ? 0 : list(buf.data(), buf.size());
+        if (n < 0 && errno == ERANGE)
+            continue;
+        if (n < 0)
+            return false;
+        buf.resize(std::size_t(n));
+        for (std::size_t at = 0; at < buf.size();) {
+            const std::size_t end = buf.find('\0', at);
+            const std::size_t stop = end == std::string::npos ? buf.size() : end;
+            if (stop > at)
+                names.push_back(buf.substr(at, stop - at));
+            at = stop + 1;
+        }
+        return true;
+    }
+}
+
+bool attributeValue(const std::string& path, const std::string& name, std::string& value)
+{
+    for (;;) {
+        ssize_t n = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
+        if (n < 0)
+            return false;
+        value.assign(std::size_t(n), '\0');
+        n = n == 0 ? 0 : ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        if (n < 0 && errno == ERANGE)
+            continue;
+        if (n < 0)
+            return false;
+        value.resize(std::size_t(n));
+        return true;
+    }
+}
+
+// The new file gets the old one's extended attributes, its access list among them, and no
+// others (a folder's default access list may have given it some). False when one of them
+// cannot be given.
+bool copyAttributes(const std::string& from, int to)
+{
+    std::vector<std::string> oldNames, newNames;
+    if (!attributeNames([&](char* b, std::size_t n) { return ::listxattr(from.c_str(), b, n); }, oldNames)
+        || !attributeNames([&](char* b, std::size_t n) { return ::flistxattr(to, b, n); }, newNames))
+        return false;
+    for (const std::string& name : newNames)
+        if (std::find(oldNames.begin(), oldNames.end(), name) == oldNames.end()
+            && ::fremovexattr(to, name.c_str()) != 0 && errno != ENODATA)
+            return false;
+    std::string value;
+    for (const std::string& name : oldNames)
+        if (!attributeValue(from, name, value) || ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0)
+            return false;
+    return true;
+}
+
+enum class Replaced { Done, Failed, NotTheSame };
+
 // The usual way: the new text goes into a file beside the old one, which then takes its
-// place in one step. The new file gets the old one's owner, group and mode where the
-// system lets us give them.
-bool replaceWhole(const std::string& path, const struct stat* old, const FileSystem::Pieces& next,
-                  std::string& error)
+// place in one step. The new file gets the old one's owner, group, mode, access list and
+// extended attributes; where the system does not let us give it all of them, nothing is
+// written and the answer is NotTheSame, so that the file is written where it is instead.
+Replaced replaceWhole(const std::string& path, const struct stat* old, const FileSystem::Pieces& next,
+                      std::string& error)
 {
     std::string tmp;
     const int fd = createBeside(path, old ? 0600 : 0666, tmp);
     if (fd < 0) {
         error = describeFileError(errno);
-        return false;
+        return Replaced::Failed;
     }
-    bool ok = true;
     if (old) {
-        mode_t mode = old->st_mode & 07777;
-        if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
-            // Not all of it is ours to give: keep the group if we may, and never carry the
-            // set-id bits over to an owner they were not meant for.
-            [[maybe_unused]] const int ignored = ::fchown(fd, uid_t(-1), old->st_gid);
-            mode &= ~mode_t(S_ISUID | S_ISGID);
+        const bool same = ::fchown(fd, old->st_uid, old->st_gid) == 0 && ::fchmod(fd, old->st_mode & 07777) == 0
+            && copyAttributes(path, fd);
+        if (!same) {
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return Replaced::NotTheSame;
         }
-        ok = ::fchmod(fd, mode) == 0;
     }
     off_t size = 0;
     bool aborted = false;
-    ok = ok && writePiecesAt(fd, next, size, aborted) && ::fsync(fd) == 0;
+    bool ok = writePiecesAt(fd, next, size, aborted) && ::fsync(fd) == 0;
     int saved = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         saved = errno;
     }
     if (ok && ::rename(tmp.c_str(), path.c_str()) == 0)
-        return true;
+        return Replaced::Done;
     if (ok)
         saved = errno;
     ::unlink(tmp.c_str());
     error = aborted ? std::string() : describeFileError(saved);
-    return false;
+    return Replaced::Failed;
 }
 
 // A file with more than one name: replacing it would leave the other names with the old
@@ -297,13 +451,27 @@ bool PosixFileSystem::writePieces(const std::string& path, const Pieces& next, s
             target = resolved;
             std::free(resolved);
         }
-        if (st.st_nlink > 1)
+        // What the user could not write where it is, a new file does not replace either.
+        if (readOnly(target, st)) {
+            error = "the file is read-only";
+            return false;
+        }
+        // Other names would keep the old text; a file of another user's must stay theirs.
+        if (st.st_nlink > 1 || (st.st_uid != ::geteuid() && ::geteuid() != 0))
             return rewriteInPlace(target, next, error);
     } else if (::access(folderOf(path).c_str(), F_OK) != 0) {
         error = describeFileError(errno);
         return false;
     }
-    return replaceWhole(target, exists ? &st : nullptr, next, error);
+    switch (replaceWhole(target, exists ? &st : nullptr, next, error)) {
+    case Replaced::Done:
+        return true;
+    case Replaced::Failed:
+        return false;
+    case Replaced::NotTheSame:
+        break;
+    }
+    return rewriteInPlace(target, next, error);
 }
 
 FileSystem::Creation PosixFileSystem::createNewFile(const std::string& path, const Pieces& next,

@@ -4,8 +4,10 @@
 namespace platform {
 
 // Files and folders on a POSIX system. There are no drives. A write replaces the file in one
-// step, keeping its owner, group and mode where allowed; a file with several names (hard
-// links) is written where it is, after a copy of its old text. Errors are told in plain words.
+// step, the new file taking the old one's owner, group, mode, access list and extended
+// attributes; where it cannot take them all, and for a file with several names (hard links) or
+// of another user's, the file is written where it is, after a copy of its old text. A file the
+// user may not write is never replaced. Errors are told in plain words.
 class PosixFileSystem : public FileSystem {
 public:
     char separator() const override { return '/'; }
@@ -15,6 +17,11 @@ public:
     std::string programDir() const override;
     bool exists(const std::string& path) const override;
     bool remove(const std::string& path) override;
+    Stamp stamp(const std::string& path) const override;
+    bool sameFile(const std::string& a, const std::string& b) const override;
+    bool isReadOnly(const std::string& path) const override;
+    bool makeWritable(const std::string& path, std::string& error) override;
+    bool readPieces(const std::string& path, const Take& take, std::string& error) override;
     bool readFile(const std::string& path, std::string& bytes, std::string& error) override;
     bool writeFile(const std::string& path, const std::string& bytes, std::string& error) override;
     bool writePieces(const std::string& path, const Pieces& next, std::string& error) override;

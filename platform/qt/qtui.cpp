@@ -1,5 +1,9 @@
 #include "qtui.h"
 
+#include "platform/pathtext.h"
+
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -15,18 +19,47 @@
 
 namespace platform {
 
+namespace {
+
+QMessageBox::Icon boxIcon(int icon)
+{
+    return icon == mb::Critical      ? QMessageBox::Critical
+           : icon == mb::Question    ? QMessageBox::Question
+           : icon == mb::Exclamation ? QMessageBox::Warning
+           : icon == mb::Information ? QMessageBox::Information
+                                     : QMessageBox::NoIcon;
+}
+
+} // namespace
+
+int QtMessageBoxes::choose(QWidget* parent, const QString& text, const QStringList& buttons, int defaultIndex,
+                           int escapeIndex, int icon, const QString& title)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setIcon(boxIcon(icon & mb::IconMask));
+    QList<QPushButton*> made;
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+        made << box.addButton(buttons.at(i), i == escapeIndex && buttons.size() > 1 ? QMessageBox::RejectRole
+                                                                                    : QMessageBox::AcceptRole);
+    if (made.isEmpty())
+        made << box.addButton(QMessageBox::Ok);
+    escapeIndex = std::clamp(escapeIndex, 0, int(made.size()) - 1);
+    box.setDefaultButton(made.at(std::clamp(defaultIndex, 0, int(made.size()) - 1)));
+    box.setEscapeButton(made.at(escapeIndex));
+    box.exec();
+    const qsizetype chosen = made.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+    return chosen < 0 ? escapeIndex : int(chosen);
+}
+
 int QtMessageBoxes::show(QWidget* parent, const QString& text, int style, const QString& title)
 {
     QMessageBox box(parent);
     box.setWindowTitle(title);
     box.setText(text);
     const int buttons = style & mb::ButtonsMask;
-    const int icon = style & mb::IconMask;
-    box.setIcon(icon == mb::Critical      ? QMessageBox::Critical
-                : icon == mb::Question    ? QMessageBox::Question
-                : icon == mb::Exclamation ? QMessageBox::Warning
-                : icon == mb::Information ? QMessageBox::Information
-                                          : QMessageBox::NoIcon);
+    box.setIcon(boxIcon(style & mb::IconMask));
     struct Choice { QMessageBox::StandardButton button; int answer; };
     const std::vector<Choice> choices = [buttons]() -> std::vector<Choice> {
         switch (buttons) {
@@ -41,7 +74,10 @@ int QtMessageBoxes::show(QWidget* parent, const QString& text, int style, const 
     for (const Choice& c : choices)
         set |= c.button;
     box.setStandardButtons(set);
-    box.setDefaultButton(choices.begin()->button);
+    const std::size_t defaultIndex = (style & mb::DefaultMask) == mb::DefaultButton3 ? 2
+                                     : (style & mb::DefaultMask) == mb::DefaultButton2 ? 1
+                                                                                      : 0;
+    box.setDefaultButton(choices.at(defaultIndex < choices.size() ? defaultIndex : 0).button);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (const Choice& c : choices)
@@ -52,29 +88,6 @@ int QtMessageBoxes::show(QWidget* parent, const QString& text, int style, const 
         if (c.answer == mb::Cancel)
             return c.answer;
     return buttons == mb::YesNo ? mb::No : mb::Ok;
-}
-
-int QtMessageBoxes::choose(QWidget* parent, const QString& text, const QStringList& buttons, int defaultIndex,
-                           int escapeIndex, int icon, const QString& title)
-{
-    QMessageBox box(parent);
-    box.setWindowTitle(title);
-    box.setText(text);
-    box.setIcon(icon == mb::Critical      ? QMessageBox::Critical
-                : icon == mb::Question    ? QMessageBox::Question
-                : icon == mb::Exclamation ? QMessageBox::Warning
-                : icon == mb::Information ? QMessageBox::Information
-                                          : QMessageBox::NoIcon);
-    QList<QPushButton*> made;
-    for (const QString& caption : buttons)
-        made.append(box.addButton(caption, QMessageBox::ActionRole));
-    if (defaultIndex >= 0 && defaultIndex < made.size())
-        box.setDefaultButton(made.at(defaultIndex));
-    if (escapeIndex >= 0 && escapeIndex < made.size())
-        box.setEscapeButton(made.at(escapeIndex));
-    box.exec();
-    const int chosen = int(made.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
-    return chosen >= 0 ? chosen : escapeIndex;
 }
 
 QString QtFileDialogs::toolkitFilter(const QString& filter)
@@ -116,23 +129,28 @@ std::optional<QString> QtFileDialogs::show(QWidget* parent, const FileDialogRequ
     // Open takes a name with no file too: the command itself decides what that means (File >
     // Open starts a new document under it).
     dialog.setFileMode(QFileDialog::AnyFile);
-    // The save dialog replaces an existing file without asking.
+    // The command asks before replacing an existing file, once, in its own words: the
+    // toolkit's own question would come first and twice.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     // Each description already shows its pattern ("Batch Files (*.bat)"); the pattern the
     // toolkit matches with is not shown a second time.
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     dialog.setNameFilters(toolkitFilter(r.filter).split(QStringLiteral(";;")));
+    // The toolkit would add the default extension to any name typed, also that of an existing
+    // file without one ("README"): Open takes such a file as it is named, and the command adds
+    // the extension only to a name with no file. Save adds it as the toolkit does.
     QString ext = r.defaultExt;
     if (ext.startsWith(u'.'))
         ext.remove(0, 1);
-    dialog.setDefaultSuffix(ext);
+    if (r.kind == FileDialogRequest::Save)
+        dialog.setDefaultSuffix(ext);
     if (!r.initDir.isEmpty())
         dialog.setDirectory(r.initDir);
     if (!r.fileName.isEmpty())
         dialog.selectFile(r.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+    return QDir::toNativeSeparators(systemName(dialog.selectedFiles().constFirst()));
 }
 
 QString QtSettings::get(const QString& app, const QString& section, const QString& key, const QString& defaultValue)

@@ -52,6 +52,60 @@ bool Win32FileSystem::remove(const std::string& path)
     return !path.empty() && DeleteFileW(widen(path).c_str());
 }
 
+FileSystem::Stamp Win32FileSystem::stamp(const std::string& path) const
+{
+    Stamp s;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (path.empty() || !GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data)
+        || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return s;
+    s.exists = true;
+    s.size = (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    s.modified = std::int64_t((std::uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32)
+                              | data.ftLastWriteTime.dwLowDateTime);
+    return s;
+}
+
+namespace {
+
+bool fileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info)
+{
+    HANDLE h = CreateFileW(widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    const bool ok = GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    return ok;
+}
+
+} // namespace
+
+bool Win32FileSystem::sameFile(const std::string& a, const std::string& b) const
+{
+    BY_HANDLE_FILE_INFORMATION ia, ib;
+    return !a.empty() && !b.empty() && fileIdentity(a, ia) && fileIdentity(b, ib)
+        && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh
+        && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+bool Win32FileSystem::isReadOnly(const std::string& path) const
+{
+    const DWORD a = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(widen(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY) && (a & FILE_ATTRIBUTE_READONLY);
+}
+
+bool Win32FileSystem::makeWritable(const std::string& path, std::string& error)
+{
+    const std::wstring name = widen(path);
+    const DWORD a = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(name.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES || !SetFileAttributesW(name.c_str(), a & ~DWORD(FILE_ATTRIBUTE_READONLY))) {
+        error = describe(path.empty() ? ERROR_FILE_NOT_FOUND : GetLastError());
+        return false;
+    }
+    return true;
+}
+
 bool Win32FileSystem::readFile(const std::string& path, std::string& bytes, std::string& error)
 {
     bytes.clear();
@@ -78,6 +132,12 @@ bool Win32FileSystem::writeFile(const std::string& path, const std::string& byte
         error = describe(path.empty() ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
         return false;
     }
+    // What the user may not write is not replaced either.
+    if (isReadOnly(path)) {
+        error = "the file is read-only";
+        return false;
+    }
+    const bool existed = GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
     // Written beside the target and moved over it: a failure part-way leaves the old file.
     const std::wstring target = widen(path);
     // The temporary is a file of our own, made new: a file of the user's that happens to bear
@@ -104,7 +164,14 @@ bool Win32FileSystem::writeFile(const std::string& path, const std::string& byte
     ok = ok && FlushFileBuffers(h);
     DWORD failure = ok ? 0 : GetLastError();
     CloseHandle(h);
-    if (ok && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    // An existing file is replaced keeping its attributes, security, streams and creation
+    // time; a new one is moved into place.
+    if (ok && existed
+        && !ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        ok = false;
+        failure = GetLastError();
+    } else if (ok && !existed
+               && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         ok = false;
         failure = GetLastError();
     }

@@ -1,5 +1,7 @@
 #pragma once
 // Files and folders through the Windows API; paths are UTF-8 here and UTF-16 for the system.
+// A write goes into a new file beside the old one, which then takes the old one's place with
+// its attributes, security and streams (ReplaceFileW); a read-only file is refused.
 
 #include "platform/filesystem.h"
 
@@ -14,6 +16,10 @@ public:
     std::string programDir() const override;
     bool exists(const std::string& path) const override;
     bool remove(const std::string& path) override;
+    Stamp stamp(const std::string& path) const override;
+    bool sameFile(const std::string& a, const std::string& b) const override;
+    bool isReadOnly(const std::string& path) const override;
+    bool makeWritable(const std::string& path, std::string& error) override;
     bool readFile(const std::string& path, std::string& bytes, std::string& error) override;
     bool writeFile(const std::string& path, const std::string& bytes, std::string& error) override;
     Creation createNewFile(const std::string& path, const Pieces& next, std::string& error) override;

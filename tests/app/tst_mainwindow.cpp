@@ -455,7 +455,8 @@ void TestMainWindow::unstorableCharacterIsRefused()
     Fixture f;
     const QString file = f.path(QStringLiteral("x.bat"));
     writeAll(file, "OLD\r\n");
-    f.window->setBatchFilename(file);
+    f.platform.dialogs.answers << file;
+    f.trigger("mnuFileOpen");
     f.type(QStringLiteral("echo \u4e2d"));
     f.trigger("mnuFileSave");
     QCOMPARE(f.platform.messages.asked.size(), 1);

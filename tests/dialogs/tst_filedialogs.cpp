@@ -92,6 +92,12 @@ void tst_FileDialogs::openTakesANewNameAndTypesShowOnce_data()
     QTest::newRow("open, a name with no file") << int(platform::FileDialogRequest::Open) << "new.bat" << "new.bat";
     QTest::newRow("open, an existing file") << int(platform::FileDialogRequest::Open) << "there.bat" << "there.bat";
     QTest::newRow("save") << int(platform::FileDialogRequest::Save) << "saved.bat" << "saved.bat";
+    // The command asks before replacing; the dialog must not ask first.
+    QTest::newRow("save over an existing file, no question of the dialog's")
+        << int(platform::FileDialogRequest::Save) << "there.bat" << "there.bat";
+    // An existing file without an extension is taken as named, not as README.bat.
+    QTest::newRow("open, an existing file without an extension")
+        << int(platform::FileDialogRequest::Open) << "README" << "README";
 }
 
 void tst_FileDialogs::openTakesANewNameAndTypesShowOnce()
@@ -100,9 +106,11 @@ void tst_FileDialogs::openTakesANewNameAndTypesShowOnce()
     QFETCH(QString, typed);
     QFETCH(QString, chosen);
     QTemporaryDir dir;
-    QFile there(dir.filePath(QStringLiteral("there.bat")));
-    QVERIFY(there.open(QIODevice::WriteOnly));
-    there.close();
+    for (const char* name : {"there.bat", "README"}) {
+        QFile there(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(there.open(QIODevice::WriteOnly));
+        there.close();
+    }
     platform::FileDialogRequest request;
     request.kind = platform::FileDialogRequest::Kind(kind);
     request.title = QStringLiteral("Open Batch File");

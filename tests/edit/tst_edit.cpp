@@ -226,10 +226,22 @@ void TestEdit::copyTo()
     writeAll(f.path(QStringLiteral("old.bat")), "OLD CONTENT\r\n");
     f.start(text, selStart, selLength);
     const std::string dirBefore = f.platform.files.currentDir();
+    const bool existed = QFile::exists(f.path(writtenName));
     f.platform.dialogs.answers << f.path(typedName);
+    if (existed)
+        f.platform.messages.answers << platform::mb::Yes;
     f.trigger("mnuEditCopyTo");
     QCOMPARE(readAll(f.path(writtenName)), file);
-    QCOMPARE(f.platform.dialogs.asked[0].initDir, QString::fromStdString(dirBefore));
+    // An existing file is replaced only when the user says so, No being the default.
+    QCOMPARE(f.platform.messages.asked.size(), existed ? 1 : 0);
+    if (existed) {
+        QCOMPARE(f.platform.messages.asked[0].text, f.path(writtenName) + QStringLiteral(" already exists. Replace it?"));
+        QCOMPARE(f.platform.messages.asked[0].style,
+                 platform::mb::YesNo + platform::mb::Exclamation + platform::mb::DefaultButton2);
+    }
+    // The dialog starts where the document is, never in the current folder (the program's).
+    QCOMPARE(f.platform.dialogs.asked[0].initDir, f.window->DefaultPathName());
+    QVERIFY(f.platform.dialogs.asked[0].initDir != QString::fromStdString(dirBefore));
     QCOMPARE(f.window->text(), text);
     QVERIFY(!f.window->isDirty());
     QCOMPARE(f.window->BatchFilename(), QString());

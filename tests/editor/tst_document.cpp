@@ -4,6 +4,7 @@
 #include "tests/fakes/fakes.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -243,8 +244,21 @@ void TestDocument::linesRead()
 void TestDocument::folder()
 {
     Fixture f;
-    QCOMPARE(QDir::fromNativeSeparators(f.document.folder()), f.currentDir());
+    // Unnamed, with no file before: the user's documents (or home), never the current folder
+    // (at a start, the program's).
+    QVERIFY(f.platform.files.setCurrentDir(QDir::toNativeSeparators(f.dir.path()).toStdString()));
+    const QString first = QDir::fromNativeSeparators(f.document.folder());
+    QVERIFY(first != f.currentDir());
+    QVERIFY(first == QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) || first == QDir::homePath());
     f.document.setFileName(f.path(QStringLiteral("sub/doc.bat")));
+    QCOMPARE(f.document.folder(), f.path(QStringLiteral("sub")));
+    // Written, then a new document: the folder of the last file.
+    QDir(f.dir.path()).mkdir(QStringLiteral("sub"));
+    QVERIFY(!f.document.write(f.path(QStringLiteral("sub/doc.bat")), QStringLiteral("x"), false));
+    f.document.setFileName(QString());
+    QCOMPARE(f.document.folder(), f.path(QStringLiteral("sub")));
+    // A file that is not the document's (a recording, the run copy) does not count.
+    QVERIFY(!f.document.write(f.path(QStringLiteral("other.bat")), QStringLiteral("x"), false));
     QCOMPARE(f.document.folder(), f.path(QStringLiteral("sub")));
 }
 

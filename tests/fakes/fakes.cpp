@@ -43,7 +43,7 @@ int MessageBoxes::show(QWidget*, const QString& text, int style, const QString& 
 int MessageBoxes::choose(QWidget*, const QString& text, const QStringList& buttons, int, int escapeIndex, int icon,
                          const QString& title)
 {
-    asked.append({text, icon, title});
+    asked.append({text, icon, title, buttons});
     offered.append(buttons);
     if (!choices.isEmpty())
         return choices.takeFirst();

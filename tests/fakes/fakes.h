@@ -41,6 +41,7 @@ struct AskedMessage {
     QString text;
     int style;
     QString title;
+    QStringList buttons = {};   // of a choice: the captions, in order
 };
 
 class MessageBoxes : public platform::MessageBoxes {
