@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 // The fast path needs the document's private header, and is written against one version's
@@ -232,9 +233,10 @@ bool fill(QTextDocument* doc, QString&& text, const QTextCharFormat& charFormat)
     QTextBlockUserData* const firstUserData = blocks.fragments[oldBlock].userData;
     const int firstUserState = blocks.fragments[oldBlock].userState;
     // Should memory run short, nothing has changed yet (a larger array under an unchanged
-    // header is still sound) and the caller takes the public path.
+    // header is still sound): the document stays empty, and the caller hears of it. Qt's own
+    // loading would run short too, and fail where it cannot be caught.
     if (!reserveNodes(fragments, fragmentRoom) || !reserveNodes(blocks, blockRoom))
-        return false;
+        throw std::bad_alloc();
 
     // Every block separator points at the one paragraph separator after the text; the line
     // breaks in the text stay in the buffer unused, as with insertText.

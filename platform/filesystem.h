@@ -3,6 +3,7 @@
 // platform's own form ("C:\BAT\GO.BAT" on Windows, "/home/me/go.bat" elsewhere).
 // No Qt here: the Windows backend implements this with the Windows API alone.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -26,6 +27,13 @@ public:
     virtual bool exists(const std::string& path) const = 0;
     virtual bool remove(const std::string& path) = 0;
 
+    // The size in bytes of an ordinary file; false when it is not one or cannot be asked.
+    virtual bool fileSize(const std::string& path, std::uint64_t& size) const
+    {
+        (void)path;
+        (void)size;
+        return false;
+    }
     // Reads the whole file. On failure returns false and sets error to the platform's description.
     virtual bool readFile(const std::string& path, std::string& bytes, std::string& error) = 0;
     // Replaces the file with bytes, all or nothing: the old content survives any failure.

@@ -15,6 +15,7 @@ public:
     std::string programDir() const override;
     bool exists(const std::string& path) const override;
     bool remove(const std::string& path) override;
+    bool fileSize(const std::string& path, std::uint64_t& size) const override;
     bool readFile(const std::string& path, std::string& bytes, std::string& error) override;
     bool writeFile(const std::string& path, const std::string& bytes, std::string& error) override;
     bool writePieces(const std::string& path, const Pieces& next, std::string& error) override;
