@@ -1,6 +1,7 @@
 // Writing files on Linux: a write the system refuses fails cleanly with the old file intact;
 // the owner, group and mode of the old file stay; every name of a file with several sees the
-// new text.
+// new text. The size of a file, and the memory the process can still take under its limit.
+#include "platform/memory.h"
 #include "platform/posix/posixfilesystem.h"
 
 #include "tests/fakes/fakes.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdint>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -43,6 +45,8 @@ private slots:
     void newFileFollowsTheUmask();
     void everyNameSeesTheNewText();
     void throughALinkTheTargetIsWritten();
+    void sizeOfOrdinaryFilesOnly();
+    void availableMemoryHeedsTheProcessLimit();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -148,6 +152,39 @@ void tst_PosixFiles::throughALinkTheTargetIsWritten()
     QVERIFY2(m_fs.writeFile(link.toStdString(), "new\r\n", error), error.c_str());
     QCOMPARE(readAll(target), QByteArray("new\r\n"));
     QVERIFY(QFileInfo(link).isSymLink());
+}
+
+void tst_PosixFiles::sizeOfOrdinaryFilesOnly()
+{
+    const QString file = m_dir->filePath(QStringLiteral("a.bat"));
+    QVERIFY(writeAll(file, QByteArray(1234, 'x')));
+    std::uint64_t size = 0;
+    QVERIFY(m_fs.fileSize(file.toStdString(), size));
+    QCOMPARE(size, std::uint64_t(1234));
+    QVERIFY(!m_fs.fileSize(m_dir->path().toStdString(), size));
+    QVERIFY(!m_fs.fileSize(m_dir->filePath(QStringLiteral("missing")).toStdString(), size));
+    QVERIFY(!m_fs.fileSize(std::string(), size));
+}
+
+void tst_PosixFiles::availableMemoryHeedsTheProcessLimit()
+{
+    const std::uint64_t unlimited = platform::availableMemory();
+    QVERIFY(unlimited > 0);
+    rlimit old{};
+    QVERIFY(::getrlimit(RLIMIT_AS, &old) == 0);
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    QVERIFY(statm.open(QIODevice::ReadOnly));
+    const std::uint64_t used = statm.readAll().split(' ').value(0).toULongLong() * std::uint64_t(sysconf(_SC_PAGESIZE));
+    const std::uint64_t room = std::uint64_t(64) << 20;
+    if (old.rlim_max != RLIM_INFINITY && old.rlim_max < used + room)
+        QSKIP("the hard limit leaves no room to lower the soft one");
+    rlimit small = old;
+    small.rlim_cur = used + room;
+    QVERIFY(::setrlimit(RLIMIT_AS, &small) == 0);
+    const std::uint64_t limited = platform::availableMemory();
+    QVERIFY(::setrlimit(RLIMIT_AS, &old) == 0);
+    QVERIFY2(limited <= room, qPrintable(QString::number(limited)));
+    QVERIFY(limited > room / 2);
 }
 
 QTEST_GUILESS_MAIN(tst_PosixFiles)
