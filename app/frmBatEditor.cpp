@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QTextCursor>
 #include <QTimer>
+#include <new>
 
 namespace {
 
@@ -286,10 +287,18 @@ bool frmBatEditor::openChosenFile(const QString& chosenName)
     }
     setText(QString());
     setBatchFilename(fileName);
-    if (read)
-        placeRead(fileName, read);
-    else
+    if (!read) {
         m_document.setModified(false);
+        return true;
+    }
+    try {
+        placeRead(fileName, read);
+    } catch (const std::bad_alloc&) {
+        // Not the file's text under its name, which a save would write over the file.
+        NewBatchFile();
+        tell(QStringLiteral("%1 could not be opened: there is not enough memory for its text.").arg(fileName));
+        return false;
+    }
     return true;
 }
 
@@ -638,8 +647,17 @@ void frmBatEditor::ReadBatchFileIntoEditor(const QString& strFilename)
     if (strFilename == BatchFilename())
         useRememberedCodePage(strFilename);
     const editor::ReadResult read = m_document.readLines(strFilename);
-    if (read)
+    if (!read) {
+        if (read.error->kind == editor::FileError::TooLarge)
+            tell(read.error->message);
+        return;
+    }
+    try {
         placeRead(strFilename, read);
+    } catch (const std::bad_alloc&) {
+        tell(QStringLiteral("%1 could not be read into the editor: there is not enough memory for its text.")
+                 .arg(strFilename));
+    }
 }
 
 void frmBatEditor::placeRead(const QString& strFilename, editor::ReadResult read)

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QUrl>
+#include <new>
 
 namespace {
 
@@ -114,7 +115,14 @@ void frmBatEditor::ChooseCodePage(const QString& number)
             return;
         }
         m_codePageNumber = number;
-        setText(read.lines);
+        try {
+            setText(read.lines);
+        } catch (const std::bad_alloc&) {
+            // Not an empty text under the file's name, which a save would write over the file.
+            NewBatchFile();
+            tell(QStringLiteral("%1 could not be read again: there is not enough memory for its text.").arg(file));
+            return;
+        }
         m_document.linesRead(file);
     } else {
         // Edits not yet saved are kept: the text goes through the bytes a save would write.

@@ -12,8 +12,11 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTimer>
+#include <new>
 
 namespace {
+
+const QString AppTitle = QStringLiteral("Quillan");
 
 // The editor's own clipboard keys and menu would bypass the Edit commands (and their line
 // rules), and its undo and zoom keys the menu items; they are sent to the menu's actions instead.
@@ -149,9 +152,30 @@ void frmBatEditor::ReadSelection()
     dlgOpen.DialogTitle = title;
     if (!chosen)
         return;
-    const editor::ReadResult read = m_document.readLines(dlgOpen.FileName);
-    if (!read)
+    const QString file = dlgOpen.FileName;
+    if (isDirty()) {
+        if (const std::optional<QString> size = m_document.largeFileSize(file)) {
+            const int answer = m_services.messages->show(
+                this,
+                QStringLiteral("%1 is large (%2). The text has changes that are not saved; should memory run out "
+                               "while the file is pasted, they would be lost.\n\nPaste it anyway?")
+                    .arg(file, *size),
+                platform::mb::YesNo + platform::mb::Question, AppTitle);
+            if (answer != platform::mb::Yes)
+                return;
+        }
+    }
+    const editor::ReadResult read = m_document.readLines(file, editor::Document::Reading::Paste);
+    if (!read) {
+        if (read.error->kind == editor::FileError::TooLarge)
+            tell(read.error->message);
         return;
-    replaceSelection(editortext::toWidget(read.lines));
+    }
+    try {
+        replaceSelection(editortext::toWidget(read.lines));
+    } catch (const std::bad_alloc&) {
+        tell(QStringLiteral("%1 could not be pasted: there is not enough memory for its text.").arg(file));
+        return;
+    }
     m_document.setModified(true);
 }

@@ -253,10 +253,22 @@ void BatchEdit::paintGutter(QPaintEvent* event)
 
 // ---------------------------------------------------------------- current line
 
+void BatchEdit::setLongestHighlightedLine(int length)
+{
+    m_longestHighlightedLine = length;
+    updateCurrentLine();
+}
+
+bool BatchEdit::highlightsCurrentLine() const
+{
+    return m_currentLine && textCursor().block().length() - 1 <= m_longestHighlightedLine;
+}
+
 void BatchEdit::updateCurrentLine()
 {
     QList<QTextEdit::ExtraSelection> selections;
-    if (m_currentLine) {
+    m_lineShown = highlightsCurrentLine();
+    if (m_lineShown) {
         QTextEdit::ExtraSelection line;
         line.format.setBackground(m_lineColor);
         line.format.setProperty(QTextFormat::FullWidthSelection, true);
@@ -277,6 +289,10 @@ void BatchEdit::updateCurrentLine()
 void BatchEdit::onContentsChange(int from, int removed, int added)
 {
     Q_UNUSED(removed);
+    // An edit that leaves the caret where it was can still make its line too long to highlight
+    // (two lines joined), or short enough again.
+    if (highlightsCurrentLine() != m_lineShown)
+        updateCurrentLine();
     QTextDocument* doc = document();
     // Before the layout hears of the change: a shorter longest line must not make it measure
     // every line of the text.

@@ -25,6 +25,13 @@ public:
     bool lineNumbersVisible() const { return m_lineNumbers; }
     void setCurrentLineHighlighted(bool on);
     bool currentLineHighlighted() const { return m_currentLine; }
+    // Qt cannot lay out a line of some 65 million characters (the size of its glyph arrays
+    // overflows), and then paints the full-width current line from a line layout that is not
+    // there. Longer lines than this, far below that and far above any batch line, go without
+    // the highlight.
+    static constexpr int LongestHighlightedLine = 1 << 24;
+    // A lower bound, to try the rule on short lines.
+    void setLongestHighlightedLine(int length);
     void setHighlighting(bool on);
     bool highlighting() const { return m_highlighting; }
     // Off: lines never wrap and both scroll bars stay.
@@ -69,6 +76,7 @@ private:
     void onUpdateRequest(const QRect& rect, int dy);
     void onContentsChange(int from, int removed, int added);
     void updateCurrentLine();
+    bool highlightsCurrentLine() const;
     void formatBlocksIn(const QRect& area);
     void formatBlock(QTextBlock& block, QList<QTextLayout::FormatRange>& ranges);
     void paletteChanged();
@@ -81,6 +89,8 @@ private:
     Gutter* m_gutter = nullptr;
     bool m_lineNumbers = true;
     bool m_currentLine = true;
+    int m_longestHighlightedLine = LongestHighlightedLine;
+    bool m_lineShown = false;   // whether the current line's highlight is set
     bool m_highlighting = true;
     QFont m_baseFont;
     int m_zoom = 0;

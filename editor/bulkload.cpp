@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 // The fast path needs the document's private header, and is written against one version's
@@ -232,9 +233,10 @@ bool fill(QTextDocument* doc, QString&& text, const QTextCharFormat& charFormat)
     QTextBlockUserData* const firstUserData = blocks.fragments[oldBlock].userData;
     const int firstUserState = blocks.fragments[oldBlock].userState;
     // Should memory run short, nothing has changed yet (a larger array under an unchanged
-    // header is still sound) and the caller takes the public path.
+    // header is still sound): the document stays empty, and the caller hears of it. Qt's own
+    // loading would run short too, and fail where it cannot be caught.
     if (!reserveNodes(fragments, fragmentRoom) || !reserveNodes(blocks, blockRoom))
-        return false;
+        throw std::bad_alloc();
 
     // Every block separator points at the one paragraph separator after the text; the line
     // breaks in the text stay in the buffer unused, as with insertText.
@@ -349,30 +351,34 @@ char* plainLayoutState(QPlainTextDocumentLayout* layout)
 
 // ---- inserting whole lines into a document that has text
 
-// Grows the node array by room for extra nodes, as the tree's own allocation would when it runs
-// out; false, with nothing changed, when memory runs short.
+// Room for extra nodes beyond the array's end, made before any change so that a shortage of
+// memory leaves the tree as it was (false). The tree's allocated count still ends at the old
+// end: the room becomes the tree's only when takeNode first needs a node there.
 template <class Node>
-bool grow(QFragmentMapData<Node>& tree, quint32 extra)
+bool reserveRoom(QFragmentMapData<Node>& tree, quint32 extra, quint32& room)
 {
-    const quint32 old = tree.head->allocated;
-    const quint64 wanted = quint64(old) + extra;
+    const quint64 wanted = quint64(tree.head->allocated) + extra;
     if (wanted >= quint64(INT_MAX))
         return false;
     if (!reserveNodes(tree, quint32(wanted)))
         return false;
-    tree.head->allocated = quint32(wanted);
-    // A free list that ran to the old end goes on into the new room.
-    if (tree.head->freelist == old)
-        tree.fragments[old].right = 0;
+    room = quint32(wanted);
     return true;
 }
 
-// A node from the free list, as the tree takes one (after grow, there is always one).
+// A node from the free list, by the rule the tree's own allocation keeps. The list runs through
+// the nodes' right links, a 0 meaning the node after; it may end at the array's end (a node
+// freed while the array was full links to it), and there is nothing to read: the end is where
+// the reserved room starts, whose first node is written before the walk goes on.
 template <class Node>
-quint32 takeNode(QFragmentMapData<Node>& tree)
+quint32 takeNode(QFragmentMapData<Node>& tree, quint32 room)
 {
     const quint32 node = tree.head->freelist;
-    Q_ASSERT(node < tree.head->allocated);
+    if (node == tree.head->allocated) {
+        Q_ASSERT(node < room);
+        tree.head->allocated = room;
+        tree.fragments[node].right = 0;
+    }
     quint32 next = tree.fragments[node].right;
     if (!next) {
         next = node + 1;
@@ -469,7 +475,9 @@ void insertLines(QTextDocumentPrivate* d, const Lines& l)
         ++lines;
         filled += end > start ? 1 : 0;
     });
-    if (!atBlockStart(d, l.at) || !grow(fragments, lines + filled) || !grow(blocks, lines)) {
+    quint32 fragmentRoom = 0, blockRoom = 0;
+    if (!atBlockStart(d, l.at) || !reserveRoom(fragments, lines + filled, fragmentRoom)
+        || !reserveRoom(blocks, lines, blockRoom)) {
         insertOneByOne(d, l);
         return;
     }
@@ -483,14 +491,14 @@ void insertLines(QTextDocumentPrivate* d, const Lines& l)
         if (n == fragmentAt) {
             forEachLine(p, l.size, [&](qsizetype start, qsizetype end) {
                 if (end > start) {
-                    const quint32 f = takeNode(fragments);
+                    const quint32 f = takeNode(fragments, fragmentRoom);
                     QTextFragmentData& F = fragments.fragments[f];
                     F.size_array[0] = quint32(end - start);
                     F.stringPosition = l.from + int(start);
                     F.format = l.format;
                     order.push_back(f);
                 }
-                const quint32 s = takeNode(fragments);
+                const quint32 s = takeNode(fragments, fragmentRoom);
                 QTextFragmentData& S = fragments.fragments[s];
                 S.size_array[0] = 1;
                 S.stringPosition = l.separatorAt;
@@ -507,7 +515,7 @@ void insertLines(QTextDocumentPrivate* d, const Lines& l)
     for (quint32 n = blocks.minimum(blocks.root()); n; n = blocks.next(n)) {
         if (n == blockAt) {
             forEachLine(p, l.size, [&](qsizetype start, qsizetype end) {
-                const quint32 b = takeNode(blocks);
+                const quint32 b = takeNode(blocks, blockRoom);
                 QTextBlockData& B = blocks.fragments[b];
                 B.size_array[0] = quint32(end - start) + 1;
                 B.size_array[1] = 1;   // blocks

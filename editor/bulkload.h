@@ -27,7 +27,8 @@ bool available();
 // document not modified. Lines break where setPlainText breaks them (LF, CR LF, CR, U+2029).
 // Returns the path that was taken: Public when asked for, when the fast path is not available,
 // for a text of one line, and for a document it does not apply to (one with a block limit, or
-// inside an open edit block).
+// inside an open edit block). Throws std::bad_alloc, the document left empty, when there is no
+// memory for the text's nodes.
 Path setPlainText(QPlainTextEdit* edit, QString text, Path wanted = Path::Fast);
 
 // Replaces the cursor's selection with text, as QTextCursor::insertText does: one step of undo,

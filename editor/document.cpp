@@ -3,11 +3,15 @@
 #include "editor/batchtext.h"
 #include "editor/paths.h"
 #include "platform/filesystem.h"
+#include "platform/memory.h"
 #include "platform/pathtext.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QLocale>
 #include <QStandardPaths>
+
+#include <new>
 
 namespace editor {
 
@@ -41,7 +45,46 @@ QString unwrittenMessage(const QString& fileName, const QString& platformCause, 
              existed ? QStringLiteral("The file on disk is unchanged.") : QStringLiteral("Nothing was written."));
 }
 
+// Copies of the file's size that reading it holds at once: its bytes and their collected lines,
+// then the decoded text and the widget's copy of it, two bytes a character each.
+constexpr std::uint64_t CopiesOfTheText = 6;
+constexpr std::uint64_t BytesPerLine = 107;
+// Pasted from, a file of this size is large whatever the memory.
+constexpr std::uint64_t LargeFile = 64ull << 20;
+
+// "1.5 GB (1,610,612,736 bytes)" and the like.
+QString sizeInWords(std::uint64_t bytes, bool exact)
+{
+    static const char* const units[] = {"bytes", "KB", "MB", "GB", "TB"};
+    double value = double(bytes);
+    int unit = 0;
+    while (value >= 1024 && unit < 4) {
+        value /= 1024;
+        ++unit;
+    }
+    const QLocale english(QLocale::English);
+    QString words = unit == 0 ? english.toString(qulonglong(bytes)) + QStringLiteral(" bytes")
+                              : QString::number(value, 'f', 1) + u' ' + QLatin1String(units[unit]);
+    if (exact && unit > 0)
+        words += QStringLiteral(" (%1 bytes)").arg(english.toString(qulonglong(bytes)));
+    return words;
+}
+
+QString tooLargeMessage(const QString& fileName, Document::Reading purpose, std::uint64_t size, std::uint64_t needed,
+                        std::uint64_t available)
+{
+    return QStringLiteral("%1 is too large to %2: it is %3, and reading it takes about %4 of memory, more than "
+                          "the %5 there is. Nothing was read.")
+        .arg(fileName, purpose == Document::Reading::Paste ? QStringLiteral("paste") : QStringLiteral("open"),
+             sizeInWords(size, true), sizeInWords(needed, false), sizeInWords(available, false));
+}
+
 } // namespace
+
+std::uint64_t memoryToRead(std::uint64_t bytes, std::uint64_t lines)
+{
+    return bytes * CopiesOfTheText + lines * BytesPerLine;
+}
 
 Document::Document(platform::FileSystem& files, const platform::CodePage& codePage)
     : m_files(files), m_codePage(codePage)
@@ -111,23 +154,61 @@ Document::DiskChange Document::diskChange(bool forSave)
 
 void Document::keepText() { m_kept = m_files.stamp(toPath(mstrBatchFilename)); }
 
-ReadResult Document::readLines(const QString& fileName) const
+ReadResult Document::readLines(const QString& fileName, Reading purpose) const
 {
     ReadResult result;
-    std::string bytes, error;
-    if (fileName.isEmpty() || !m_files.readFile(toPath(fileName), bytes, error)) {
-        result.error = FileError{FileError::Unreadable,
-                                 QStringLiteral("%1 could not be opened: %2.")
-                                     .arg(fileName, plainCause(fromUtf8(error), "the system refused to read it"))};
-        return result;
+    const auto available = [this] { return m_available ? m_available() : platform::availableMemory(); };
+    std::uint64_t size = 0;
+    if (!fileName.isEmpty() && m_files.fileSize(toPath(fileName), size)) {
+        const std::uint64_t needed = memoryToRead(size, 1), free = available();
+        if (needed > free) {
+            result.error = FileError{FileError::TooLarge, tooLargeMessage(fileName, purpose, size, needed, free)};
+            return result;
+        }
     }
-    result.disk.known = true;
-    result.disk.stamp = m_files.stamp(toPath(fileName));
-    result.disk.hash = QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), HashKind);
-    result.lineEnds = lineends::count(bytes);
-    const std::string lines = batchtext::collectLines(bytes);
-    result.lines = m_codePage.decode(QByteArray::fromRawData(lines.data(), qsizetype(lines.size())));
+    try {
+        std::string bytes, error;
+        if (fileName.isEmpty() || !m_files.readFile(toPath(fileName), bytes, error)) {
+            result.error = FileError{FileError::Unreadable,
+                                     QStringLiteral("%1 could not be opened: %2.")
+                                         .arg(fileName, plainCause(fromUtf8(error), "the system refused to read it"))};
+            return result;
+        }
+        result.disk.known = true;
+        result.disk.stamp = m_files.stamp(toPath(fileName));
+        result.disk.hash = QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), HashKind);
+        result.lineEnds = lineends::count(bytes);
+        // The lines tell what the widget will take; the bytes already read are held.
+        const std::uint64_t lines = result.lineEnds.crlf + result.lineEnds.cr + result.lineEnds.lf + 1;
+        const std::uint64_t needed = memoryToRead(bytes.size(), lines), free = available() + bytes.size();
+        if (needed > free) {
+            result.error = FileError{FileError::TooLarge, tooLargeMessage(fileName, purpose, bytes.size(), needed, free)};
+            return result;
+        }
+        const std::string collected = batchtext::collectLines(bytes);
+        std::string().swap(bytes);
+        result.lines = m_codePage.decode(QByteArray::fromRawData(collected.data(), qsizetype(collected.size())));
+    } catch (const std::bad_alloc&) {
+        result.lines = QString();
+        result.error = FileError{FileError::TooLarge,
+                                 QStringLiteral("%1 could not be read: there is not enough memory for it (it is %2). "
+                                                "Nothing was read.")
+                                     .arg(fileName, sizeInWords(size, true))};
+    }
     return result;
+}
+
+std::optional<QString> Document::largeFileSize(const QString& fileName) const
+{
+    std::uint64_t size = 0;
+    if (fileName.isEmpty() || !m_files.fileSize(toPath(fileName), size))
+        return std::nullopt;
+    const std::uint64_t free = m_available ? m_available() : platform::availableMemory();
+    // One that does not fit at all is refused by the read, without a question.
+    const std::uint64_t needed = memoryToRead(size, 1);
+    if ((size < LargeFile && needed <= free / 2) || needed > free)
+        return std::nullopt;
+    return sizeInWords(size, true);
 }
 
 void Document::setModified(bool modified)

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -16,7 +17,7 @@ namespace editor {
 
 // Why a file was not read or written, in words for the user.
 struct FileError {
-    enum Kind { Unreadable, Unencodable, Unwritable, Exists, ReadOnly };
+    enum Kind { Unreadable, Unencodable, Unwritable, Exists, ReadOnly, TooLarge };
     Kind kind;
     QString message;
 };
@@ -38,8 +39,16 @@ struct ReadResult {
     explicit operator bool() const { return !error; }
 };
 
+// The memory that the text of a file takes on its way into the editor: the bytes pass through a
+// few copies (read, lines collected, decoded, the widget's), and each line costs the widget
+// some 107 bytes of its own.
+std::uint64_t memoryToRead(std::uint64_t bytes, std::uint64_t lines);
+
 class Document {
 public:
+    // What a file is read for, as a refusal words it.
+    enum class Reading { Open, Paste };
+
     Document(platform::FileSystem& files, const platform::CodePage& codePage);
 
     // The file of the document, a full path; empty for an unnamed document.
@@ -82,7 +91,15 @@ public:
 
     // The lines of a file by the batch text rules, each followed by CR LF, decoded from the
     // code page. Nothing about the document changes.
-    ReadResult readLines(const QString& fileName) const;
+    // A file too large for the memory there is is refused, before its bytes are read when its
+    // size says so, else once its lines are counted.
+    ReadResult readLines(const QString& fileName, Reading purpose = Reading::Open) const;
+    // The size of the file in words when pasting it takes much of the memory there is (or it
+    // is large in any case), but fits: before it goes into a text with unsaved changes, the
+    // user is asked.
+    std::optional<QString> largeFileSize(const QString& fileName) const;
+    // The memory the process can still take; the system's by default.
+    void setAvailableMemory(std::function<std::uint64_t()> available) { m_available = std::move(available); }
     // The lines read from fileName are now the editor text. Its folder becomes the current one;
     // read from the document's own file they are its unchanged content, read from another file
     // (a recording) they are a change like any other. disk: what the read found on disk.
@@ -132,6 +149,7 @@ private:
     QString m_lastFolder;
     DiskState m_disk;
     std::optional<platform::FileSystem::Stamp> m_kept;   // the change the user keeps the text over
+    std::function<std::uint64_t()> m_available;
 };
 
 } // namespace editor

@@ -60,6 +60,13 @@ public:
         return false;
     }
 
+    // The size in bytes of an ordinary file; false when it is not one or cannot be asked.
+    virtual bool fileSize(const std::string& path, std::uint64_t& size) const
+    {
+        (void)path;
+        (void)size;
+        return false;
+    }
     // Reads the whole file. On failure returns false and sets error to the platform's description.
     virtual bool readFile(const std::string& path, std::string& bytes, std::string& error) = 0;
     // The same, handed over in pieces of the system's size, so that no buffer of the file's

@@ -4,6 +4,7 @@
 // no such pages it does nothing. No Qt here.
 
 #include <cstddef>
+#include <cstdint>
 
 namespace platform {
 
@@ -12,5 +13,9 @@ void preferLargePages(void* data, std::size_t bytes);
 // Hands memory freed in many small pieces back to the system, where the allocator keeps it
 // otherwise; only a hint, like the one above.
 void returnFreedMemory();
+
+// The bytes this process can still take: what the system has free (memory and swap, or on
+// Windows what it can still commit), and no more than the process's own limit leaves.
+std::uint64_t availableMemory();
 
 } // namespace platform

@@ -122,6 +122,15 @@ bool readAllFrom(int fd, std::string& bytes)
 
 } // namespace
 
+bool PosixFileSystem::fileSize(const std::string& path, std::uint64_t& size) const
+{
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    size = std::uint64_t(st.st_size);
+    return true;
+}
+
 bool PosixFileSystem::readFile(const std::string& path, std::string& bytes, std::string& error)
 {
     bytes.clear();

@@ -22,6 +22,7 @@ public:
     bool isReadOnly(const std::string& path) const override;
     bool makeWritable(const std::string& path, std::string& error) override;
     bool readPieces(const std::string& path, const Take& take, std::string& error) override;
+    bool fileSize(const std::string& path, std::uint64_t& size) const override;
     bool readFile(const std::string& path, std::string& bytes, std::string& error) override;
     bool writeFile(const std::string& path, const std::string& bytes, std::string& error) override;
     bool writePieces(const std::string& path, const Pieces& next, std::string& error) override;

@@ -1,6 +1,11 @@
 #include "platform/memory.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -31,6 +36,50 @@ void returnFreedMemory()
     // inside it too.
     malloc_trim(0);
 #endif
+}
+
+namespace {
+
+// A value in kB from /proc/meminfo, or -1.
+long long meminfo(const char* name)
+{
+    std::FILE* f = std::fopen("/proc/meminfo", "re");
+    if (!f)
+        return -1;
+    char line[256];
+    long long value = -1;
+    const std::size_t length = std::strlen(name);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, name, length) == 0 && line[length] == ':') {
+            value = std::atoll(line + length + 1);
+            break;
+        }
+    std::fclose(f);
+    return value;
+}
+
+} // namespace
+
+std::uint64_t availableMemory()
+{
+    std::uint64_t free = UINT64_MAX;
+    const long long available = meminfo("MemAvailable");
+    if (available >= 0)
+        free = std::uint64_t(available) * 1024 + std::uint64_t(std::max(0LL, meminfo("SwapFree"))) * 1024;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        // The address space already taken, from the process's own statistics.
+        std::uint64_t used = 0;
+        if (std::FILE* f = std::fopen("/proc/self/statm", "re")) {
+            unsigned long long pages = 0;
+            if (std::fscanf(f, "%llu", &pages) == 1)
+                used = pages * std::uint64_t(sysconf(_SC_PAGESIZE));
+            std::fclose(f);
+        }
+        const std::uint64_t left = limit.rlim_cur > used ? limit.rlim_cur - used : 0;
+        free = std::min(free, left);
+    }
+    return free;
 }
 
 } // namespace platform

@@ -106,6 +106,16 @@ bool Win32FileSystem::makeWritable(const std::string& path, std::string& error)
     return true;
 }
 
+bool Win32FileSystem::fileSize(const std::string& path, std::uint64_t& size) const
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (path.empty() || !GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data)
+        || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    size = (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return true;
+}
+
 bool Win32FileSystem::readFile(const std::string& path, std::string& bytes, std::string& error)
 {
     bytes.clear();

@@ -20,6 +20,7 @@ public:
     bool sameFile(const std::string& a, const std::string& b) const override;
     bool isReadOnly(const std::string& path) const override;
     bool makeWritable(const std::string& path, std::string& error) override;
+    bool fileSize(const std::string& path, std::uint64_t& size) const override;
     bool readFile(const std::string& path, std::string& bytes, std::string& error) override;
     bool writeFile(const std::string& path, const std::string& bytes, std::string& error) override;
     Creation createNewFile(const std::string& path, const Pieces& next, std::string& error) override;

@@ -100,6 +100,8 @@ private slots:
     void aNewPaletteRecolours();
     void gutterFollowsTheLineCount();
     void currentLine();
+    void noCurrentLineOnALineTooLongToLayOut_data();
+    void noCurrentLineOnALineTooLongToLayOut();
     void zoom();
     void wordWrap();
     void droppedTextKeepsTheLineRules();
@@ -250,6 +252,50 @@ void TestBatchEdit::currentLine()
     QVERIFY(line.format.property(QTextFormat::FullWidthSelection).toBool());
     edit.setCurrentLineHighlighted(false);
     QVERIFY(edit.extraSelections().isEmpty());
+}
+
+void TestBatchEdit::noCurrentLineOnALineTooLongToLayOut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<bool>("highlighted");
+    const QString line10 = QStringLiteral("0123456789");
+    QTest::newRow("at the bound") << line10 + "\nab" << 3 << QStringList{} << true;
+    QTest::newRow("one past the bound") << line10 + "x\nab" << 3 << QStringList{} << false;
+    QTest::newRow("moved to a short line") << line10 + "x\nab" << 3 << QStringList{"down"} << true;
+    QTest::newRow("typed past the bound") << line10 + "\nab" << 10 << QStringList{"y"} << false;
+    QTest::newRow("joined past the bound, the caret unmoved") << line10 + "\nab" << 10 << QStringList{"delete"} << false;
+    QTest::newRow("shortened to the bound, the caret unmoved") << line10 + "x" << 10 << QStringList{"delete"} << true;
+    QTest::newRow("a paste that makes the line long") << QStringLiteral("ab") << 1 << QStringList{"paste"} << false;
+}
+
+void TestBatchEdit::noCurrentLineOnALineTooLongToLayOut()
+{
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(QStringList, keys);
+    QFETCH(bool, highlighted);
+    QVERIFY(BatchEdit::LongestHighlightedLine < 60'000'000);
+    BatchEdit edit;
+    edit.setLongestHighlightedLine(10);
+    edit.setPlainText(text);
+    QTextCursor c = edit.textCursor();
+    c.setPosition(caret);
+    edit.setTextCursor(c);
+    for (const QString& key : keys) {
+        if (key == QLatin1String("down"))
+            QTest::keyClick(&edit, Qt::Key_Down);
+        else if (key == QLatin1String("delete"))
+            QTest::keyClick(&edit, Qt::Key_Delete);
+        else if (key == QLatin1String("paste"))
+            edit.insertPlainText(QStringLiteral("0123456789"));
+        else
+            QTest::keyClicks(&edit, key);
+    }
+    QCOMPARE(!edit.extraSelections().isEmpty(), highlighted);
+    edit.show();
+    edit.viewport()->repaint();
 }
 
 void TestBatchEdit::zoom()

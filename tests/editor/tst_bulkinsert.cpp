@@ -3,6 +3,7 @@
 // blocks, fragments, formats, modified state and the changes they reported, and the fast one's
 // trees must hold.
 #include "editor/bulkload.h"
+#include "tests/editor/bulkreplay.h"
 #include "tests/editor/docdiff.h"
 
 #include <QPlainTextEdit>
@@ -69,7 +70,14 @@ struct Pair {
     {
         const QString arg = what.section(u':', 1);
         const QString op = what.section(u':', 0, 0);
-        if (op == QLatin1String("insert")) {
+        if (op == QLatin1String("load")) {
+            // The text again, the fast one through the loader, as a file is opened.
+            const QString text = plain.toPlainText();
+            bulkload::setPlainText(&fast, text);
+            plain.setPlainText(text);
+            fastChanges.clear();
+            plainChanges.clear();
+        } else if (op == QLatin1String("insert")) {
             const int count = arg.section(u',', 0, 0).toInt();
             const QString tail = arg.section(u',', 1);
             insert(lines(count, QStringLiteral("\r\n"), tail));
@@ -85,7 +93,12 @@ struct Pair {
                     e->redo();
                 else if (op == QLatin1String("all"))
                     e->selectAll();
-                else if (op == QLatin1String("goto")) {
+                else if (op == QLatin1String("select")) {
+                    QTextCursor c = e->textCursor();
+                    c.setPosition(arg.section(u',', 0, 0).toInt());
+                    c.setPosition(arg.section(u',', 1).toInt(), QTextCursor::KeepAnchor);
+                    e->setTextCursor(c);
+                } else if (op == QLatin1String("goto")) {
                     QTextCursor c = e->textCursor();
                     c.setPosition(std::min(arg.toInt(), e->document()->characterCount() - 1));
                     e->setTextCursor(c);
@@ -121,6 +134,8 @@ private slots:
     void sameBehaviourAfterwards_data();
     void sameBehaviourAfterwards();
     void fewLinesTakeThePublicPath();
+    void fuzzFindings_data();
+    void fuzzFindings();
     void highlighterSeesThePastedLines();
     void eachLineOfALargeInsertionReadsBack();
 };
@@ -194,6 +209,14 @@ void TestBulkInsert::sameBehaviourAfterwards_data()
         << Batch << QStringList{"goto:5", "insert:300,", "undo:", "type:q", "redo:", "undo:", "undo:"};
     QTest::newRow("the inserted lines selected and deleted")
         << Batch << QStringList{"goto:5", "insert:300,", "all:", "key:1000007", "undo:", "undo:", "redo:"};
+    // Each letter typed at the start takes a node of the loaded file's fragment array until it
+    // is full; the deletion frees nodes while it is full, so the free list ends at the array's
+    // end, and the insertion grows the array and walks on into the new room.
+    QStringList full{"load:"};
+    for (int i = 0; i < 16; ++i)
+        full << "goto:0" << "type:a";
+    QTest::newRow("a node freed while the array was full")
+        << QStringLiteral("x\n") << full + QStringList{"select:0,5", "key:1000007", "goto:100", "insert:100,"};
     QTest::newRow("many lines into many lines")
         << lines(2000, QStringLiteral("\n"), QString()) << QStringList{"goto:30000", "insert:3000,", "key:1000013", "type:up", "undo:", "undo:", "redo:", "redo:"};
 }
@@ -265,6 +288,28 @@ void TestBulkInsert::eachLineOfALargeInsertionReadsBack()
     edit.undo();
     QCOMPARE(edit.document()->toPlainText(), QStringLiteral("first\nlast"));
     QVERIFY(bulkload::checkTrees(edit.document()));
+}
+
+// Inputs that the fuzz target found, replayed as it replays them.
+void TestBulkInsert::fuzzFindings_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    // The text "x", a line break; 16 insertions of two letters at the start, each a fragment of
+    // its own, which fill the loader's fragment array; then nodes freed while it is full, in four
+    // ways; then many lines pasted at the end.
+    const QByteArray typed = "0903ff" + QByteArray("000000").repeated(16);
+    QTest::newRow("typed, then removed") << QByteArray::fromHex(typed + "01004b" + "06ffff");
+    QTest::newRow("typed, then replaced") << QByteArray::fromHex(typed + "050096" + "06ffff");
+    QTest::newRow("typed, then undone") << QByteArray::fromHex(typed + "020000020000020000" + "06ffff");
+    QTest::newRow("new lines, then removed")
+        << QByteArray::fromHex("0903ff" + QByteArray("040000").repeated(16) + "010028" + "06ffff");
+}
+
+void TestBulkInsert::fuzzFindings()
+{
+    QFETCH(QByteArray, input);
+    const QString failure = bulkreplay::run(reinterpret_cast<const std::uint8_t*>(input.constData()), std::size_t(input.size()));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 QTEST_MAIN(TestBulkInsert)

@@ -4,12 +4,15 @@
 #include "tests/fakes/fakes.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+#include <cstdint>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 using fakes::readAll;
@@ -27,6 +30,16 @@ struct Fixture {
     QString currentDir() const { return QDir::fromNativeSeparators(QString::fromStdString(platform.files.currentDir())); }
 };
 
+// Counts the reads of whole files.
+struct CountingFiles : fakes::SystemFileSystem {
+    int reads = 0;
+    bool readFile(const std::string& path, std::string& bytes, std::string& error) override
+    {
+        ++reads;
+        return fakes::SystemFileSystem::readFile(path, bytes, error);
+    }
+};
+
 } // namespace
 
 class TestDocument : public QObject {
@@ -36,6 +49,11 @@ private slots:
     void readLines();
     void unreadableFile_data();
     void unreadableFile();
+    void fileTooLargeForMemory_data();
+    void fileTooLargeForMemory();
+    void largeFileForPaste_data();
+    void largeFileForPaste();
+    void outOfMemoryIsReported();
     void everyByteSurvivesReadAndWrite();
     void writes_data();
     void writes();
@@ -88,6 +106,118 @@ void TestDocument::unreadableFile()
     QVERIFY(!read);
     QCOMPARE(read.error->kind, editor::FileError::Unreadable);
     QVERIFY(read.error->message.contains(name));
+}
+
+void TestDocument::fileTooLargeForMemory_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<qulonglong>("available");
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<int>("reads");
+    QTest::addColumn<QString>("message");   // empty: read
+    const QByteArray line(998, 'a');
+    QTest::newRow("fits") << line + "\r\n" << 100000ull << false << 1 << QString();
+    QTest::newRow("larger than the memory, refused unread")
+        << line + "\r\n" << 5000ull << false << 0
+        << "in.bat is too large to open: it is 1,000 bytes, and reading it takes about 6.0 KB of memory, more than the "
+           "4.9 KB there is. Nothing was read.";
+    QTest::newRow("pasted from") << line + "\r\n" << 5000ull << true << 0 << "in.bat is too large to paste";
+    // 200 bytes, but 101 lines at some 107 bytes each.
+    QTest::newRow("many short lines, refused once counted")
+        << QByteArray("\r\n").repeated(100) << 5000ull << false << 1 << "in.bat is too large to open: it is 200 bytes";
+    QTest::newRow("many short lines that fit") << QByteArray("\r\n").repeated(100) << 20000ull << false << 1 << QString();
+}
+
+void TestDocument::fileTooLargeForMemory()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(qulonglong, available);
+    QFETCH(bool, paste);
+    QFETCH(int, reads);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    CountingFiles files;
+    editor::Document document(files, platform::CodePage());
+    document.setAvailableMemory([available] { return available; });
+    const QString name = dir.filePath(QStringLiteral("in.bat"));
+    writeAll(name, file);
+    const editor::ReadResult read =
+        document.readLines(name, paste ? editor::Document::Reading::Paste : editor::Document::Reading::Open);
+    QCOMPARE(files.reads, reads);
+    if (message.isEmpty()) {
+        QVERIFY(read);
+        QCOMPARE(read.lines.size(), file.size());
+        return;
+    }
+    QVERIFY(!read);
+    QCOMPARE(read.error->kind, editor::FileError::TooLarge);
+    QVERIFY(read.lines.isEmpty());
+    QVERIFY2(read.error->message.startsWith(dir.path() + u'/' + message), qPrintable(read.error->message));
+}
+
+void TestDocument::largeFileForPaste_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qulonglong>("available");
+    QTest::addColumn<QString>("large");   // the size in words, or empty
+    QTest::newRow("small, memory to spare") << qint64(1000) << 1000000ull << QString();
+    QTest::newRow("takes more than half the memory") << qint64(1000) << 10000ull << "1,000 bytes";
+    QTest::newRow("does not fit, which the read refuses") << qint64(1000) << 5000ull << QString();
+    QTest::newRow("64 MB, whatever the memory") << (qint64(64) << 20) << ~0ull << "64.0 MB (67,108,864 bytes)";
+}
+
+void TestDocument::largeFileForPaste()
+{
+    QFETCH(qint64, size);
+    QFETCH(qulonglong, available);
+    QFETCH(QString, large);
+    Fixture f;
+    f.document.setAvailableMemory([available] { return available; });
+    QFile file(f.path(QStringLiteral("big.bat")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(size));   // sparse where the system can
+    file.close();
+    const std::optional<QString> words = f.document.largeFileSize(file.fileName());
+    QCOMPARE(words.value_or(QString()), large);
+    QVERIFY(!f.document.largeFileSize(f.path(QStringLiteral("missing.bat"))));
+}
+
+// With the memory estimate out of the way, a limit on the process's address space makes the read
+// itself run out: that is a refusal with a message too, not a crash.
+void TestDocument::outOfMemoryIsReported()
+{
+#if defined(_WIN32)
+    QSKIP("the address space limit is a POSIX one");
+#elif defined(__SANITIZE_ADDRESS__)
+    QSKIP("the sanitizer reserves far more address space than any limit would leave");
+#else
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    QSKIP("the sanitizer reserves far more address space than any limit would leave");
+#endif
+#endif
+    Fixture f;
+    f.document.setAvailableMemory([] { return ~0ull; });
+    QFile file(f.path(QStringLiteral("huge.bat")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(qint64(512) << 20));
+    file.close();
+    rlimit old{};
+    QVERIFY(::getrlimit(RLIMIT_AS, &old) == 0);
+    std::uint64_t used = 0;
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    QVERIFY(statm.open(QIODevice::ReadOnly));
+    used = statm.readAll().split(' ').value(0).toULongLong() * std::uint64_t(sysconf(_SC_PAGESIZE));
+    rlimit small = old;
+    small.rlim_cur = used + (std::uint64_t(128) << 20);
+    QVERIFY(::setrlimit(RLIMIT_AS, &small) == 0);
+    const editor::ReadResult read = f.document.readLines(file.fileName());
+    QVERIFY(::setrlimit(RLIMIT_AS, &old) == 0);
+    QVERIFY(!read);
+    QCOMPARE(read.error->kind, editor::FileError::TooLarge);
+    QVERIFY2(read.error->message.contains(QStringLiteral("not enough memory")), qPrintable(read.error->message));
+    QVERIFY(read.error->message.contains(QStringLiteral("512.0 MB (536,870,912 bytes)")));
+#endif
 }
 
 void TestDocument::everyByteSurvivesReadAndWrite()

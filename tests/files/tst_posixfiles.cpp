@@ -1,7 +1,9 @@
 // Writing files on Linux: a write the system refuses fails cleanly with the old file intact;
 // the owner, group, mode, access list and extended attributes of the old file stay; every name
 // of a file with several sees the new text; a file the user may not write is never replaced,
-// and one of another user's never changes hands.
+// and one of another user's never changes hands. The size of a file, and the memory the process
+// can still take under its limit.
+#include "platform/memory.h"
 #include "platform/posix/posixfilesystem.h"
 #include "platform/pathtext.h"
 
@@ -13,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdint>
 
 #include <cstring>
 #include <grp.h>
@@ -109,6 +112,8 @@ private slots:
     void anotherUsersFile();
     void namesComeBackByteForByte_data();
     void namesComeBackByteForByte();
+    void sizeOfOrdinaryFilesOnly();
+    void availableMemoryHeedsTheProcessLimit();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -342,6 +347,39 @@ void tst_PosixFiles::namesComeBackByteForByte()
     QVERIFY2(m_fs.writeFile(platform::pathBytes(platform::pathText(path)), "x\r\n", error), error.c_str());
     QVERIFY(m_fs.readFile(path, bytes, error));
     QCOMPARE(bytes, std::string("x\r\n"));
+}
+
+void tst_PosixFiles::sizeOfOrdinaryFilesOnly()
+{
+    const QString file = m_dir->filePath(QStringLiteral("a.bat"));
+    QVERIFY(writeAll(file, QByteArray(1234, 'x')));
+    std::uint64_t size = 0;
+    QVERIFY(m_fs.fileSize(file.toStdString(), size));
+    QCOMPARE(size, std::uint64_t(1234));
+    QVERIFY(!m_fs.fileSize(m_dir->path().toStdString(), size));
+    QVERIFY(!m_fs.fileSize(m_dir->filePath(QStringLiteral("missing")).toStdString(), size));
+    QVERIFY(!m_fs.fileSize(std::string(), size));
+}
+
+void tst_PosixFiles::availableMemoryHeedsTheProcessLimit()
+{
+    const std::uint64_t unlimited = platform::availableMemory();
+    QVERIFY(unlimited > 0);
+    rlimit old{};
+    QVERIFY(::getrlimit(RLIMIT_AS, &old) == 0);
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    QVERIFY(statm.open(QIODevice::ReadOnly));
+    const std::uint64_t used = statm.readAll().split(' ').value(0).toULongLong() * std::uint64_t(sysconf(_SC_PAGESIZE));
+    const std::uint64_t room = std::uint64_t(64) << 20;
+    if (old.rlim_max != RLIM_INFINITY && old.rlim_max < used + room)
+        QSKIP("the hard limit leaves no room to lower the soft one");
+    rlimit small = old;
+    small.rlim_cur = used + room;
+    QVERIFY(::setrlimit(RLIMIT_AS, &small) == 0);
+    const std::uint64_t limited = platform::availableMemory();
+    QVERIFY(::setrlimit(RLIMIT_AS, &old) == 0);
+    QVERIFY2(limited <= room, qPrintable(QString::number(limited)));
+    QVERIFY(limited > room / 2);
 }
 
 QTEST_GUILESS_MAIN(tst_PosixFiles)
