@@ -2,6 +2,8 @@
 // the file's bytes again, and remembered for the file.
 #include "frmBatEditor.h"
 
+#include "editor/undoaction.h"
+
 #include "platform/codepages.h"
 #include "platform/filesystem.h"
 #include "platform/qt/forms.h"
@@ -12,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QUrl>
 
 namespace {
@@ -113,14 +116,18 @@ void frmBatEditor::ChooseCodePage(const QString& number)
             showCodePage();
             return;
         }
-        m_codePageNumber = number;
-        setText(read.lines);
+        m_document.setCodePage(oldPage);
+        changePageWithText(text(), read.lines, number);
         m_document.linesRead(file);
     } else {
         // Edits not yet saved are kept: the text goes through the bytes a save would write.
         QByteArray bytes;
         QChar bad;
         const QString current = text();
+        if (!editable() || refuseLiteralKeptByte(file)) {
+            showCodePage();
+            return;
+        }
         if (!oldPage.encode(current, bytes, &bad)) {
             tell(QStringLiteral("The text holds the character \"%1\" (U+%2), which the code page %3 cannot store, so "
                                 "it cannot be read in another code page. The code page stays %3.")
@@ -130,13 +137,27 @@ void frmBatEditor::ChooseCodePage(const QString& number)
             showCodePage();
             return;
         }
-        m_document.setCodePage(newPage);
-        m_codePageNumber = number;
-        const QString converted = newPage.decode(bytes);
-        if (converted != current)
-            replaceText(converted);
+        changePageWithText(current, newPage.decode(bytes), number);
     }
-    if (!file.isEmpty())
-        m_services.settings->set(AppTitle, Section, settingsKey(file), number.isEmpty() ? SystemPage : number);
-    showCodePage();
+}
+
+void frmBatEditor::changePageWithText(const QString& oldText, const QString& newText, const QString& newNumber)
+{
+    const QString file = BatchFilename();
+    const auto use = [this, file](const QString& number) {
+        m_codePageNumber = number;
+        m_document.setCodePage(codePageFor(number));
+        if (!file.isEmpty())
+            m_services.settings->set(AppTitle, Section, settingsKey(file), number.isEmpty() ? SystemPage : number);
+        showCodePage();
+    };
+    const QString oldNumber = m_codePageNumber;
+    QTextCursor step(txtEditor->document());
+    step.beginEditBlock();
+    if (newText != oldText)
+        replaceText(oldText, newText);
+    txtEditor->document()->appendUndoItem(
+        new editor::UndoAction(this, [use, oldNumber] { use(oldNumber); }, [use, newNumber] { use(newNumber); }));
+    step.endEditBlock();
+    use(newNumber);
 }

@@ -40,7 +40,7 @@ void frmBatEditor::RunBatchFile(bool blnShowEditButton)
     if (isWaiting())
         return;
     // A jump to a missing label stops the batch half way; the user hears of it first.
-    if (!CheckTargetsBeforeRun())
+    if (!CheckTargetsBeforeRun() || !confirmLineFeeds(true))
         return;
     QString parameters;
     bool pause = false;
@@ -51,6 +51,8 @@ void frmBatEditor::RunBatchFile(bool blnShowEditButton)
     // file of the user's, or another instance's run copy, is never written over or deleted.
     // It is not a save: the document keeps its modified state.
     const std::string folder = toUtf8(DefaultPathName());
+    if (refuseLiteralKeptByte(fromUtf8(run::runFilePath(folder, m_services.files->separator(), 1))))
+        return;
     std::string runFile;
     std::optional<editor::FileError> error;
     for (int attempt = 1; attempt <= run::RunFileNames; ++attempt) {

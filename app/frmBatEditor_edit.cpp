@@ -3,6 +3,7 @@
 
 #include "editor/bulkload.h"
 #include "editor/editortext.h"
+#include "editor/standins.h"
 #include "editor/textpieces.h"
 #include "platform/ui.h"
 
@@ -71,11 +72,14 @@ void frmBatEditor::wireEditMenu()
 
 QString frmBatEditor::selectedText() const
 {
-    return editortext::fromWidget(txtEditor->textCursor().selectedText());
+    const QTextCursor cursor = txtEditor->textCursor();
+    return editortext::DocumentPieces(txtEditor->document(), cursor.selectionStart(), cursor.selectionEnd()).all();
 }
 
 void frmBatEditor::replaceSelection(const QString& widgetText)
 {
+    if (!editable())
+        return;
     QTextCursor cursor = txtEditor->textCursor();
     bulkload::insertText(cursor, widgetText);
     txtEditor->setTextCursor(cursor);
@@ -92,7 +96,7 @@ void frmBatEditor::mnuEditCut()
 {
     platform::Clipboard& clipboard = *m_services.clipboard;
     // Only what reached the clipboard is taken out of the text.
-    if (clipboard.clear() && clipboard.setText(selectedText()))
+    if (editable() && clipboard.clear() && clipboard.setText(selectedText()))
         txtEditor->textCursor().removeSelectedText();
 }
 
@@ -102,13 +106,25 @@ void frmBatEditor::mnuEditPaste()
     if (!clipboard.hasText())
         return;
     const std::optional<QString> text = clipboard.text();
-    if (text)
-        replaceSelection(editortext::pastedToWidget(*text));
+    if (!text || !editable())
+        return;
+    const QString widgetText = editortext::pastedToWidget(*text);
+    QTextCursor cursor = txtEditor->textCursor();
+    if (standins::anyInRange(widgetText) || standins::mayHoldLiterals(txtEditor->document())) {
+        // Characters of the stand-in ranges are the user's own here, not stand-ins.
+        standins::insertFromOutside(cursor, widgetText);
+        txtEditor->setTextCursor(cursor);
+    } else {
+        replaceSelection(widgetText);
+    }
 }
 
 void frmBatEditor::mnuEditAll() { txtEditor->selectAll(); }
 
-void frmBatEditor::tmrClipboardTick() { m_actions.mnuEditPaste->setEnabled(m_services.clipboard->hasText()); }
+void frmBatEditor::tmrClipboardTick()
+{
+    m_actions.mnuEditPaste->setEnabled(editable() && m_services.clipboard->hasText());
+}
 
 void frmBatEditor::WriteSelection()
 {
@@ -120,6 +136,8 @@ void frmBatEditor::WriteSelection()
     if (!chosen)
         return;
     const QTextCursor selection = txtEditor->textCursor();
+    if (refuseLiteralKeptByte(dlgSaveAs.FileName, selection.selectionStart(), selection.selectionEnd()))
+        return;
     editortext::DocumentPieces pieces(txtEditor->document(), selection.selectionStart(), selection.selectionEnd());
     const auto next = [&pieces](QString& piece) { return pieces.next(piece); };
     if (const std::optional<editor::FileError> error = m_document.writeCopy(dlgSaveAs.FileName, next))
@@ -138,6 +156,18 @@ void frmBatEditor::ReadSelection()
     const editor::ReadResult read = m_document.readLines(dlgOpen.FileName);
     if (!read)
         return;
-    replaceSelection(editortext::toWidget(read.lines));
+    if (!editable())
+        return;
+    QTextCursor cursor = txtEditor->textCursor();
+    if (standins::mayHoldLiterals(txtEditor->document())) {
+        // The file's stand-ins go in unmarked, whatever the character before them.
+        cursor.beginEditBlock();
+        standins::unmarkInsertFormat(cursor);
+        cursor.insertText(editortext::toWidget(read.lines));
+        cursor.endEditBlock();
+        txtEditor->setTextCursor(cursor);
+    } else {
+        replaceSelection(editortext::toWidget(read.lines));
+    }
     m_document.setModified(true);
 }

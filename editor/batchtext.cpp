@@ -5,9 +5,10 @@ namespace batchtext {
 namespace {
 constexpr std::string_view CrLf = "\r\n";
 
+// CR LF, a lone CR and a lone LF all end a line for the command interpreter.
 bool endsInLineBreak(std::string_view text)
 {
-    return !text.empty() && (text.back() == '\r' || (text.size() >= 2 && text.substr(text.size() - 2) == CrLf));
+    return !text.empty() && (text.back() == '\r' || text.back() == '\n');
 }
 } // namespace
 
@@ -28,9 +29,41 @@ std::string collectLines(std::string_view in)
             ++i;
         }
     }
-    if (lineStart < n)
-        out.append(in.substr(lineStart)).append(CrLf);
+    // A last line that ends in its LF has its break: a second one would change the file.
+    if (lineStart < n) {
+        out.append(in.substr(lineStart));
+        if (in.back() != '\n')
+            out.append(CrLf);
+    }
     return out;
+}
+
+ByteNotes noteBytes(std::string_view in)
+{
+    ByteNotes notes;
+    std::size_t line = 1, controls = 0;
+    const std::size_t n = in.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(in[i]);
+        if (b >= 0x20)
+            continue;
+        if (b == '\r') {
+            if (i + 1 < n && in[i + 1] == '\n')
+                ++i;
+            else if (notes.firstLoneCrLine == 0)
+                notes.firstLoneCrLine = line;
+            ++line;
+        } else if (b == 0) {
+            notes.hasNul = true;
+            ++controls;
+        } else if (b != '\t' && b != '\n' && b != 0x0C && b != 0x1A && b != 0x1B) {
+            ++controls;
+        }
+    }
+    if (n != 0 && static_cast<unsigned char>(in.back()) == 0x1A)
+        notes.ctrlZLine = line;
+    notes.mostlyControl = controls * 4 > n;
+    return notes;
 }
 
 std::string pauseTrailer()

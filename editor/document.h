@@ -3,6 +3,7 @@
 // was last read or written, its code page, and the round trip between the editor text and the
 // file's bytes. The text itself stays in the widget, which tells the document of each change.
 
+#include "editor/batchtext.h"
 #include "editor/lineends.h"
 #include "platform/codepage.h"
 
@@ -27,6 +28,7 @@ struct FileError {
 struct ReadResult {
     QString lines;
     lineends::Counts lineEnds;   // of the file's bytes, before the lines were collected
+    batchtext::ByteNotes notes;  // of the file's bytes
     std::optional<FileError> error;
     explicit operator bool() const { return !error; }
 };

@@ -41,7 +41,10 @@ void TestBatchText::collectLines_data()
     QTest::newRow("last line with break") << QByteArray("A\r\nB\r\n") << QByteArray("A\r\nB\r\n");
     QTest::newRow("last line without break") << QByteArray("A\r\nB") << QByteArray("A\r\nB\r\n");
     QTest::newRow("lone CR ends lines") << QByteArray("A\rB\r") << QByteArray("A\r\nB\r\n");
-    QTest::newRow("lone LF stays inside") << QByteArray("A\nB\n") << QByteArray("A\nB\n\r\n");
+    QTest::newRow("lone LF stays inside") << QByteArray("A\nB") << QByteArray("A\nB\r\n");
+    // cmd reads the final LF as the line's break: a CR LF after it would change the file.
+    QTest::newRow("final lone LF is the break") << QByteArray("A\nB\n") << QByteArray("A\nB\n");
+    QTest::newRow("CR LF lines, LF last") << QByteArray("A\r\nB\n") << QByteArray("A\r\nB\n");
     QTest::newRow("CR CR LF is an empty line") << QByteArray("A\r\r\nB") << QByteArray("A\r\n\r\nB\r\n");
     QTest::newRow("only a break") << QByteArray("\r\n") << QByteArray("\r\n");
     QTest::newRow("NUL kept") << QByteArray("A\0B", 3) << QByteArray("A\0B\r\n", 5);
@@ -84,7 +87,7 @@ void TestBatchText::fileBytes_data()
     QTest::newRow("two lines") << QByteArray("A\r\nB") << false << QByteArray("A\r\nB\r\n");
     QTest::newRow("final CR LF: none added") << QByteArray("A\r\nB\r\n") << false << QByteArray("A\r\nB\r\n");
     QTest::newRow("final lone CR: none added") << QByteArray("A\r") << false << QByteArray("A\r");
-    QTest::newRow("final lone LF is no break") << QByteArray("A\n") << false << QByteArray("A\n\r\n");
+    QTest::newRow("final lone LF: none added") << QByteArray("A\n") << false << QByteArray("A\n");
     QTest::newRow("an empty last line is kept") << QByteArray("A\r\n\r\n") << false << QByteArray("A\r\n\r\n");
     QTest::newRow("only a break") << QByteArray("\r\n") << false << QByteArray("\r\n");
     QTest::newRow("pause") << QByteArray("A") << true << QByteArray("A\r\n" + trailer);
