@@ -108,14 +108,13 @@ void frmBatEditor::mnuEditPaste()
     const std::optional<QString> text = clipboard.text();
     if (!text || !editable())
         return;
-    const QString widgetText = editortext::pastedToWidget(*text);
     QTextCursor cursor = txtEditor->textCursor();
-    if (standins::anyInRange(widgetText) || standins::mayHoldLiterals(txtEditor->document())) {
+    if (standins::anyInRange(*text) || standins::mayHoldLiterals(txtEditor->document())) {
         // Characters of the stand-in ranges are the user's own here, not stand-ins.
-        standins::insertFromOutside(cursor, widgetText);
+        standins::insertFromOutside(cursor, *text);
         txtEditor->setTextCursor(cursor);
     } else {
-        replaceSelection(widgetText);
+        replaceSelection(editortext::pastedToWidget(*text));
     }
 }
 

@@ -526,7 +526,7 @@ void BatchEdit::insertFromMimeData(const QMimeData* source)
     if (!source->hasText())
         return;
     QTextCursor cursor = textCursor();
-    standins::insertFromOutside(cursor, editortext::pastedToWidget(source->text()));
+    standins::insertFromOutside(cursor, source->text());
     setTextCursor(cursor);
 }
 
@@ -558,7 +558,7 @@ void BatchEdit::keyPressEvent(QKeyEvent* event)
     if (!isReadOnly() && !typed.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
         && needsOwnInsert(typed)) {
         QTextCursor cursor = textCursor();
-        standins::insertFromOutside(cursor, editortext::pastedToWidget(typed));
+        standins::insertFromOutside(cursor, typed);
         setTextCursor(cursor);
         ensureCursorVisible();
         event->accept();
@@ -580,7 +580,7 @@ void BatchEdit::inputMethodEvent(QInputMethodEvent* event)
     rest.setCommitString(QString(), event->replacementStart(), event->replacementLength());
     QPlainTextEdit::inputMethodEvent(&rest);
     QTextCursor cursor = textCursor();
-    standins::insertFromOutside(cursor, editortext::pastedToWidget(commit));
+    standins::insertFromOutside(cursor, commit);
     setTextCursor(cursor);
     event->accept();
 }

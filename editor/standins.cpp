@@ -1,5 +1,7 @@
 #include "standins.h"
 
+#include "editor/editortext.h"
+
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -27,15 +29,15 @@ bool mayHoldLiterals(const QTextDocument* document) { return document->property(
 
 void forgetLiterals(QTextDocument* document) { document->setProperty(LiteralsFlag, false); }
 
-void insertFromOutside(QTextCursor& cursor, const QString& widgetText)
+void insertFromOutside(QTextCursor& cursor, const QString& text)
 {
     QTextDocument* const document = cursor.document();
     const QTextCharFormat inherited = cursor.charFormat();
-    if (!anyInRange(widgetText)) {
+    if (!anyInRange(text)) {
         if (inherited.hasProperty(LiteralProperty))
-            cursor.insertText(widgetText, withoutMark(inherited));
+            cursor.insertText(editortext::pastedToWidget(text), withoutMark(inherited));
         else
-            cursor.insertText(widgetText);
+            cursor.insertText(editortext::pastedToWidget(text));
         return;
     }
     document->setProperty(LiteralsFlag, true);
@@ -45,13 +47,16 @@ void insertFromOutside(QTextCursor& cursor, const QString& widgetText)
     cursor.beginEditBlock();
     if (cursor.hasSelection())
         cursor.removeSelectedText();
-    const qsizetype n = widgetText.size();
+    // Runs of the stand-in ranges go in as they are, marked; the rest in the widget's form
+    // (a CR LF never straddles two runs: neither is in the ranges).
+    const qsizetype n = text.size();
     for (qsizetype i = 0; i < n;) {
-        const bool marked = inRange(widgetText.at(i).unicode());
+        const bool marked = inRange(text.at(i).unicode());
         qsizetype j = i + 1;
-        while (j < n && inRange(widgetText.at(j).unicode()) == marked)
+        while (j < n && inRange(text.at(j).unicode()) == marked)
             ++j;
-        cursor.insertText(widgetText.mid(i, j - i), marked ? literal : plain);
+        const QString run = text.mid(i, j - i);
+        cursor.insertText(marked ? run : editortext::pastedToWidget(run), marked ? literal : plain);
         i = j;
     }
     cursor.endEditBlock();

@@ -29,9 +29,10 @@ bool anyInRange(QStringView text);
 bool mayHoldLiterals(const QTextDocument* document);
 void forgetLiterals(QTextDocument* document);
 
-// Text from outside, already in the widget's form: replaces the cursor's selection, its
-// characters of the stand-in ranges marked literal, everything else in the plain format.
-void insertFromOutside(QTextCursor& cursor, const QString& widgetText);
+// Text from outside (typed, pasted, dropped): replaces the cursor's selection, put into the
+// widget's form as pasted text is (editortext::pastedToWidget), its characters of the
+// stand-in ranges marked literal, everything else in the plain format.
+void insertFromOutside(QTextCursor& cursor, const QString& text);
 
 // Before text the reader made goes in at the cursor: the cursor's format loses the literal
 // mark that it would take from the character before it. A selection is removed first, so the
