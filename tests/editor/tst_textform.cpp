@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QToolBar>
 #include <QToolButton>
@@ -52,6 +53,8 @@ private slots:
     void charactersFromOutsideStayThemselves_data();
     void charactersFromOutsideStayThemselves();
     void theReadersStandInsStillRoundTrip();
+    void replaceKeepsWhatIsLiteral_data();
+    void replaceKeepsWhatIsLiteral();
     void lineSeparatorKeysBreakTheLine_data();
     void lineSeparatorKeysBreakTheLine();
     void filesThatAreNoTextOpenReadOnly_data();
@@ -142,6 +145,40 @@ void TestTextForm::theReadersStandInsStillRoundTrip()
     f.platform.messages.answers << platform::mb::Ok;   // the line feed inside line 1: save anyway
     QVERIFY(f.window->WriteBatchFile(file, false));
     QCOMPARE(fakes::readAll(file), bytes);
+}
+
+void TestTextForm::replaceKeepsWhatIsLiteral_data()
+{
+    QTest::addColumn<QString>("pasted");        // at the start of "echo x x\r\n"
+    QTest::addColumn<QString>("replacement");   // for each "x"
+    QTest::addColumn<QString>("text");
+    QTest::newRow("literal in the line") << QStringLiteral("\uE00D") << QStringLiteral("y")
+                                         << QStringLiteral("\uE00Decho y y\r\n");
+    QTest::newRow("literal in the replacement") << QString() << QStringLiteral("\uE00A")
+                                                << QStringLiteral("echo \uE00A \uE00A\r\n");
+}
+
+void TestTextForm::replaceKeepsWhatIsLiteral()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, replacement);
+    QFETCH(QString, text);
+    Fixture f;
+    const QString file = f.path(QStringLiteral("r.bat"));
+    openFile(f, file, "echo x x\r\n");
+    if (!pasted.isEmpty()) {
+        f.platform.clipboard.content = pasted;
+        f.trigger("mnuEditPaste");
+    }
+    frmFind* find = f.window->findDialog();
+    find->setFindText(QStringLiteral("x"));
+    find->txtReplace->setText(replacement);
+    QCOMPARE(f.window->ReplaceAll(), 2);
+    QCOMPARE(f.window->text(), text);
+    QVERIFY(standins::linesWithLineFeeds(f.window->editor()->document()).empty());
+    f.trigger("mnuFileSave");
+    QCOMPARE(f.platform.messages.asked.size(), 1);
+    QCOMPARE(fakes::readAll(file), QByteArray("echo x x\r\n"));
 }
 
 void TestTextForm::lineSeparatorKeysBreakTheLine_data()
