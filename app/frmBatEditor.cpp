@@ -557,10 +557,23 @@ void frmBatEditor::placeRead(const QString& strFilename, editor::ReadResult read
     const bool binary = ownFile && read.notes.looksBinary();
     const bool convert =
         ownFile && !binary && read.lineEnds.form() == lineends::Form::LfInside && AskConvertLineEnds(strFilename);
-    if (txtEditor->document()->isEmpty())
+    if (txtEditor->document()->isEmpty()) {
         setText(read.lines);
-    else
-        setText(editortext::appendRead(text(), read.lines));
+    } else {
+        // Put after the text, which stays as it is, its literal characters marked (a new
+        // assignment of the whole text would take them for stand-ins).
+        QTextCursor end(txtEditor->document());
+        end.movePosition(QTextCursor::End);
+        const QString lines = u'\n' + editortext::toWidget(read.lines);
+        if (standins::mayHoldLiterals(txtEditor->document())) {
+            end.beginEditBlock();
+            standins::unmarkInsertFormat(end);
+            end.insertText(lines);
+            end.endEditBlock();
+        } else {
+            bulkload::insertText(end, lines);
+        }
+    }
     m_document.linesRead(strFilename);
     if (ownFile) {
         m_document.setLineEnds(read.lineEnds.form());

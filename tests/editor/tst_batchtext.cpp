@@ -27,6 +27,8 @@ private slots:
     void widgetRoundTrip();
     void pastedTextKeepsTheLineRules_data();
     void pastedTextKeepsTheLineRules();
+    void noteBytes_data();
+    void noteBytes();
     void fnDir_data();
     void fnDir();
     void fnDrive_data();
@@ -106,6 +108,33 @@ void TestBatchText::fileBytes()
         QVERIFY(QByteArray::fromStdString(written).endsWith("PAUSE\r\n"));
 }
 
+void TestBatchText::noteBytes_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("loneCrLine");
+    QTest::addColumn<int>("ctrlZLine");
+    QTest::addColumn<bool>("binary");
+    QTest::newRow("CR LF lines") << QByteArray("a\r\nb\r\n") << 0 << 0 << false;
+    QTest::newRow("lone CR, line 3") << QByteArray("a\r\nb\nc\r\nd\re\rf") << 3 << 0 << false;
+    QTest::newRow("lone CR, line 1") << QByteArray("a\rb\r\n") << 1 << 0 << false;
+    QTest::newRow("^Z last") << QByteArray("a\r\nb\x1a") << 0 << 2 << false;
+    QTest::newRow("^Z then a break") << QByteArray("a\r\n\x1a\r\n") << 0 << 0 << false;
+    QTest::newRow("one NUL") << QByteArray("echo a\0\r\n", 9) << 0 << 0 << true;
+    QTest::newRow("a quarter control") << QByteArray("\x01\x02" "abcdef") << 0 << 0 << false;
+    QTest::newRow("over a quarter control") << QByteArray("\x01\x02\x03" "abcdef") << 0 << 0 << true;
+    QTest::newRow("tabs, form feeds, ESC") << QByteArray("\t\t\x1b\x1b\x0c\x0c\x1a a") << 0 << 0 << false;
+    QTest::newRow("empty") << QByteArray() << 0 << 0 << false;
+}
+
+void TestBatchText::noteBytes()
+{
+    QFETCH(QByteArray, file);
+    const batchtext::ByteNotes notes = batchtext::noteBytes(file.toStdString());
+    QTEST(int(notes.firstLoneCrLine), "loneCrLine");
+    QTEST(int(notes.ctrlZLine), "ctrlZLine");
+    QTEST(notes.looksBinary(), "binary");
+}
+
 void TestBatchText::readThenWriteKeepsTheBytes_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -114,6 +143,8 @@ void TestBatchText::readThenWriteKeepsTheBytes_data()
     QTest::newRow("an empty last line") << QByteArray("A\r\nB\r\n\r\n") << QByteArray("A\r\nB\r\n\r\n");
     QTest::newRow("last line without break") << QByteArray("A\r\nB") << QByteArray("A\r\nB\r\n");
     QTest::newRow("empty file") << QByteArray() << QByteArray("\r\n");
+    QTest::newRow("LF lines") << QByteArray("A\nB\n") << QByteArray("A\nB\n");
+    QTest::newRow("CR LF lines, LF last") << QByteArray("A\r\nB\n") << QByteArray("A\r\nB\n");
 }
 
 void TestBatchText::readThenWriteKeepsTheBytes()
@@ -192,6 +223,8 @@ void TestBatchText::widgetRoundTrip_data()
     QTest::newRow("lone LF inside a line") << "A\nB\r\nC";
     QTest::newRow("NUL") << QString::fromUtf16(u"A\0B", 3);
     QTest::newRow("line and paragraph separators") << QString::fromUtf16(u"A\u2028B\u2029C");
+    // The widget's frame marks, which it would make line breaks.
+    QTest::newRow("U+FDD0 and U+FDD1") << QString::fromUtf16(u"A\uFDD0B\uFDD1C");
     QTest::newRow("no-break space") << QString::fromUtf16(u"A\u00a0B");
     QTest::newRow("empty") << "";
 }

@@ -216,7 +216,7 @@ void TestTextForm::filesThatAreNoTextOpenReadOnly_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<QString>("why");
-    QByteArray program("MZ\x90\0\x03\0\0\0\x04\0\0\0\xff\xff\0\0\r\x0e\x1f\xba\x0e\0\xb4\t\xcd!\r\n", 30);
+    QByteArray program("MZ\x90\0\x03\0\0\0\x04\0\0\0\xff\xff\0\0\r\x0e\x1f\xba\x0e\0\xb4\t\xcd!\r\n", 28);
     QTest::newRow("NUL bytes") << program << true << QStringLiteral("NUL");
     QTest::newRow("mostly control bytes") << QByteArray("\x01\x02\x03\x04\x05\x06 ab\x07\x08\r\n") << true
                                           << QStringLiteral("control");
