@@ -281,10 +281,13 @@ bool frmBatEditor::openChosenFile(const QString& fileName)
     }
     setText(QString());
     setBatchFilename(fileName);
-    if (read)
+    if (read) {
         placeRead(fileName, read);
-    else
+    } else {
         m_document.setModified(false);
+        m_readNotes = {};
+        hideReadOnlyBar();
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "standins.h"
 
+#include "editor/bulkload.h"
 #include "editor/editortext.h"
 
 #include <QTextBlock>
@@ -111,6 +112,24 @@ std::vector<int> linesWithLineFeeds(const QTextDocument* document, std::size_t m
     constexpr QChar LineFeedStandIn(0xE00A);
     const bool literals = mayHoldLiterals(document);
     std::vector<int> lines;
+    bulkload::RawReader raw(document, 0);
+    if (raw.valid()) {
+        // Over the raw text, without a copy of each line: a save asks this every time.
+        const int end = document->characterCount();
+        int at = 0;
+        for (QStringView run = raw.next(end); !run.isEmpty() && lines.size() < most;
+             at += int(run.size()), run = raw.next(end)) {
+            for (qsizetype i = run.indexOf(LineFeedStandIn); i >= 0 && lines.size() < most;
+                 i = run.indexOf(LineFeedStandIn, i + 1)) {
+                const QTextBlock block = document->findBlock(at + int(i));
+                if ((!lines.empty() && lines.back() == block.blockNumber())
+                    || (literals && isLiteral(block, at + int(i) - block.position())))
+                    continue;
+                lines.push_back(block.blockNumber());
+            }
+        }
+        return lines;
+    }
     for (QTextBlock block = document->begin(); block.isValid() && lines.size() < most; block = block.next()) {
         const QString text = block.text();
         for (qsizetype at = text.indexOf(LineFeedStandIn); at >= 0; at = text.indexOf(LineFeedStandIn, at + 1)) {

@@ -19,6 +19,8 @@
 
 using Fixture = fakes::WindowFixture;
 
+Q_DECLARE_METATYPE(std::vector<int>)
+
 namespace {
 
 QString label(const Fixture& f, const char* name)
@@ -61,6 +63,8 @@ private slots:
     void filesThatAreNoTextOpenReadOnly();
     void firstSaveSaysWhatItChanges_data();
     void firstSaveSaysWhatItChanges();
+    void lineFeedsAreFoundLineByLine_data();
+    void lineFeedsAreFoundLineByLine();
     void lineFeedInsideALineIsToldOf_data();
     void lineFeedInsideALineIsToldOf();
     void codePageUndoesWithTheText_data();
@@ -258,6 +262,13 @@ void TestTextForm::filesThatAreNoTextOpenReadOnly()
     f.platform.messages.answers << platform::mb::No;
     f.trigger("mnuFileNew");
     QVERIFY(!f.window->editor()->isReadOnly());
+    // So is a new one under a name that has no file yet, opened after a read-only one.
+    openFile(f, file, bytes);
+    QVERIFY(f.window->editor()->isReadOnly());
+    f.platform.dialogs.answers << f.path(QStringLiteral("new.bat"));
+    f.trigger("mnuFileOpen");
+    QVERIFY(!f.window->editor()->isReadOnly());
+    QVERIFY(!bar->isVisible());
 }
 
 void TestTextForm::firstSaveSaysWhatItChanges_data()
@@ -309,6 +320,36 @@ void TestTextForm::firstSaveSaysWhatItChanges()
     f.trigger("mnuFileSave");
     QCOMPARE(f.platform.messages.asked.size(), 2);
     QCOMPARE(fakes::readAll(file), saved.left(1) + "y" + saved.mid(1));
+}
+
+void TestTextForm::lineFeedsAreFoundLineByLine_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("pasteAt");   // a literal U+E00A pasted there; -1: none
+    QTest::addColumn<std::vector<int>>("lines");
+    const QByteArray file("a\nb\r\nc\r\nd\ne\nf\r\n");
+    QTest::newRow("two lines, one with two") << file << -1 << std::vector<int>{0, 2};
+    QTest::newRow("a literal on a line of its own") << file << 4 << std::vector<int>{0, 2};
+    QTest::newRow("a literal before the real one") << file << 7 << std::vector<int>{0, 2};
+    QTest::newRow("none") << QByteArray("a\r\nb\r\n") << 0 << std::vector<int>{};
+}
+
+void TestTextForm::lineFeedsAreFoundLineByLine()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, pasteAt);
+    Fixture f;
+    openFile(f, f.path(QStringLiteral("n.bat")), bytes);
+    if (pasteAt >= 0) {
+        QTextCursor at = f.window->editor()->textCursor();
+        at.setPosition(pasteAt);
+        f.window->editor()->setTextCursor(at);
+        f.platform.clipboard.content = QString(QChar(0xE00A));
+        f.trigger("mnuEditPaste");
+    }
+    QTEST(standins::linesWithLineFeeds(f.window->editor()->document()), "lines");
+    QCOMPARE(standins::linesWithLineFeeds(f.window->editor()->document(), 1).size(),
+             std::min<std::size_t>(1, standins::linesWithLineFeeds(f.window->editor()->document()).size()));
 }
 
 void TestTextForm::lineFeedInsideALineIsToldOf_data()
