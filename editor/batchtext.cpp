@@ -1,5 +1,8 @@
 #include "batchtext.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace batchtext {
 
 namespace {
@@ -38,31 +41,37 @@ std::string collectLines(std::string_view in)
     return out;
 }
 
-ByteNotes noteBytes(std::string_view in)
+ByteNotes noteBytes(std::string_view in, const lineends::Counts& ends)
 {
     ByteNotes notes;
-    std::size_t line = 1, controls = 0;
     const std::size_t n = in.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    // A NUL anywhere; the share of control bytes in the file's start, as far as 64 KiB: enough
+    // to tell a program or data from text, and a load does not wait for it.
+    notes.hasNul = n != 0 && std::memchr(in.data(), 0, n) != nullptr;
+    const std::size_t judged = std::min<std::size_t>(n, 64 * 1024);
+    std::size_t controls = 0;
+    for (std::size_t i = 0; i < judged; ++i) {
         const auto b = static_cast<unsigned char>(in[i]);
-        if (b >= 0x20)
-            continue;
-        if (b == '\r') {
-            if (i + 1 < n && in[i + 1] == '\n')
-                ++i;
-            else if (notes.firstLoneCrLine == 0)
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != 0x0C && b != 0x1A && b != 0x1B)
+            ++controls;
+    }
+    notes.mostlyControl = controls * 4 > judged;
+    // The line of the first lone CR, where there is one: counted by the line ends before it.
+    if (ends.cr != 0) {
+        std::size_t line = 1;
+        for (const char* p = static_cast<const char*>(std::memchr(in.data(), '\r', n)); p;
+             p = static_cast<const char*>(std::memchr(p + 1, '\r', std::size_t(in.data() + n - p - 1)))) {
+            if (p + 1 == in.data() + n || p[1] != '\n') {
                 notes.firstLoneCrLine = line;
+                break;
+            }
             ++line;
-        } else if (b == 0) {
-            notes.hasNul = true;
-            ++controls;
-        } else if (b != '\t' && b != '\n' && b != 0x0C && b != 0x1A && b != 0x1B) {
-            ++controls;
         }
     }
-    if (n != 0 && static_cast<unsigned char>(in.back()) == 0x1A)
-        notes.ctrlZLine = line;
-    notes.mostlyControl = controls * 4 > n;
+    if (n != 0 && static_cast<unsigned char>(in.back()) == 0x1A) {
+        // The last line's number: every line end before it, plus one.
+        notes.ctrlZLine = ends.crlf + ends.cr + 1;
+    }
     return notes;
 }
 

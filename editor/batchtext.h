@@ -4,6 +4,8 @@
 // 0x0D and LF is 0x0A, so the rules apply before decoding and after encoding. No Qt here: the
 // same writer serves the Windows backend's checks.
 
+#include "editor/lineends.h"
+
 #include <string>
 #include <string_view>
 
@@ -21,9 +23,11 @@ struct ByteNotes {
     std::size_t ctrlZLine = 0;         // the file ends in ^Z, and a save adds a line break after it; 0: no
     bool hasNul = false;
     bool mostlyControl = false;        // control bytes (not tab, line ends, form feed, ^Z, ESC) over a quarter
+                                       // of the file's first 64 KiB
     bool looksBinary() const { return hasNul || mostlyControl; }
 };
-ByteNotes noteBytes(std::string_view fileBytes);
+// ends: the line ends of the same bytes (lineends::count).
+ByteNotes noteBytes(std::string_view fileBytes, const lineends::Counts& ends);
 
 // The trailer that makes a run announce its end and wait for a key.
 std::string pauseTrailer();

@@ -58,7 +58,7 @@ ReadResult Document::readLines(const QString& fileName) const
         return result;
     }
     result.lineEnds = lineends::count(bytes);
-    result.notes = batchtext::noteBytes(bytes);
+    result.notes = batchtext::noteBytes(bytes, result.lineEnds);
     const std::string lines = batchtext::collectLines(bytes);
     result.lines = m_codePage.decode(QByteArray::fromRawData(lines.data(), qsizetype(lines.size())));
     return result;

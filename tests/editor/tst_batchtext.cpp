@@ -1,6 +1,7 @@
 // The rules of batch text: reading lines, writing files, the trailer, the code page, the
 // widget's stand-ins, and the small path functions.
 #include "editor/batchtext.h"
+#include "editor/lineends.h"
 #include "platform/codepage.h"
 #include "editor/editortext.h"
 #include "editor/paths.h"
@@ -129,7 +130,8 @@ void TestBatchText::noteBytes_data()
 void TestBatchText::noteBytes()
 {
     QFETCH(QByteArray, file);
-    const batchtext::ByteNotes notes = batchtext::noteBytes(file.toStdString());
+    const std::string bytes = file.toStdString();
+    const batchtext::ByteNotes notes = batchtext::noteBytes(bytes, lineends::count(bytes));
     QTEST(int(notes.firstLoneCrLine), "loneCrLine");
     QTEST(int(notes.ctrlZLine), "ctrlZLine");
     QTEST(notes.looksBinary(), "binary");
