@@ -2,6 +2,7 @@
 // the file's bytes again, and remembered for the file.
 #include "frmBatEditor.h"
 
+#include "editor/standins.h"
 #include "editor/undoaction.h"
 
 #include "platform/codepages.h"
@@ -124,11 +125,15 @@ void frmBatEditor::ChooseCodePage(const QString& number)
         QByteArray bytes;
         QChar bad;
         const QString current = text();
-        if (!editable() || refuseLiteralKeptByte(file)) {
+        if (!editable()) {
             showCodePage();
             return;
         }
-        if (!oldPage.encode(current, bytes, &bad)) {
+        // A typed character of the kept-byte range is no byte of the file: it cannot go through.
+        const std::optional<QChar> literal = standins::firstLiteralKeptByte(txtEditor->document());
+        if (literal)
+            bad = *literal;
+        if (literal || !oldPage.encode(current, bytes, &bad)) {
             tell(QStringLiteral("The text holds the character \"%1\" (U+%2), which the code page %3 cannot store, so "
                                 "it cannot be read in another code page. The code page stays %3.")
                      .arg(bad)

@@ -130,6 +130,15 @@ void TestTextForm::charactersFromOutsideStayThemselves()
     QVERIFY(f.window->isDirty());
     // Nor is it taken for a line feed by the checks.
     QVERIFY(standins::linesWithLineFeeds(f.window->editor()->document()).empty());
+    if (!page.isEmpty()) {
+        // Nor is it taken for a byte by a change of the code page: the page stays.
+        const QString before = f.window->text();
+        f.trigger("mnuCodePage1252");
+        QCOMPARE(f.platform.messages.asked.size(), 2);
+        QVERIFY(f.platform.messages.asked[1].text.contains(QStringLiteral("U+%1").arg(character, 4, 16)));
+        QCOMPARE(f.window->codePageNumber(), page);
+        QCOMPARE(f.window->text(), before);
+    }
 }
 
 // The same characters the reader made from bytes still write the bytes back, beside a literal.
