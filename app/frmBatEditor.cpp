@@ -7,7 +7,9 @@
 #include "editor/editortext.h"
 #include "editor/linechanges.h"
 #include "editor/paths.h"
+#include "editor/standins.h"
 #include "editor/textpieces.h"
+#include "editor/undoaction.h"
 #include "platform/codepage.h"
 #include "platform/codepages.h"
 #include "platform/environment.h"
@@ -22,12 +24,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextCursor>
 #include <QTimer>
 #include <new>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -156,7 +161,17 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
     font.setStyleHint(QFont::TypeWriter);
     txtEditor->setEditorFont(font);
     setCentralWidget(txtEditor);
-    connect(txtEditor, &QPlainTextEdit::textChanged, this, [this] { m_document.setModified(true); });
+    // Undo or redo back to the text as last read or saved makes it unmodified; the widget may
+    // tell of that before it tells of the change of the text, which then changes nothing.
+    connect(txtEditor, &QPlainTextEdit::textChanged, this, [this] {
+        if (!(m_backToUnmodified && !txtEditor->document()->isModified()))
+            m_document.setModified(true);
+    });
+    connect(txtEditor->document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
+        m_backToUnmodified = !modified;
+        if (!m_settingText)
+            m_document.setModified(modified);
+    });
 
     dlgOpen.DialogTitle = QStringLiteral("Open Batch File");
     dlgSaveAs.DialogTitle = QStringLiteral("Save Batch File As...");
@@ -289,6 +304,8 @@ bool frmBatEditor::openChosenFile(const QString& chosenName)
     setBatchFilename(fileName);
     if (!read) {
         m_document.setModified(false);
+        m_readNotes = {};
+        hideReadOnlyBar();
         return true;
     }
     try {
@@ -478,7 +495,13 @@ void frmBatEditor::setText(const QString& text)
     // Emptying an empty editor is no change of the text.
     if (text.isEmpty() && txtEditor->document()->isEmpty())
         return;
+    m_settingText = true;
     bulkload::setPlainText(txtEditor, editortext::toWidget(text));
+    standins::forgetLiterals(txtEditor->document());
+    m_settingText = false;
+    // The widget's own idea of modified follows the document's, so that an undo back to here
+    // is seen.
+    txtEditor->document()->setModified(m_document.isModified());
 }
 
 void frmBatEditor::replaceText(const QString& text) { replaceText(this->text(), text); }
@@ -491,15 +514,20 @@ void frmBatEditor::replaceText(const QString& oldText, const QString& text)
     QTextDocument* const document = txtEditor->document();
     const int caret = txtEditor->textCursor().position();
     QTextCursor cursor(document);
+    // The new text is the reader's: its stand-ins go in unmarked.
+    cursor.beginEditBlock();
     if (editortext::linesAreBlocks(document, editortext::lineCount(oldText))) {
         const editortext::WidgetEdit edit = editortext::editBetween(oldText, text);
         cursor.setPosition(edit.from);
         cursor.setPosition(edit.to, QTextCursor::KeepAnchor);
+        standins::unmarkInsertFormat(cursor);
         cursor.insertText(edit.text);
     } else {
         cursor.select(QTextCursor::Document);
+        standins::unmarkInsertFormat(cursor);
         cursor.insertText(editortext::toWidget(text));
     }
+    cursor.endEditBlock();
     cursor.setPosition(std::min(caret, document->characterCount() - 1));
     txtEditor->setTextCursor(cursor);
 }
@@ -510,6 +538,8 @@ void frmBatEditor::NewBatchFile()
     setBatchFilename(QString());
     m_document.setModified(false);
     m_document.setLineEnds(lineends::Form::CrLf);
+    m_readNotes = {};
+    hideReadOnlyBar();
     useRememberedCodePage(QString());
 }
 
@@ -665,22 +695,154 @@ void frmBatEditor::placeRead(const QString& strFilename, editor::ReadResult read
     // A file saved with LF alone would read as one long line: the user decides, before it is
     // shown, whether its lines become CR LF lines.
     const bool ownFile = strFilename == BatchFilename();
-    const bool convert = ownFile && read.lineEnds.form() == lineends::Form::LfInside && AskConvertLineEnds(strFilename);
-    if (convert)
-        read.lines = editortext::lfLinesToCrLf(read.lines);
-    if (txtEditor->document()->isEmpty())
+    const bool binary = ownFile && read.notes.looksBinary();
+    const bool convert =
+        ownFile && !binary && read.lineEnds.form() == lineends::Form::LfInside && AskConvertLineEnds(strFilename);
+    if (txtEditor->document()->isEmpty()) {
         setText(read.lines);
-    else
-        setText(editortext::appendRead(text(), read.lines));
+    } else {
+        // Put after the text, which stays as it is, its literal characters marked (a new
+        // assignment of the whole text would take them for stand-ins).
+        QTextCursor end(txtEditor->document());
+        end.movePosition(QTextCursor::End);
+        const QString lines = u'\n' + editortext::toWidget(read.lines);
+        if (standins::mayHoldLiterals(txtEditor->document())) {
+            end.beginEditBlock();
+            standins::unmarkInsertFormat(end);
+            end.insertText(lines);
+            end.endEditBlock();
+        } else {
+            bulkload::insertText(end, lines);
+        }
+    }
     m_document.linesRead(strFilename, read.disk);
     if (ownFile) {
-        // Converted, the text is no longer what the file holds.
-        if (convert)
-            m_document.setModified(true);
-        m_document.setLineEnds(convert ? lineends::Form::CrLf : read.lineEnds.form());
+        m_document.setLineEnds(read.lineEnds.form());
+        m_readNotes = read.notes;
+        if (binary)
+            showReadOnlyBar(read.notes.hasNul ? QStringLiteral("holds NUL bytes")
+                                              : QStringLiteral("is mostly control characters"));
+        else
+            hideReadOnlyBar();
+        if (convert) {
+            // One step of undo: the file as read comes back with its line-end form, unmodified.
+            const lineends::Form form = read.lineEnds.form();
+            const QString shown = text();
+            QTextCursor step(txtEditor->document());
+            step.beginEditBlock();
+            replaceText(shown, shown.left(shown.size() - read.lines.size()) + editortext::lfLinesToCrLf(read.lines));
+            const auto setForm = [this](lineends::Form f) {
+                m_document.setLineEnds(f);
+                updateFileStatus();
+            };
+            txtEditor->document()->appendUndoItem(new editor::UndoAction(
+                this, [setForm, form] { setForm(form); }, [setForm] { setForm(lineends::Form::CrLf); }));
+            step.endEditBlock();
+            m_document.setLineEnds(lineends::Form::CrLf);
+        }
         rememberRecent(strFilename);
         updateFileStatus();
     }
+}
+
+void frmBatEditor::showReadOnlyBar(const QString& why)
+{
+    if (!m_readOnlyBar) {
+        m_readOnlyBar = new QToolBar(this);
+        m_readOnlyBar->setObjectName(QStringLiteral("barReadOnly"));
+        m_readOnlyBar->setMovable(false);
+        m_readOnlyBar->setFloatable(false);
+        m_readOnlyBar->setContextMenuPolicy(Qt::PreventContextMenu);
+        m_readOnlyBar->toggleViewAction()->setVisible(false);
+        m_readOnlyText = new QLabel(m_readOnlyBar);
+        m_readOnlyText->setObjectName(QStringLiteral("lblReadOnly"));
+        m_readOnlyBar->addWidget(m_readOnlyText);
+        auto* edit = new QToolButton(m_readOnlyBar);
+        edit->setObjectName(QStringLiteral("cmdEditAnyway"));
+        edit->setText(QStringLiteral("&Edit anyway"));
+        m_readOnlyBar->addWidget(edit);
+        connect(edit, &QToolButton::clicked, this, [this] {
+            hideReadOnlyBar();
+            txtEditor->setFocus();
+        });
+        addToolBar(Qt::TopToolBarArea, m_readOnlyBar);
+    }
+    m_readOnlyText->setText(QStringLiteral("This file %1: it looks like a program or data, not a batch file. It is "
+                                           "open read-only, so that nothing changes it by mistake. ")
+                                .arg(why));
+    m_readOnlyBar->show();
+    txtEditor->setReadOnly(true);
+    for (QAction* a : {m_actions.mnuEditCut, m_actions.mnuEditPaste, m_actions.mnuEditPasteFrom,
+                       m_actions.mnuSearchReplace, m_actions.mnuOptionsBatch, m_actions.mnuRecStart})
+        a->setEnabled(false);
+}
+
+void frmBatEditor::hideReadOnlyBar()
+{
+    if (m_readOnlyBar)
+        m_readOnlyBar->hide();
+    if (!txtEditor->isReadOnly())
+        return;
+    txtEditor->setReadOnly(false);
+    for (QAction* a : {m_actions.mnuEditCut, m_actions.mnuEditPasteFrom, m_actions.mnuSearchReplace,
+                       m_actions.mnuOptionsBatch, m_actions.mnuRecStart})
+        a->setEnabled(true);
+    tmrClipboardTick();
+}
+
+bool frmBatEditor::confirmUntouchedBytes(const QString& fileName)
+{
+    if (!m_readNotes.firstLoneCrLine && !m_readNotes.ctrlZLine)
+        return true;
+    const QString what =
+        m_readNotes.firstLoneCrLine
+            ? QStringLiteral("line %1 ends in a carriage return alone (CR), and such line ends are written as CR LF")
+                  .arg(m_readNotes.firstLoneCrLine)
+            : QStringLiteral("a line break is added after the end-of-file mark (^Z) at the end of line %1")
+                  .arg(m_readNotes.ctrlZLine);
+    const int answer = m_services.messages->show(
+        this,
+        QStringLiteral("Saving changes bytes of %1 that you did not edit: %2.\n\nSave anyway? (OK saves anyway; "
+                       "Cancel leaves the file as it is.)")
+            .arg(fileName, what),
+        platform::mb::OkCancel + platform::mb::Exclamation, AppTitle);
+    if (answer != platform::mb::Ok)
+        return false;
+    m_readNotes.firstLoneCrLine = m_readNotes.ctrlZLine = 0;   // said once
+    return true;
+}
+
+bool frmBatEditor::confirmLineFeeds(bool run)
+{
+    // A file kept with its LF line ends when it was read: the user was told then.
+    if (m_document.lineEnds() == lineends::Form::LfInside)
+        return true;
+    const std::vector<int> lines = standins::linesWithLineFeeds(txtEditor->document(), 1);
+    if (lines.empty())
+        return true;
+    const int answer = m_services.messages->show(
+        this,
+        QStringLiteral("Line %1 holds a line feed (LF) inside it. The command interpreter reads it as a line break, "
+                       "so what follows it on the line runs as a command of its own.\n\n%2 (OK %3; Cancel %4.)")
+            .arg(lines.front() + 1)
+            .arg(run ? QStringLiteral("Run anyway?") : QStringLiteral("Save anyway?"),
+                 run ? QStringLiteral("runs anyway") : QStringLiteral("saves anyway"),
+                 run ? QStringLiteral("runs nothing") : QStringLiteral("leaves the file as it is")),
+        platform::mb::OkCancel + platform::mb::Exclamation, AppTitle);
+    return answer == platform::mb::Ok;
+}
+
+bool frmBatEditor::refuseLiteralKeptByte(const QString& fileName, int from, int to)
+{
+    const std::optional<QChar> bad = standins::firstLiteralKeptByte(txtEditor->document(), from, to);
+    if (!bad)
+        return false;
+    tell(QStringLiteral("The text holds the character \"%1\" (U+%2), which the code page %3 cannot store. Nothing "
+                        "was written to %4.")
+             .arg(*bad)
+             .arg(bad->unicode(), 4, 16, QLatin1Char('0'))
+             .arg(m_document.codePage().name(), fileName));
+    return true;
 }
 
 bool frmBatEditor::AskConvertLineEnds(const QString& fileName)
@@ -699,7 +861,9 @@ bool frmBatEditor::AskConvertLineEnds(const QString& fileName)
 bool frmBatEditor::WriteBatchFile(const QString& strFilename, bool blnWritePause)
 {
     const bool ownFile = m_document.isOwnFile(strFilename);
-    if (ownFile && !checkFileBeforeSave())
+    if (refuseLiteralKeptByte(strFilename))
+        return false;
+    if (ownFile && (!checkFileBeforeSave() || !confirmLineFeeds(false) || !confirmUntouchedBytes(strFilename)))
         return false;
     // Written piece by piece from the widget: no copy of a large text.
     editortext::DocumentPieces pieces(txtEditor->document());
@@ -724,7 +888,8 @@ bool frmBatEditor::WriteBatchFile(const QString& strFilename, bool blnWritePause
         }
         return WriteBatchFile(strFilename, blnWritePause);
     }
-    if (strFilename == BatchFilename()) {
+    if (ownFile) {
+        m_readNotes = {};   // the file now holds what a save writes
         rememberRecent(strFilename);
         updateFileStatus();
     }

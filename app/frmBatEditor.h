@@ -34,6 +34,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+class QToolBar;
 class LabelTracker;
 class frmOutput;
 namespace language {
@@ -334,4 +335,23 @@ private:
     QString m_pendingRecent;   // read during the load step, remembered if the window opens
     LabelTracker* m_labelTracker = nullptr;
     frmOutput* m_output = nullptr;   // the output of the last run that no terminal showed
+
+    // The text's form and what the user may change of it.
+    // A file that looks like no text opens read-only, with a bar that says why.
+    void showReadOnlyBar(const QString& why);
+    void hideReadOnlyBar();
+    bool editable() const { return !txtEditor->isReadOnly(); }
+    // Before the first save after a read: the bytes that the save would change unasked.
+    bool confirmUntouchedBytes(const QString& fileName);
+    // Before a save or a run: a line feed inside a line, which cmd reads as a line break.
+    bool confirmLineFeeds(bool run);
+    // A literal kept-byte character, which the code page would write as the byte it keeps.
+    bool refuseLiteralKeptByte(const QString& fileName, int from = 0, int to = -1);
+    // The code page and the text as one step of undo.
+    void changePageWithText(const QString& oldText, const QString& newText, const QString& newNumber);
+    QToolBar* m_readOnlyBar = nullptr;
+    class QLabel* m_readOnlyText = nullptr;
+    batchtext::ByteNotes m_readNotes;   // of the document's file as last read; cleared once told or saved
+    bool m_settingText = false;
+    bool m_backToUnmodified = false;
 };

@@ -2,6 +2,9 @@
 // the file's bytes again, and remembered for the file.
 #include "frmBatEditor.h"
 
+#include "editor/standins.h"
+#include "editor/undoaction.h"
+
 #include "platform/codepages.h"
 #include "platform/filesystem.h"
 #include "platform/qt/forms.h"
@@ -12,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QUrl>
 #include <new>
 
@@ -114,22 +118,30 @@ void frmBatEditor::ChooseCodePage(const QString& number)
             showCodePage();
             return;
         }
-        m_codePageNumber = number;
+        m_document.setCodePage(oldPage);
         try {
-            setText(read.lines);
+            changePageWithText(text(), read.lines, number);
         } catch (const std::bad_alloc&) {
             // Not an empty text under the file's name, which a save would write over the file.
             NewBatchFile();
             tell(QStringLiteral("%1 could not be read again: there is not enough memory for its text.").arg(file));
             return;
         }
-        m_document.linesRead(file);
+        m_document.linesRead(file, read.disk);
     } else {
         // Edits not yet saved are kept: the text goes through the bytes a save would write.
         QByteArray bytes;
         QChar bad;
         const QString current = text();
-        if (!oldPage.encode(current, bytes, &bad)) {
+        if (!editable()) {
+            showCodePage();
+            return;
+        }
+        // A typed character of the kept-byte range is no byte of the file: it cannot go through.
+        const std::optional<QChar> literal = standins::firstLiteralKeptByte(txtEditor->document());
+        if (literal)
+            bad = *literal;
+        if (literal || !oldPage.encode(current, bytes, &bad)) {
             tell(QStringLiteral("The text holds the character \"%1\" (U+%2), which the code page %3 cannot store, so "
                                 "it cannot be read in another code page. The code page stays %3.")
                      .arg(bad)
@@ -138,13 +150,27 @@ void frmBatEditor::ChooseCodePage(const QString& number)
             showCodePage();
             return;
         }
-        m_document.setCodePage(newPage);
-        m_codePageNumber = number;
-        const QString converted = newPage.decode(bytes);
-        if (converted != current)
-            replaceText(converted);
+        changePageWithText(current, newPage.decode(bytes), number);
     }
-    if (!file.isEmpty())
-        m_services.settings->set(AppTitle, Section, settingsKey(file), number.isEmpty() ? SystemPage : number);
-    showCodePage();
+}
+
+void frmBatEditor::changePageWithText(const QString& oldText, const QString& newText, const QString& newNumber)
+{
+    const QString file = BatchFilename();
+    const auto use = [this, file](const QString& number) {
+        m_codePageNumber = number;
+        m_document.setCodePage(codePageFor(number));
+        if (!file.isEmpty())
+            m_services.settings->set(AppTitle, Section, settingsKey(file), number.isEmpty() ? SystemPage : number);
+        showCodePage();
+    };
+    const QString oldNumber = m_codePageNumber;
+    QTextCursor step(txtEditor->document());
+    step.beginEditBlock();
+    if (newText != oldText)
+        replaceText(oldText, newText);
+    txtEditor->document()->appendUndoItem(
+        new editor::UndoAction(this, [use, oldNumber] { use(oldNumber); }, [use, newNumber] { use(newNumber); }));
+    step.endEditBlock();
+    use(newNumber);
 }

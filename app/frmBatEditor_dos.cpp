@@ -42,7 +42,7 @@ void frmBatEditor::RunBatchFile(bool blnShowEditButton)
     if (isWaiting())
         return;
     // A jump to a missing label stops the batch half way; the user hears of it first.
-    if (!CheckTargetsBeforeRun())
+    if (!CheckTargetsBeforeRun() || !confirmLineFeeds(true))
         return;
     QString parameters;
     bool pause = false;
@@ -53,6 +53,8 @@ void frmBatEditor::RunBatchFile(bool blnShowEditButton)
     // file of the user's, or another instance's run copy, is never written over or deleted.
     // It is not a save: the document keeps its modified state.
     const std::string folder = toUtf8(DefaultPathName());
+    if (refuseLiteralKeptByte(fromUtf8(run::runFilePath(folder, m_services.files->separator(), 1))))
+        return;
     std::string runFile;
     std::optional<editor::FileError> error;
     // The trailer announces the end with this run's own token, which the batch's own output

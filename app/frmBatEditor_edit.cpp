@@ -3,6 +3,7 @@
 
 #include "editor/bulkload.h"
 #include "editor/editortext.h"
+#include "editor/standins.h"
 #include "editor/textpieces.h"
 #include "platform/ui.h"
 
@@ -74,11 +75,14 @@ void frmBatEditor::wireEditMenu()
 
 QString frmBatEditor::selectedText() const
 {
-    return editortext::fromWidget(txtEditor->textCursor().selectedText());
+    const QTextCursor cursor = txtEditor->textCursor();
+    return editortext::DocumentPieces(txtEditor->document(), cursor.selectionStart(), cursor.selectionEnd()).all();
 }
 
 void frmBatEditor::replaceSelection(const QString& widgetText)
 {
+    if (!editable())
+        return;
     QTextCursor cursor = txtEditor->textCursor();
     bulkload::insertText(cursor, widgetText);
     txtEditor->setTextCursor(cursor);
@@ -95,7 +99,7 @@ void frmBatEditor::mnuEditCut()
 {
     platform::Clipboard& clipboard = *m_services.clipboard;
     // Only what reached the clipboard is taken out of the text.
-    if (clipboard.clear() && clipboard.setText(selectedText()))
+    if (editable() && clipboard.clear() && clipboard.setText(selectedText()))
         txtEditor->textCursor().removeSelectedText();
 }
 
@@ -105,13 +109,24 @@ void frmBatEditor::mnuEditPaste()
     if (!clipboard.hasText())
         return;
     const std::optional<QString> text = clipboard.text();
-    if (text)
+    if (!text || !editable())
+        return;
+    QTextCursor cursor = txtEditor->textCursor();
+    if (standins::anyInRange(*text) || standins::mayHoldLiterals(txtEditor->document())) {
+        // Characters of the stand-in ranges are the user's own here, not stand-ins.
+        standins::insertFromOutside(cursor, *text);
+        txtEditor->setTextCursor(cursor);
+    } else {
         replaceSelection(editortext::pastedToWidget(*text));
+    }
 }
 
 void frmBatEditor::mnuEditAll() { txtEditor->selectAll(); }
 
-void frmBatEditor::tmrClipboardTick() { m_actions.mnuEditPaste->setEnabled(m_services.clipboard->hasText()); }
+void frmBatEditor::tmrClipboardTick()
+{
+    m_actions.mnuEditPaste->setEnabled(editable() && m_services.clipboard->hasText());
+}
 
 void frmBatEditor::WriteSelection()
 {
@@ -137,6 +152,8 @@ void frmBatEditor::WriteSelection()
             break;
     }
     const QTextCursor selection = txtEditor->textCursor();
+    if (refuseLiteralKeptByte(dlgSaveAs.FileName, selection.selectionStart(), selection.selectionEnd()))
+        return;
     editortext::DocumentPieces pieces(txtEditor->document(), selection.selectionStart(), selection.selectionEnd());
     const auto next = [&pieces](QString& piece) { return pieces.next(piece); };
     if (const std::optional<editor::FileError> error = m_document.writeCopy(dlgSaveAs.FileName, next))
@@ -171,8 +188,20 @@ void frmBatEditor::ReadSelection()
             tell(read.error->message);
         return;
     }
+    if (!editable())
+        return;
     try {
-        replaceSelection(editortext::toWidget(read.lines));
+        QTextCursor cursor = txtEditor->textCursor();
+        if (standins::mayHoldLiterals(txtEditor->document())) {
+            // The file's stand-ins go in unmarked, whatever the character before them.
+            cursor.beginEditBlock();
+            standins::unmarkInsertFormat(cursor);
+            cursor.insertText(editortext::toWidget(read.lines));
+            cursor.endEditBlock();
+            txtEditor->setTextCursor(cursor);
+        } else {
+            replaceSelection(editortext::toWidget(read.lines));
+        }
     } catch (const std::bad_alloc&) {
         tell(QStringLiteral("%1 could not be pasted: there is not enough memory for its text.").arg(file));
         return;

@@ -4,6 +4,7 @@
 #include "app/frmCheck.h"
 #include "app/frmLabels.h"
 #include "app/labeltracker.h"
+#include "editor/standins.h"
 #include "language/targetcheck.h"
 
 #include <QAction>
@@ -46,6 +47,10 @@ void frmBatEditor::GoToLabel()
 void frmBatEditor::CheckBatch()
 {
     std::vector<language::Problem> problems = language::allProblems(labels());
+    std::vector<language::Problem> lineFeeds;
+    for (const int line : standins::linesWithLineFeeds(txtEditor->document()))
+        lineFeeds.push_back(language::lineFeedInLine(line));
+    language::mergeInLineOrder(problems, lineFeeds);
     if (problems.empty()) {
         tell(QStringLiteral("No problems found: every GOTO and CALL finds its label."));
         return;

@@ -3,6 +3,7 @@
 
 #include "editor/documentsearch.h"
 #include "editor/frmGoToLine.h"
+#include "editor/standins.h"
 
 #include <QAction>
 #include <QApplication>
@@ -94,6 +95,8 @@ void frmBatEditor::showFindResult(const search::Match& match, bool forward, cons
 // Replaces the selection when it is a match, then finds the next one.
 void frmBatEditor::ReplaceOne()
 {
+    if (!editable())
+        return;
     frmFind* dialog = findDialog();
     const search::Pattern pattern(dialog->findText(), dialog->options());
     QTextCursor cursor = txtEditor->textCursor();
@@ -102,7 +105,7 @@ void frmBatEditor::ReplaceOne()
         const int column = cursor.selectionStart() - block.position();
         if (cursor.selectionEnd() - cursor.selectionStart() == pattern.length()
             && pattern.indexIn(block.text(), column) == column) {
-            cursor.insertText(dialog->replaceText());
+            standins::insertFromOutside(cursor, dialog->replaceText());
             txtEditor->setTextCursor(cursor);
         }
     }
@@ -114,6 +117,8 @@ void frmBatEditor::ReplaceOne()
 // meanwhile waits until the end, and a close asked for waits as during a run.
 int frmBatEditor::ReplaceAll()
 {
+    if (!editable())
+        return 0;
     frmFind* dialog = findDialog();
     const search::Pattern pattern(dialog->findText(), dialog->options());
     if (!pattern.isValid()) {

@@ -91,6 +91,9 @@ void frmBatEditor::wireViewMenu()
     connect(txtEditor, &QPlainTextEdit::selectionChanged, this, &frmBatEditor::updateCaretStatus);
     m_document.setModifiedObserver([this](bool modified) {
         m_status->setModified(modified);
+        // Saved or read: the widget's undo history marks this place as the unmodified one.
+        if (!modified && txtEditor->document()->isModified())
+            txtEditor->document()->setModified(false);
         if (!modified)
             dropRecovery();
     });

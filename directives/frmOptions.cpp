@@ -1,6 +1,8 @@
 #include "frmOptions.h"
 
 #include "editor/editortext.h"
+#include "editor/standins.h"
+#include "editor/textpieces.h"
 #include "platform/qt/forms.h"
 #include "resources/resources.h"
 
@@ -39,7 +41,8 @@ qsizetype editorLength(const QString& widgetText)
 
 LimitedTextBox::LimitedTextBox(int maxLength, QWidget* parent) : QPlainTextEdit(parent), m_maxLength(maxLength) {}
 
-QString LimitedTextBox::text() const { return editortext::fromWidget(document()->toRawText()); }
+// Typed and pasted characters of the stand-in ranges are marked literal, and stay themselves.
+QString LimitedTextBox::text() const { return editortext::DocumentPieces(document()).all(); }
 
 void LimitedTextBox::setText(const QString& text) { setPlainText(editortext::toWidget(text)); }
 
@@ -74,6 +77,13 @@ void LimitedTextBox::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (inserted > 0 && standins::anyInRange(event->text())) {
+        QTextCursor cursor = textCursor();
+        standins::insertFromOutside(cursor, event->text());
+        setTextCursor(cursor);
+        event->accept();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
 }
 
@@ -81,22 +91,28 @@ void LimitedTextBox::insertFromMimeData(const QMimeData* source)
 {
     if (!source || !source->hasText())
         return;
-    const QString incoming = editortext::pastedToWidget(source->text());
+    // As much of the text as there is room for, each line break counted as the two characters
+    // it becomes.
+    const QString incoming = source->text();
     qsizetype room = m_maxLength - (length() - selectedLength());
     qsizetype take = 0;
     while (take < incoming.size()) {
-        const qsizetype need = incoming[take].unicode() == u'\n' ? 2 : 1;
+        const char16_t c = incoming[take].unicode();
+        const bool crLf = c == u'\r' && take + 1 < incoming.size() && incoming[take + 1] == u'\n';
+        const qsizetype need = crLf || c == u'\r' || c == u'\n' || c == 0x2028 || c == 0x2029 ? 2 : 1;
         if (need > room)
             break;
         room -= need;
-        ++take;
+        take += crLf ? 2 : 1;
     }
     // Keep a surrogate pair whole.
     if (take > 0 && take < incoming.size() && incoming[take - 1].isHighSurrogate())
         --take;
     if (take == 0 && !textCursor().hasSelection())
         return;
-    textCursor().insertText(incoming.left(take));
+    QTextCursor cursor = textCursor();
+    standins::insertFromOutside(cursor, incoming.left(take));
+    setTextCursor(cursor);
     ensureCursorVisible();
 }
 

@@ -2,10 +2,13 @@
 
 #include "editor/bulkload.h"
 #include "editor/editortext.h"
+#include "editor/standins.h"
 #include "platform/memory.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QResizeEvent>
@@ -397,6 +400,15 @@ void BatchEdit::formatBlock(QTextBlock& block, QList<QTextLayout::FormatRange>& 
     ranges.reserve(qsizetype(m_tokens.size()));
     for (const language::Token& t : m_tokens)
         ranges.append({t.start, t.length, m_formats[std::size_t(t.kind)]});
+    // The reader's stand-ins (a NUL, a CR or LF inside the line) stand out: cmd may read an LF
+    // as a line break where the line shows none.
+    const QString text = block.text();
+    const bool literals = standins::mayHoldLiterals(document());
+    for (int i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0xE000 && c <= 0xE0FF && editortext::fromWidgetChar(c) != c && !(literals && standins::isLiteral(block, i)))
+            ranges.append({i, 1, m_standInFormat});
+    }
     block.layout()->setFormats(ranges);
     block.setUserState(m_generation);
 }
@@ -428,6 +440,9 @@ void BatchEdit::paletteChanged()
     set(TokenKind::Operator, dark ? QColor(0xe6, 0xd3, 0x6a) : QColor(0x8a, 0x55, 0x00));
     set(TokenKind::EchoOff, mix(text, base, 0.35));
     m_lineColor = mix(base, p.color(QPalette::Highlight), dark ? 0.22 : 0.12);
+    m_standInFormat = QTextCharFormat();
+    m_standInFormat.setBackground(dark ? QColor(0x9a, 0x3b, 0x00) : QColor(0xff, 0xc8, 0x80));
+    m_standInFormat.setForeground(text);
     ++m_generation;
     updateCurrentLine();
     viewport()->update();
@@ -527,6 +542,61 @@ void BatchEdit::insertFromMimeData(const QMimeData* source)
     if (!source->hasText())
         return;
     QTextCursor cursor = textCursor();
-    cursor.insertText(editortext::pastedToWidget(source->text()));
+    standins::insertFromOutside(cursor, source->text());
     setTextCursor(cursor);
+}
+
+namespace {
+
+// Typed text that the widget would take in a way of its own: a line break it would make a
+// line separator, a character of the stand-in ranges, a character it breaks lines at.
+bool needsOwnInsert(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar ch) {
+        const char16_t c = ch.unicode();
+        return standins::inRange(c) || c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1 || c == u'\n';
+    });
+}
+
+} // namespace
+
+void BatchEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (!isReadOnly() && event->matches(QKeySequence::InsertLineSeparator)) {
+        // A line separator is not a line end of batch text: the line breaks as with Enter.
+        QKeyEvent plain(event->type(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), event->isAutoRepeat(),
+                        ushort(event->count()));
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
+    const QString typed = event->text();
+    if (!isReadOnly() && !typed.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        && needsOwnInsert(typed)) {
+        QTextCursor cursor = textCursor();
+        standins::insertFromOutside(cursor, typed);
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void BatchEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString commit = event->commitString();
+    if (isReadOnly() || !needsOwnInsert(commit)) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    // The rest of the event (the text being composed) as it was; the committed text as typed
+    // text goes.
+    QInputMethodEvent rest(event->preeditString(), event->attributes());
+    rest.setCommitString(QString(), event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&rest);
+    QTextCursor cursor = textCursor();
+    standins::insertFromOutside(cursor, commit);
+    setTextCursor(cursor);
+    event->accept();
 }

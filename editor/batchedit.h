@@ -65,6 +65,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
     class Gutter;
@@ -111,6 +113,7 @@ private:
     // walk starts a new generation, which makes every block stale at once.
     int m_generation = 1;
     std::array<QTextCharFormat, 7> m_formats;
+    QTextCharFormat m_standInFormat;   // a character of the file that the line cannot show
     std::vector<language::Token> m_tokens;
     QColor m_lineColor;
 };

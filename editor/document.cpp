@@ -178,6 +178,7 @@ ReadResult Document::readLines(const QString& fileName, Reading purpose) const
         result.disk.stamp = m_files.stamp(toPath(fileName));
         result.disk.hash = QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), HashKind);
         result.lineEnds = lineends::count(bytes);
+        result.notes = batchtext::noteBytes(bytes, result.lineEnds);
         // The lines tell what the widget will take; the bytes already read are held.
         const std::uint64_t lines = result.lineEnds.crlf + result.lineEnds.cr + result.lineEnds.lf + 1;
         const std::uint64_t needed = memoryToRead(bytes.size(), lines), free = available() + bytes.size();

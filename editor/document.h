@@ -3,6 +3,7 @@
 // was last read or written, its code page, and the round trip between the editor text and the
 // file's bytes. The text itself stays in the widget, which tells the document of each change.
 
+#include "editor/batchtext.h"
 #include "editor/lineends.h"
 #include "platform/codepage.h"
 #include "platform/filesystem.h"
@@ -35,6 +36,7 @@ struct ReadResult {
     QString lines;
     lineends::Counts lineEnds;   // of the file's bytes, before the lines were collected
     DiskState disk;
+    batchtext::ByteNotes notes;  // of the file's bytes
     std::optional<FileError> error;
     explicit operator bool() const { return !error; }
 };

@@ -1,7 +1,10 @@
 #include "documentsearch.h"
 
+#include "editor/standins.h"
+
 #include <QTextCursor>
 #include <QTextDocument>
+#include <vector>
 
 namespace search {
 
@@ -44,6 +47,9 @@ int replaceAll(QTextDocument* document, const Pattern& pattern, const QString& r
     int total = 0;
     int sliceLeft = sliceLines;
     QTextCursor cursor(document);
+    // Where the text may hold literal characters, or the replacement brings some, each match is
+    // replaced alone; otherwise each line is rewritten whole.
+    const bool exact = standins::mayHoldLiterals(document) || standins::anyInRange(replacement);
     bool editing = false;
     bool started = false;
     // Line by line: each line with a match is rewritten once, however many matches it has.
@@ -73,6 +79,20 @@ int replaceAll(QTextDocument* document, const Pattern& pattern, const QString& r
             editing = started = true;
         }
         total += matches;
+        if (exact) {
+            // Match by match, from the last: the rest of the line keeps its characters' marks.
+            std::vector<int> columns;
+            for (int at = pattern.indexIn(text, 0); at >= 0; at = pattern.indexIn(text, at + pattern.length()))
+                columns.push_back(at);
+            const int start = block.position();
+            for (auto it = columns.rbegin(); it != columns.rend(); ++it) {
+                cursor.setPosition(start + *it);
+                cursor.setPosition(start + *it + pattern.length(), QTextCursor::KeepAnchor);
+                standins::insertFromOutside(cursor, replacement);
+            }
+            block = document->findBlock(start);
+            continue;
+        }
         cursor.setPosition(block.position());
         cursor.setPosition(block.position() + int(text.size()), QTextCursor::KeepAnchor);
         cursor.insertText(replaced);

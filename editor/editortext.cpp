@@ -7,25 +7,18 @@ namespace editortext {
 namespace {
 constexpr char16_t StandInBase = 0xE000;
 
-// Characters the widget cannot hold inside a line, and their stand-ins.
+// Characters the widget cannot hold inside a line (it breaks lines at all but NUL, U+FDD0 and
+// U+FDD1 being its frame marks), and their stand-ins.
 inline bool needsStandIn(char16_t c)
 {
-    return c == 0 || c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029;
+    return c == 0 || c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
 }
 inline char16_t standIn(char16_t c)
 {
-    return c == 0x2028 ? char16_t(StandInBase + 0x28) : c == 0x2029 ? char16_t(StandInBase + 0x29) : char16_t(StandInBase + c);
+    return c >= 0x2028 ? char16_t(StandInBase + (c & 0xFF)) : char16_t(StandInBase + c);
 }
-inline bool isStandIn(char16_t c)
-{
-    return c == StandInBase || c == StandInBase + u'\n' || c == StandInBase + u'\r' || c == StandInBase + 0x28
-        || c == StandInBase + 0x29;
-}
-inline char16_t original(char16_t c)
-{
-    const char16_t off = char16_t(c - StandInBase);
-    return off == 0x28 ? char16_t(0x2028) : off == 0x29 ? char16_t(0x2029) : off;
-}
+inline bool isStandIn(char16_t c) { return c != fromWidgetChar(c); }
+inline char16_t original(char16_t c) { return fromWidgetChar(c); }
 } // namespace
 
 QString toWidget(const QString& editorText)
@@ -84,7 +77,7 @@ QString pastedToWidget(const QString& text)
         } else if (c == u'\n' || c == 0x2028 || c == 0x2029) {
             *o++ = u'\n';
         } else {
-            *o++ = c == 0 ? standIn(c) : c;
+            *o++ = needsStandIn(c) ? standIn(c) : c;
         }
     }
     out.truncate(o - start);

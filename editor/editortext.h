@@ -1,8 +1,9 @@
 #pragma once
 // Conversion between the editor text (lines joined by CR LF) and what the text widget holds.
-// The widget breaks lines at CR, LF, U+2028 and U+2029 and cannot keep a NUL, so those
-// characters, where they stand inside a line, travel through private-use stand-ins and come
-// back unchanged.
+// The widget breaks lines at CR, LF, U+2028, U+2029, U+FDD0 and U+FDD1 and cannot keep a NUL,
+// so those characters, where they stand inside a line, travel through private-use stand-ins
+// and come back unchanged. Only the reader's stand-ins go back: the same characters typed or
+// pasted are marked as literal in the widget (editor/standins.h) and stay themselves.
 
 #include <QString>
 
@@ -17,10 +18,11 @@ QString fromWidget(const QString& rawText);
 inline char16_t fromWidgetChar(char16_t c)
 {
     constexpr char16_t base = 0xE000;
-    if (c < base || c > base + 0x29)
+    if (c < base || c > base + 0xD1)
         return c;
     const char16_t off = char16_t(c - base);
     return off == 0x28 ? char16_t(0x2028) : off == 0x29 ? char16_t(0x2029)
+        : off == 0xD0 ? char16_t(0xFDD0) : off == 0xD1 ? char16_t(0xFDD1)
         : off == 0 || off == u'\n' || off == u'\r' ? off : c;
 }
 

@@ -1,6 +1,7 @@
 #include "textpieces.h"
 
 #include "editor/editortext.h"
+#include "editor/standins.h"
 #include "platform/memory.h"
 
 #include <QTextBlock>
@@ -10,11 +11,11 @@ namespace editortext {
 
 
 DocumentPieces::DocumentPieces(const QTextDocument* document, int from, int to)
-    : m_raw(document, from), m_from(from)
+    : m_raw(document, from), m_exact(standins::mayHoldLiterals(document)), m_from(from)
 {
     const int end = document->characterCount() - 1;   // the last block's separator is not text
     m_to = to < 0 || to > end ? end : to;
-    if (!m_raw.valid() && m_from < m_to) {
+    if ((m_exact || !m_raw.valid()) && m_from < m_to) {
         m_next = document->findBlock(m_from);
         m_at = m_next.position();
     }
@@ -24,7 +25,7 @@ DocumentPieces::DocumentPieces(const QTextDocument* document, int from, int to)
 bool DocumentPieces::next(QString& piece)
 {
     piece.resize(0);   // keeps its room for the next piece
-    if (!m_raw.valid())
+    if (m_exact || !m_raw.valid())
         return nextByBlocks(piece);
     // Runs of the raw text, each converted as fromWidget converts: a block separator becomes
     // CR LF, a stand-in the character it stands for. Once the piece is long enough it ends just
@@ -71,9 +72,21 @@ bool DocumentPieces::nextByBlocks(QString& piece)
         const qsizetype at = piece.size();
         piece.resize(at + std::max(stop - start, 0));
         char16_t* out = reinterpret_cast<char16_t*>(piece.data()) + at;
-        const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
-        for (int i = start; i < stop; ++i)
-            *out++ = fromWidgetChar(in[i]);
+        if (m_exact) {
+            // Literal characters stay themselves; only the reader's stand-ins go back.
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment f = it.fragment();
+                const bool literal = f.charFormat().hasProperty(standins::LiteralProperty);
+                const int first = f.position() - position;
+                const int from = std::max(first, start), until = std::min(first + f.length(), stop);
+                for (int i = from; i < until; ++i)
+                    *out++ = literal ? text.at(i).unicode() : fromWidgetChar(text.at(i).unicode());
+            }
+        } else {
+            const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+            for (int i = start; i < stop; ++i)
+                *out++ = fromWidgetChar(in[i]);
+        }
         // The block's separator, when the range takes it in, is a line break.
         if (position + text.size() < m_to)
             piece.append(QLatin1String("\r\n"));

@@ -30,6 +30,7 @@ private:
     bool nextByBlocks(QString& piece);
 
     bulkload::RawReader m_raw;
+    bool m_exact;   // literal characters may be in the text: read by fragments, with their formats
     QStringView m_rest;   // the part of a run of the raw text that the last piece left
     QTextBlock m_next;   // without the raw reader: the block to read next, invalid when all is read
     int m_at;            // its position

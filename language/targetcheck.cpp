@@ -57,6 +57,22 @@ std::vector<Problem> allProblems(const LabelIndex& index)
     return out;
 }
 
+Problem lineFeedInLine(int line)
+{
+    Problem p;
+    p.kind = Problem::LineFeedInLine;
+    p.line = line;
+    return p;
+}
+
+void mergeInLineOrder(std::vector<Problem>& problems, const std::vector<Problem>& more)
+{
+    problems.insert(problems.end(), more.begin(), more.end());
+    std::stable_sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) {
+        return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
+}
+
 QString describe(const Problem& problem)
 {
     const QString line = QStringLiteral("Line %1: ").arg(problem.line + 1);
@@ -70,6 +86,9 @@ QString describe(const Problem& problem)
     case Problem::DuplicateLabel:
         return line + QStringLiteral("label :%1 is defined again (first on line %2)")
                           .arg(problem.name, QString::number(problem.firstLine + 1));
+    case Problem::LineFeedInLine:
+        return line + QStringLiteral("a line feed (LF) inside the line - cmd reads it as a line break, so the rest "
+                                     "of the line runs as a command of its own");
     }
     return line;
 }

@@ -15,6 +15,7 @@ struct Problem {
         MissingLabel,    // GOTO x or CALL :x, and no label x
         NoLabelGiven,    // GOTO (or CALL :) with nothing after it
         DuplicateLabel,  // a label defined again further down; GOTO finds one of them only
+        LineFeedInLine,  // a line feed inside the line: cmd reads it as a line break
     };
     Kind kind = MissingLabel;
     Jump::Kind jump = Jump::Goto;   // for the first two kinds
@@ -28,6 +29,11 @@ struct Problem {
 std::vector<Problem> missingTargets(const LabelIndex& index);
 // Those, and labels defined twice. In line order.
 std::vector<Problem> allProblems(const LabelIndex& index);
+
+// A line that holds a line feed inside it (lines counted from 0).
+Problem lineFeedInLine(int line);
+// Problems and more problems, in line order.
+void mergeInLineOrder(std::vector<Problem>& problems, const std::vector<Problem>& more);
 
 // One line of text for a list, lines counted from 1: "Line 12: GOTO fial - there is no label :fial".
 QString describe(const Problem& problem);

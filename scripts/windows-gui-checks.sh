@@ -99,6 +99,14 @@ xdotool type --delay 20 'REM typed'
 xdotool key ctrl+s
 check "every byte survives open and save, with what was typed" poll 30 file_is "$work/bytes.bat" "$bytes$(hex 'REM typed')0d0a"
 
+# Shift+Enter breaks the line as Enter does: the text saves, with CR LF.
+saved="$bytes$(hex 'REM typed')0d0a$(hex 'REM next')0d0a"
+xdotool key ctrl+End
+xdotool key shift+Return
+xdotool type --delay 20 'REM next'
+xdotool key ctrl+s
+check "Shift+Enter makes an ordinary line break" poll 30 file_is "$work/bytes.bat" "$saved"
+
 # File > Exit with unsaved text asks first; No ends it and keeps the file as saved.
 xdotool type --delay 20 ' more'
 xdotool key alt+f
@@ -108,7 +116,21 @@ check "Exit with unsaved text asks first" poll 30 question_shown
 shot ask
 xdotool key alt+n
 check "No ends the program" poll 30 no_window 'bytes.bat - Quillan'
-check "and leaves the saved file as it was" file_is "$work/bytes.bat" "$bytes$(hex 'REM typed')0d0a"
+check "and leaves the saved file as it was" file_is "$work/bytes.bat" "$saved"
+
+# A file with NUL bytes opens read-only: what is typed changes nothing, and Exit asks nothing.
+printf 'MZ\220\000\003\000\r\n' >"$work/prog.bat"
+(wine "$program" "$wwork\\prog.bat" </dev/null >>"$out/wine-gui.log" 2>&1 &)
+check "a file with NUL bytes opens" poll 90 has_window 'C:\Quillan Tests\prog.bat - Quillan'
+shot readonly
+xdotool type --delay 20 'x'
+xdotool key ctrl+s
+xdotool key alt+f
+sleep 0.3
+xdotool key x
+check "it is read-only: Exit asks nothing" poll 30 no_window 'prog.bat - Quillan'
+question_shown && xdotool key alt+n
+check "and the file is as it was" file_is "$work/prog.bat" "4d5a900003000d0a"
 
 # Options > Batch file writes the directive lines; Go batch runs the text through cmd with
 # the parameters typed in the dialog and the pause trailer.

@@ -485,10 +485,14 @@ void TestEditing::lineEndsOfTheFileAsRead_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("afterSave");   // CR LF between lines; a line feed inside a line stays
-    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << "CR LF" << "CR LF";
-    QTest::newRow("LF alone") << QByteArray("a\nb\n") << "LF inside lines" << "Mixed";
-    QTest::newRow("mixed") << QByteArray("a\r\nb\nc\r\n") << "Mixed" << "Mixed";
-    QTest::newRow("CR alone") << QByteArray("a\rb\r") << "CR" << "CR LF";
+    QTest::addColumn<int>("answer");          // to the question the open or the save asks
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << "CR LF" << "CR LF" << 0;
+    // Kept as read (No), the file's final LF needs no CR LF after it.
+    QTest::newRow("LF alone") << QByteArray("a\nb\n") << "LF inside lines" << "LF inside lines"
+                              << int(platform::mb::No);
+    QTest::newRow("mixed") << QByteArray("a\r\nb\nc\r\n") << "Mixed" << "Mixed" << int(platform::mb::Ok);
+    // The save says that the lone CRs become CR LF; OK saves anyway.
+    QTest::newRow("CR alone") << QByteArray("a\rb\r") << "CR" << "CR LF" << int(platform::mb::Ok);
 }
 
 void TestEditing::lineEndsOfTheFileAsRead()
@@ -496,12 +500,13 @@ void TestEditing::lineEndsOfTheFileAsRead()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, shown);
     QFETCH(QString, afterSave);
+    QFETCH(int, answer);
     Fixture f;
     const QString file = f.path(QStringLiteral("e.bat"));
     writeAll(file, bytes);
     f.platform.dialogs.answers << file;
-    // A file of lone LFs is kept as read when the open asks about them.
-    f.platform.messages.answers << platform::mb::No;
+    if (answer)
+        f.platform.messages.answers << answer;
     f.trigger("mnuFileOpen");
     QCOMPARE(label(f, "lblLineEnds"), shown);
     f.type(QStringLiteral("x"));

@@ -381,15 +381,15 @@ void TestMainWindow::everyByteSurvivesOpenAndSave()
     const QString file = f.path(QStringLiteral("bytes.bat"));
     writeAll(file, all);
     f.platform.dialogs.answers << file;
-    // Its one line break is a lone LF: asked whether to convert, the user keeps it as read.
-    f.platform.messages.answers << platform::mb::No;
+    // It holds a NUL: it opens read-only, with no question about its lone LF.
     f.trigger("mnuFileOpen");
+    QVERIFY(f.window->editor()->isReadOnly());
     const QString copy = f.path(QStringLiteral("copy.bat"));
     f.platform.dialogs.answers << copy;
     f.trigger("mnuFileSaveAs");
     // Read and written back: the same bytes, and the line end that the last line lacked.
     QCOMPARE(readAll(copy), all + "\r\n");
-    QCOMPARE(f.platform.messages.asked.size(), 1);
+    QVERIFY(f.platform.messages.asked.isEmpty());
 }
 
 void TestMainWindow::saveKeepsTheBytesTheUserDidNotChange_data()

@@ -96,6 +96,8 @@ private slots:
     void cancelChangesNothing_data();
     void cancelChangesNothing();
     void usageBoxStopsAt78();
+    void usageBoxKeepsWhatIsTyped_data();
+    void usageBoxKeepsWhatIsTyped();
     void longUsageFromTheTextSurvives();
     void largeTexts_data();
     void largeTexts();
@@ -355,6 +357,42 @@ void TestFrmOptions::usageBoxStopsAt78()
         usage->selectAll();
         usage->paste();
         QCOMPARE(usage->text(), QStringLiteral("123456"));
+        d->close();
+    }));
+}
+
+void TestFrmOptions::usageBoxKeepsWhatIsTyped_data()
+{
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("text");
+    // Characters of the stand-in ranges, typed or pasted, are the user's own: never a line end.
+    for (const bool paste : {false, true}) {
+        const char* how = paste ? "pasted" : "typed";
+        for (const char16_t c : {char16_t(0xE00A), char16_t(0xE00D), char16_t(0xE000)})
+            QTest::newRow(qPrintable(QStringLiteral("%1 U+%2").arg(QLatin1String(how)).arg(int(c), 4, 16)))
+                << paste << QStringLiteral("a") + QChar(c) + QStringLiteral("b") << QStringLiteral("a") + QChar(c) + QStringLiteral("b");
+    }
+    QTest::newRow("pasted CR LF counts two") << true << QString(74, QLatin1Char('x')) + QStringLiteral("\r\nyz")
+                                             << QString(74, QLatin1Char('x')) + CRLF + QStringLiteral("yz");
+}
+
+void TestFrmOptions::usageBoxKeepsWhatIsTyped()
+{
+    QFETCH(bool, paste);
+    QFETCH(QString, input);
+    QFETCH(QString, text);
+    Fixture f;
+    QVERIFY(f.options([&](frmOptions* d) {
+        auto* usage = find<directives::LimitedTextBox>(d, "txtUsage");
+        if (paste) {
+            QApplication::clipboard()->setText(input);
+            usage->paste();
+        } else {
+            for (const QChar c : input)
+                QTest::sendKeyEvent(QTest::Click, usage, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        QCOMPARE(usage->text(), text);
         d->close();
     }));
 }

@@ -1,6 +1,7 @@
 // The rules of batch text: reading lines, writing files, the trailer, the code page, the
 // widget's stand-ins, and the small path functions.
 #include "editor/batchtext.h"
+#include "editor/lineends.h"
 #include "platform/codepage.h"
 #include "editor/editortext.h"
 #include "editor/paths.h"
@@ -27,6 +28,8 @@ private slots:
     void widgetRoundTrip();
     void pastedTextKeepsTheLineRules_data();
     void pastedTextKeepsTheLineRules();
+    void noteBytes_data();
+    void noteBytes();
     void fnDir_data();
     void fnDir();
     void fnDrive_data();
@@ -41,7 +44,10 @@ void TestBatchText::collectLines_data()
     QTest::newRow("last line with break") << QByteArray("A\r\nB\r\n") << QByteArray("A\r\nB\r\n");
     QTest::newRow("last line without break") << QByteArray("A\r\nB") << QByteArray("A\r\nB\r\n");
     QTest::newRow("lone CR ends lines") << QByteArray("A\rB\r") << QByteArray("A\r\nB\r\n");
-    QTest::newRow("lone LF stays inside") << QByteArray("A\nB\n") << QByteArray("A\nB\n\r\n");
+    QTest::newRow("lone LF stays inside") << QByteArray("A\nB") << QByteArray("A\nB\r\n");
+    // cmd reads the final LF as the line's break: a CR LF after it would change the file.
+    QTest::newRow("final lone LF is the break") << QByteArray("A\nB\n") << QByteArray("A\nB\n");
+    QTest::newRow("CR LF lines, LF last") << QByteArray("A\r\nB\n") << QByteArray("A\r\nB\n");
     QTest::newRow("CR CR LF is an empty line") << QByteArray("A\r\r\nB") << QByteArray("A\r\n\r\nB\r\n");
     QTest::newRow("only a break") << QByteArray("\r\n") << QByteArray("\r\n");
     QTest::newRow("NUL kept") << QByteArray("A\0B", 3) << QByteArray("A\0B\r\n", 5);
@@ -84,7 +90,7 @@ void TestBatchText::fileBytes_data()
     QTest::newRow("two lines") << QByteArray("A\r\nB") << false << QByteArray("A\r\nB\r\n");
     QTest::newRow("final CR LF: none added") << QByteArray("A\r\nB\r\n") << false << QByteArray("A\r\nB\r\n");
     QTest::newRow("final lone CR: none added") << QByteArray("A\r") << false << QByteArray("A\r");
-    QTest::newRow("final lone LF is no break") << QByteArray("A\n") << false << QByteArray("A\n\r\n");
+    QTest::newRow("final lone LF: none added") << QByteArray("A\n") << false << QByteArray("A\n");
     QTest::newRow("an empty last line is kept") << QByteArray("A\r\n\r\n") << false << QByteArray("A\r\n\r\n");
     QTest::newRow("only a break") << QByteArray("\r\n") << false << QByteArray("\r\n");
     QTest::newRow("pause") << QByteArray("A") << true << QByteArray("A\r\n" + trailer);
@@ -103,6 +109,34 @@ void TestBatchText::fileBytes()
         QVERIFY(QByteArray::fromStdString(written).endsWith("PAUSE\r\n"));
 }
 
+void TestBatchText::noteBytes_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("loneCrLine");
+    QTest::addColumn<int>("ctrlZLine");
+    QTest::addColumn<bool>("binary");
+    QTest::newRow("CR LF lines") << QByteArray("a\r\nb\r\n") << 0 << 0 << false;
+    QTest::newRow("lone CR, line 3") << QByteArray("a\r\nb\nc\r\nd\re\rf") << 3 << 0 << false;
+    QTest::newRow("lone CR, line 1") << QByteArray("a\rb\r\n") << 1 << 0 << false;
+    QTest::newRow("^Z last") << QByteArray("a\r\nb\x1a") << 0 << 2 << false;
+    QTest::newRow("^Z then a break") << QByteArray("a\r\n\x1a\r\n") << 0 << 0 << false;
+    QTest::newRow("one NUL") << QByteArray("echo a\0\r\n", 9) << 0 << 0 << true;
+    QTest::newRow("a quarter control") << QByteArray("\x01\x02" "abcdef") << 0 << 0 << false;
+    QTest::newRow("over a quarter control") << QByteArray("\x01\x02\x03" "abcdef") << 0 << 0 << true;
+    QTest::newRow("tabs, form feeds, ESC") << QByteArray("\t\t\x1b\x1b\x0c\x0c\x1a a") << 0 << 0 << false;
+    QTest::newRow("empty") << QByteArray() << 0 << 0 << false;
+}
+
+void TestBatchText::noteBytes()
+{
+    QFETCH(QByteArray, file);
+    const std::string bytes = file.toStdString();
+    const batchtext::ByteNotes notes = batchtext::noteBytes(bytes, lineends::count(bytes));
+    QTEST(int(notes.firstLoneCrLine), "loneCrLine");
+    QTEST(int(notes.ctrlZLine), "ctrlZLine");
+    QTEST(notes.looksBinary(), "binary");
+}
+
 void TestBatchText::readThenWriteKeepsTheBytes_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -111,6 +145,8 @@ void TestBatchText::readThenWriteKeepsTheBytes_data()
     QTest::newRow("an empty last line") << QByteArray("A\r\nB\r\n\r\n") << QByteArray("A\r\nB\r\n\r\n");
     QTest::newRow("last line without break") << QByteArray("A\r\nB") << QByteArray("A\r\nB\r\n");
     QTest::newRow("empty file") << QByteArray() << QByteArray("\r\n");
+    QTest::newRow("LF lines") << QByteArray("A\nB\n") << QByteArray("A\nB\n");
+    QTest::newRow("CR LF lines, LF last") << QByteArray("A\r\nB\n") << QByteArray("A\r\nB\n");
 }
 
 void TestBatchText::readThenWriteKeepsTheBytes()
@@ -189,6 +225,8 @@ void TestBatchText::widgetRoundTrip_data()
     QTest::newRow("lone LF inside a line") << "A\nB\r\nC";
     QTest::newRow("NUL") << QString::fromUtf16(u"A\0B", 3);
     QTest::newRow("line and paragraph separators") << QString::fromUtf16(u"A\u2028B\u2029C");
+    // The widget's frame marks, which it would make line breaks.
+    QTest::newRow("U+FDD0 and U+FDD1") << QString::fromUtf16(u"A\uFDD0B\uFDD1C");
     QTest::newRow("no-break space") << QString::fromUtf16(u"A\u00a0B");
     QTest::newRow("empty") << "";
 }

@@ -4,6 +4,7 @@
 #include "language/labels.h"
 #include "tests/fakes/windowfixture.h"
 
+#include <QLabel>
 #include <QtTest>
 
 class TestLineEndQuestion : public QObject {
@@ -43,7 +44,7 @@ void TestLineEndQuestion::openings_data()
         QTest::newRow(qPrintable(QStringLiteral("%1, Yes").arg(QLatin1String(how))))
             << QString::fromLatin1(how) << int(platform::mb::Yes) << "echo a\r\n:x\r\ngoto x\r\n" << true;
         QTest::newRow(qPrintable(QStringLiteral("%1, No").arg(QLatin1String(how))))
-            << QString::fromLatin1(how) << int(platform::mb::No) << "echo a\n:x\ngoto x\n\r\n" << false;
+            << QString::fromLatin1(how) << int(platform::mb::No) << "echo a\n:x\ngoto x\n" << false;
     }
 }
 
@@ -77,6 +78,27 @@ void TestLineEndQuestion::openings()
     QCOMPARE(fakes::readAll(file), QByteArray("echo a\n:x\ngoto x\n"));
     // Converted, the labels are lines of their own.
     QCOMPARE(f.window->labels().labels().size(), std::size_t(modified ? 1 : 0));
+    if (modified) {
+        // The conversion is one step of undo: back to the file as read, unmodified, with its form.
+        QCOMPARE(f.window->findChild<QLabel*>(QStringLiteral("lblLineEnds"))->text(), QStringLiteral("CR LF"));
+        f.trigger("mnuEditUndo");
+        QCOMPARE(f.window->text(), QStringLiteral("echo a\n:x\ngoto x\n"));
+        QVERIFY(!f.window->editor()->document()->isModified());
+        QVERIFY(!f.window->isDirty());
+        QCOMPARE(f.window->findChild<QLabel*>(QStringLiteral("lblLineEnds"))->text(),
+                 QStringLiteral("LF inside lines"));
+        f.trigger("mnuEditRedo");
+        QCOMPARE(f.window->text(), text);
+        QVERIFY(f.window->isDirty());
+        f.trigger("mnuFileSave");
+        QCOMPARE(fakes::readAll(file), QByteArray("echo a\r\n:x\r\ngoto x\r\n"));
+    } else {
+        // Kept as read, a save writes the file's own bytes: no CR LF after the final LF.
+        f.type(QStringLiteral("x"));
+        f.trigger("mnuFileSave");
+        QCOMPARE(fakes::readAll(file), QByteArray("xecho a\n:x\ngoto x\n"));
+    }
+    QCOMPARE(f.platform.messages.asked.size(), 1);
 }
 
 void TestLineEndQuestion::noQuestionForOtherFiles_data()
