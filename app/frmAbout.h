@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The About box: the program's name, version, the maker's notice and the current folder.
 // Seven double-clicks on its picture open a help topic of their own. Where the licences of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the widgets of the one open batch file, the menu bar, and the glue between
 // the document and the subsystems. The bodies of its commands live in one file per subsystem:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Options > Code Page: the code page of this document, chosen from a list, applied by reading
 // the file's bytes again, and remembered for the file.
 #include "frmBatEditor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Options menu: the batch directives and the Batch File Options dialog.
 #include "frmBatEditor.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DOS menu: running the edited text, recording a DOS session, the DOS shell.
 #include "frmBatEditor.h"
 

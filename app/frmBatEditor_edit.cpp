@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Edit menu: the clipboard, Select all, Copy To and Paste From.
 #include "frmBatEditor.h"
 

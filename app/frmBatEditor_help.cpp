@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Help menu, F1 and What's This.
 #include "frmBatEditor.h"
 

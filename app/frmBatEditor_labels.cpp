@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Labels and jumps: Go to Label, Check, and the check before a run.
 #include "frmBatEditor.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Crash recovery: a few seconds after the last change (and every so often while changes go on)
 // the unsaved text goes to this window's recovery file; a clean save or close removes it. At the
 // start, the files that editors which ended without either left behind are offered in turn.

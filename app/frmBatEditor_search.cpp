@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Search menu: Find, Find Next, Find Previous, Replace and Go to Line.
 #include "frmBatEditor.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The View menu, the editor's options (font, wrap, zoom), recent files, drops and the status bar.
 #include "frmBatEditor.h"
 

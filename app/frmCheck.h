@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The problems the check of jumps and labels found, one a line: before a run (go to the line,
 // run anyway, or cancel) or on demand (go to the line, or close).

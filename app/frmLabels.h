@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Go to Label: the labels of the batch file with their lines; the chosen one is where the caret
 // goes. Typing narrows the list to the labels that contain what was typed, the label of that very

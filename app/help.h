@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The help module: one call per help command, each passing the asking window, the
 // application's help file and the command's data to the help viewer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // F1 and What's This for every window of the program, read from two dynamic properties:
 //   "HelpContextID"   (int) the topic F1 shows, on a widget, a menu's action or a menu item;

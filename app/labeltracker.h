@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The labels and jumps of the text in the editor widget, kept current as the text changes:
 // an edit rescans the lines it touched; a change of many lines at once (a file read in) leaves

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: reads the command line, names the application, builds the platform bundle and shows
 // the main window. The options that print and the register mode end without a window, and
 // without the GUI platform, so that they also run where there is no display.

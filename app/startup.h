@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What start-up sets before the main window is built, shared by main() and the start-up
 // benchmark so that both measure the same start.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor as a user meets it, against the bare text widget in a bare window:
 // - a keystroke at the end of a large highlighted file, through to its repaint (each
 //   iteration types a character and takes it back, two keystrokes, each painted);

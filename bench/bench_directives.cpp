@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The directive reader and writer on large texts: the cost must grow with the text, no faster.
 //
 // Each size runs twice. "Cold" cycles through enough copies of the text (256 MB in all, well

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading and saving a large batch file through the main window, against the bare widget's
 // own setPlainText; and the start-up to a shown window against a bare text window.
 #include "app/frmBatEditor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The label index over a large text: the first scan, and the rescan after a keystroke, which
 // must stay far below a frame at a million lines.
 #include "language/labels.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Word wrap on a large file, and paging through it wrapped: the time, and what the layouts of
 // the blocks cost in memory afterwards (the process's resident size and the blocks that hold a
 // layout), in the main window's editor and in a bare widget in the same process.

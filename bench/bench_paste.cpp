@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paste From of a large file into a shown main window, against the bare widget's own insertion
 // of the same text (insertPlainText over a selection), in the same process; each until the
 // widget has painted. And the undo of such a paste.

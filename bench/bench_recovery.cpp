@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Crash recovery on a large file: what the window's thread pays when the recovery timer runs
 // out (the snapshot of the text), against the other ways to take the text, and the snapshot and
 // the write together, which the writer's thread does while the user types on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The registry store of systems without a registry: loading and saving it must stay linear in
 // its size, for many keys side by side and for keys nested as deep as Windows allows.
 #include "platform/posix/posixregistry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wait for a run: how much processor time the main window's ShellWait takes while a child
 // sleeps for two seconds, as a share of the wall time, and whether a one-second timer goes on
 // ticking meanwhile.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up to a shown window, measured over whole processes: each iteration starts this program
 // again as a child that builds its window, shows it and reports the first expose. A bare text
 // window is the yardstick.

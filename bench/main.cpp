@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmarks run inside an application object, without a display.
 #include <QApplication>
 #include <benchmark/benchmark.h>

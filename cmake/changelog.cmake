@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The release this source is, as CHANGELOG.md records it: the date of the entry for
 # PROJECT_VERSION (QUILLAN_RELEASE_DATE) and its items as the paragraphs and lists of an
 # AppStream description (QUILLAN_RELEASE_NOTES). A version without an entry stops the

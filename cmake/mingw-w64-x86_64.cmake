@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # 64-bit Windows with Debian's mingw-w64 in its posix thread model (std::thread, std::mutex).
 # Used for the static Qt for Windows (scripts/build-qt-windows.sh) and for the program itself.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The batch directives: REM lines in which a batch file carries its title, its usage text and
 // two flags. The reader finds a tag anywhere in the text; the writer recognises a directive

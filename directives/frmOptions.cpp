@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmOptions.h"
 
 #include "editor/editortext.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Batch File Options dialog: the title, the usage text and the two flags of a batch file.
 // Loaded afresh for each use; OK tells whether it was closed with its OK button.

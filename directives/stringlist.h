@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An ordered list of texts numbered from 1, filled by splitting one text at a delimiter and
 // read back by joining its items with it. The directive writer uses it over the lines of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Letter case for the directives, on the toolkit's texts: the fold of platform/text/letters.h in
 // the variant that keeps the length of a text, so that a position found in the upper-cased form

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor widget: a plain text box with a line-number gutter, a highlighted current line,
 // batch highlighting, zoom, word wrap and file drops.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rules of batch text, on the bytes of a file in its 8-bit code page: how a file's lines
 // are collected and how a file is made from the editor text. In every 8-bit code page CR is

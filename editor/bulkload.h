@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Loading a whole text into a plain text widget fast. QPlainTextEdit::setPlainText inserts line by
 // line into the document's two trees (text pieces and blocks), which costs about fifteen tree walks

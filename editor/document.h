@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The open batch file apart from its widget: its name, whether its text has changed since it
 // was last read or written, its code page, and the round trip between the editor text and the

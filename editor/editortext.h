@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Conversion between the editor text (lines joined by CR LF) and what the text widget holds.
 // The widget breaks lines at CR, LF, U+2028, U+2029, U+FDD0 and U+FDD1 and cannot keep a NUL,

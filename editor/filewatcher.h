@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tells when the document's file may have changed on disk. The system's notices are a hint
 // only (network folders and some systems send none): the window checks on focus and before a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Find and Replace dialog: one modeless window for both, the replace row shown for
 // Replace. It holds what to look for and how; the main window does the searching.

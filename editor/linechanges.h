@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Changes to a text by whole lines (the editor text's lines, joined by CR LF, numbered from 0),
 // made to the text itself or to a text widget's document, where only the changed lines are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The line ends of a file as it was read: which of CR LF, a lone CR and a lone LF it holds.
 // A line ends at CR LF or at a lone CR; a lone LF stays inside its line (a file written with

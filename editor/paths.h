@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small path functions on the platform's form of a path. The separator is a parameter so that
 // the Windows forms can be checked on any platform.

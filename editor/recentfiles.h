@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The files opened last, newest first, as the File menu offers them and the settings keep them.
 

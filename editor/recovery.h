@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Crash recovery: the unsaved text of a document, kept in a file of the user's own a few
 // seconds after each change, so that a crash loses at most those seconds; and, at the next

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Find and replace over a text of lines, without a window. A match lies inside one line.
 // Every search visits each line at most once (twice for the line it starts in when it wraps),

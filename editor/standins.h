@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Characters of the stand-in ranges (U+E000..U+E0FF, U+F700..U+F7FF) in the text widget. The
 // reader alone makes stand-ins, from a file's bytes: they go into the widget as plain

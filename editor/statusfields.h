@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fields of the main window's status bar: the caret's line and column, the selection's
 // length, the code page, the line ends of the file as read, and a mark while the text is

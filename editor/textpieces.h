@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor text of a text widget's document, read in pieces of whole lines rather than as one
 // string: what editortext::fromWidget makes of the document's raw text, with no buffer of the

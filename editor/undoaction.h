@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A step of the text's undo history that is not a change of the text: a setting that belongs
 // with the text beside it (the code page it was read in, its line-end form). Added inside an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads arbitrary texts through the fast loader and through the widget's own setPlainText, then
 // applies the same arbitrary edits, undos and redos to both (see tests/editor/bulkreplay.h).
 #include "tests/editor/bulkreplay.h"

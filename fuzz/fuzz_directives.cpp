@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Splits and joins arbitrary texts at arbitrary delimiters, and runs the directive reader and
 // writer on arbitrary texts. Input: one byte giving the delimiter's length (0 to 7) and the
 // flags, then the delimiter, then the text, as UTF-16 code units.

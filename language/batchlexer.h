@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lexer of batch lines, for highlighting. Each line is read on its own, as the command
 // interpreter reads it: a command position (after the start, "&", "|", "(", DO, ELSE or an IF

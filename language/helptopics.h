@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which help topic of the batch language a place in a line asks for: the command word, the
 // variable or the modifier the caret stands in or next to.

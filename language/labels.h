@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Labels and the jumps to them (GOTO, CALL :label) in batch text, found line by line. A line's
 // facts depend on that line alone, so an edit rescans only the lines it touched.

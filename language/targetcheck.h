@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The check of a text's jumps against its labels: what would stop a batch, or send it elsewhere
 // than its author meant, before it runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A code page on the toolkit's texts: the editor's side of text::CodePage.
 

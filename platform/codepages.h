@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The code pages of this system, made from its own converter: on Linux the toolkit's (ICU), on
 // Windows the system's. No toolkit types here, so that the parts without it share the tables.

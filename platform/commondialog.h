@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file dialog object that keeps its title, filter, default extension, initial folder and
 // file name from one showing to the next.

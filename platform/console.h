@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's standard output and error, for the options that print a text and end.
 // No Qt here: the Windows backend writes with the Windows API alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop's own records of which program opens which kind of file, as freedesktop.org
 // desktops keep them: folders of desktop entries, of file types and of the user's choices, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The process environment. Names are matched without regard to letter case, as Windows does.
 

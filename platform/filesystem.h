@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files and folders, as the rest of the program sees them. Paths are UTF-8 text in the
 // platform's own form ("C:\BAT\GO.BAT" on Windows, "/home/me/go.bat" elsewhere).

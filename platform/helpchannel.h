@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The help viewer: our own viewer program, on every system, one instance per user, reached
 // through a local socket (a named pipe on Windows) that only the user's own programs may use.

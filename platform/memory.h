@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A hint for a large buffer about to be filled: back it with large pages where the system
 // offers them, so that filling it takes far fewer page faults. Only a hint; where the system has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File names between the program's texts and the system. A name on Linux is any bytes but '/'
 // and NUL; the bytes that are not UTF-8 travel in the text as U+DC80..U+DCFF (lone surrogates,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files of this user's alone, kept between runs of the program: the unsaved texts that wait
 // after a crash. Each is written whole or not at all, readable by its owner only, and each

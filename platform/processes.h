@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Starting other programs. A command line is one text in the Windows form: its first word
 // names the program, the rest is passed to it as it stands.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Read access to HKEY_CLASSES_ROOT, the only part of the registry the program looks at.
 // The program never writes the registry itself: changes go through scripts that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything the program reaches outside itself, handed to the main window as one bundle.
 // main() fills it with the real backends; tests fill it with fakes.

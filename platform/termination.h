@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A request from the system to end the program (SIGTERM, SIGINT, SIGHUP on POSIX systems),
 // delivered as an ordinary event so that the main window can close in an orderly way: asking

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The toolkit side of the platform: message boxes, the open and save dialogs, the settings
 // store and the clipboard. Everything above platform/ reaches them through these interfaces,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a run asks of the user before it starts: nothing, the parameters prompt or the run
 // confirmation, decided from the editor text and its directives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The parameters dialog: asks for a run's parameters, or asks to confirm a run. Loaded afresh
 // for every prompt; the buttons hide it, so the caller reads the outcome before it goes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The run file, the recording file and the command lines that start them. Plain C++: it also
 // builds for Windows without the toolkit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the user is told when a run has ended: a line for the status bar, and a message when the
 // exit status is not 0 or the batch stopped before its end.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Puts the licence's SPDX line first in every source file of the tree that lacks it (after the
 # "#!" line of a script): "// SPDX-License-Identifier: GPL-3.0-or-later" in C++ sources,
 # "# SPDX-License-Identifier: GPL-3.0-or-later" in CMake files and shell scripts. A file that

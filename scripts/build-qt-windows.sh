@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds a static Qt for 64-bit Windows from Debian's own qt6-base source with Debian's
 # mingw-w64, once per machine, and prints the folder it is installed in. The folder is in the
 # user's cache, named after the Qt version and a digest of the options and the toolchain file,

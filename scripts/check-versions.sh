@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that the places that name the release agree: the version in CMakeLists.txt, the newest
 # entry of CHANGELOG.md (which the software centre's release notes are made from), and the
 # newest entry of debian/changelog (version and day). The Windows installer takes its version

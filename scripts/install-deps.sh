@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building, running and testing Quillan needs on Debian, when it is missing.
 # Usage: scripts/install-deps.sh [run|test]
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes a release from a clean tree at its tag (v and the version): the Debian package with its
 # debug symbols (dpkg-buildpackage, judged by lintian), the Windows installer, a portable zip of
 # the Windows program folder, and SHA256SUMS over them, in dist/. The version comes from

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Quillan and starts it; any arguments are passed on as its command line.
 set -euo pipefail
 cd "$(dirname "$0")/.."

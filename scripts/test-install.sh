@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs Quillan into a scratch prefix as `cmake --install` does, checks every installed file
 # with the validator for its kind, starts the installed program through the link on the PATH,
 # then builds the Debian package with dpkg-buildpackage, checks its hardening and lintian's
@@ -17,11 +18,7 @@ fail() {
 }
 
 # Every source file names its licence first (scripts/add-spdx.sh puts the line in).
-if [ "${QUILLAN_SKIP_SPDX_CHECK:-0}" = 1 ]; then
-    echo "-- the licence line of the source files: not checked (QUILLAN_SKIP_SPDX_CHECK=1)"
-else
-    scripts/add-spdx.sh --check || fail "source files without the licence line"
-fi
+scripts/add-spdx.sh --check || fail "source files without the licence line"
 
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLAN_TESTS=OFF >/dev/null
 cmake --build "$build" -j "${QUILLAN_JOBS:-$(nproc)}" >/dev/null

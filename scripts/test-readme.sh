@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Proves the README's commands for users on this tree, with the tests off, as a newcomer runs
 # them: the first command (scripts/run.sh, here with --version so that no window is needed)
 # and the configuration of the Windows build without its tests (when Qt for Windows is in the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the whole program for 64-bit Windows (a static Qt built once per machine by
 # scripts/build-qt-windows.sh, then this project's CMake with cmake/mingw-w64-x86_64.cmake) and
 # checks it under Wine in a private prefix, against Wine's registry, regedit and cmd.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Quillan and runs every test: the tests of the Linux build, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the installation and the Debian package, and
 # the Windows build's checks under Wine (QUILLAN_SKIP_WINDOWS=1 leaves those out, for a quick run).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installer and the installed program under Wine, driven with xdotool on a virtual X display
 # of our own, in the prefix test-windows.sh prepared (WINEPREFIX and the Wine settings come from
 # it). Every result is read from files, the registry and the programs' own state (winprobe),

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one Qt Test program of the Windows build under Wine for CTest (WINEPREFIX and the other
 # Wine settings come from the caller). Qt Test's log is written to a file, because Wine does
 # not pass a redirected standard output on to it, and shown from there.

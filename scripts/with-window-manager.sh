@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test program on a virtual X display of its own with a window manager, so that its
 # windows get frames as on a desktop. The display and the window manager end with the program.
 # Where Xvfb or the window manager is not installed, the program runs all the same, told why in

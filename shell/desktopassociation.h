@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Making this program the desktop's handler for batch files on freedesktop.org desktops (the
 // counterpart of the registry association): a desktop entry with the Edit and Run actions, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The registry module: reading the shell's batch file association, and writing the registry
 // scripts that the registry editor imports. The program never writes the registry itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Undoing "quillan REGISTER" for this user, and telling a system installation from one of the
 // user's own. Plain C++.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the help viewer listens on POSIX systems: a socket in a folder only the user can enter.
 #include "platform/helpchannel.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Starting programs on a POSIX system. Command lines arrive in the Windows form; a batch file
 // goes through a command interpreter (the one COMSPEC names, else Wine's cmd), in a terminal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The registry on a system that has none: a per-user store of HKEY_CLASSES_ROOT in REGEDIT4
 // text form, at $QUILLAN_REGISTRY, else in the user's config folder. A store that does not

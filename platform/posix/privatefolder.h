@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The checks on folders that hold files of fixed name (the recording, the help viewer's socket),
 // where a folder others can write into would let them plant or replace a file or a link.

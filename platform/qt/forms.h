@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Forms laid out in twips (1/1440 inch), as the program's windows and dialogs are designed.
 

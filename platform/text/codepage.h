@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A code page as tables each way: an 8-bit page byte for character, a double-byte page (932,
 // 936, 949, 950) also lead and trail byte for character. Every byte of any file survives a

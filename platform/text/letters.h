@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Letter case as the Windows shell and environment ignore it: each character is upper-cased on
 // its own by the simple Unicode mapping (never "SS" for a sharp s), and then compared exactly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // UTF-8, the form texts take between the parts of the program that do without the toolkit.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files and folders through the Windows API; paths are UTF-8 here and UTF-16 for the system.
 // A write goes into a new file beside the old one, which then takes the old one's place with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the help viewer listens on Windows: a named pipe that only the user may open (Qt's
 // user-access option), named after the user's private folder, whose peer is checked both ways:
 // a pipe name can be taken first by anyone, so what answers must prove to run as this user.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/privatefiles.h"
 
 #include "platform/win32/win32text.h"

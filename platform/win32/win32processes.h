@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Starting programs through CreateProcess. A batch file as the first word is run by the
 // system's command interpreter, as the shell does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Windows registry, through its 8-bit interface: texts pass through the ANSI code page.
 

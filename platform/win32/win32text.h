@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // UTF-8 texts of the program against the UTF-16 texts of the Windows API, and the few lookups
 // the Windows backends share.

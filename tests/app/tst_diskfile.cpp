@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document's file on disk: Save As and Copy To ask before replacing a file; Copy To never
 // writes the document's own file; a change or removal by another program is asked about on
 // focus and before a save; read-only files are not replaced unasked; the dialogs start in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's everyday commands through the main window: the menus they stand in, Undo and
 // Redo, find and replace, Go to Line, recent files, drops, the remembered view and options,
 // and the status bar.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built program, started as a user starts it: its placement store, its exit status, and a
 // file typed into it and saved.
 #include "tests/fakes/fakes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The forms laid out in twips: places convert at the screen's resolution, and on a system
 // whose font is wider than the design's no caption is cut off.
 #include "app/frmAbout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files too large for the memory there is, in the window: Open and Paste From refuse them with a
 // message naming the file and its size, and Paste From asks before a large file goes into a text
 // with unsaved changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line modes and the placement arithmetic.
 #include "app/commandline.h"
 #include "app/placement.h"

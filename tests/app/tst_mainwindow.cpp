@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: the document, the File commands, the unsaved-changes question, the byte
 // rules of reading and writing, the load step's modes and the stored placement.
 #include "platform/filesystem.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Crash recovery through the window: the unsaved text of an editor that ended without a clean
 // save or close comes back at the next start byte for byte, with its name, code page and line
 // ends, as the user answers; a clean save or close leaves no file behind; another editor's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's stored placement and the centring of the dialogs, with real frames: the
 // frame is known only once a window manager has framed the shown window, so this runs on a
 // display of its own with one (scripts/with-window-manager.sh).

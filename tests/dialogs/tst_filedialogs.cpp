@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit's file dialogs as the commands get them: what the type list shows, and a name
 // with no file that the open dialog lets through to the command.
 #include "platform/qt/qtui.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The font dialog starts on the font the editor shows: OK alone gives that font back, also
 // when its family is named by another name than the one the system has it under.
 #include "platform/qt/qtui.h"

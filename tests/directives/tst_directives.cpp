@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line list and the directive reader and writer, on texts.
 #include "directives/batchoptions.h"
 #include "directives/stringlist.h"

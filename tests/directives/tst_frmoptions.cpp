@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Batch File Options dialog, driven through the main window's Options > Batch file.
 #include "app/frmBatEditor.h"
 #include "directives/batchoptions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The directive writer's rules told the plain way, to check the writer against: the text split
 // into a list of lines, each directive looked for from the top, replaced, removed or added

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Edit menu: Copy, Cut, Paste and Select all on the selection and the clipboard; the
 // clipboard timer; Copy To and Paste From.
 #include "tests/fakes/windowfixture.h"

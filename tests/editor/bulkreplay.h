@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Replays one byte string as a text and a run of edits on two editors: one loaded and pasted into
 // through the fast paths, one through the widget's own. The documents must agree after every step

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Comparing two text documents as seen through Qt's public API, and a highlighter that shows
 // what each was told.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor widget: highlighting only what is shown, the gutter, the current line, zoom,
 // wrap and drops.
 #include "editor/batchedit.h"

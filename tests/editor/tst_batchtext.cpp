@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of batch text: reading lines, writing files, the trailer, the code page, the
 // widget's stand-ins, and the small path functions.
 #include "editor/batchtext.h"

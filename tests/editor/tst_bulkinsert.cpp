@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The insertion of many lines at once against QTextCursor::insertText: after the insertion, and
 // after every step of editing, undo and redo that follows, both documents must agree in text,
 // blocks, fragments, formats, modified state and the changes they reported, and the fast one's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fast loader against the widget's own setPlainText: after a load, and after every step of
 // editing through the widget (keys, selection, input method, undo, redo, find and replace), both
 // documents must agree in text, blocks, fragments and formats, and the fast one's trees must hold.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Options > Code Page: the file read again in the chosen page, the choice remembered for that
 // file, unsaved edits kept, the page shown.
 #include "platform/qt/forms.h"

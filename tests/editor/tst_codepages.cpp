@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The code pages a document can be in, the OEM and the double-byte ones among them: text shows as
 // the bytes say, plain text saves, and every byte of any file survives a read and a write,
 // through the editor widget's form too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document without a window: reading a file's lines, writing the text, every byte both
 // ways, failed writes, and which reads and writes leave it unmodified.
 #include "editor/document.h"

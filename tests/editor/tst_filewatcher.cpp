@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The watch on the document's file: a change written in place, a file replaced by a rename
 // (as editors save) and a removal are each noticed, and a replaced file goes on being watched.
 #include "editor/filewatcher.h"

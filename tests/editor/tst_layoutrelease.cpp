@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor lets the layouts of blocks out of view go: after word wrap is turned on and while a
 // large text is paged through, few blocks keep a layout, and what is shown, where the caret
 // goes and what is highlighted are as in a widget that keeps every layout.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file whose lines end in LF alone: the question before it is shown, on every way of opening
 // it; converted to CR LF lines by default and then modified, or kept as read.
 #include "editor/editortext.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line-end form of a file as read, over the bytes as they are on disk.
 #include "editor/lineends.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recovery file: its form keeps every text exact, a damaged one is refused with the cause,
 // the writer's file and folder are the user's alone, and a file whose writer runs is not one
 // that waits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Find and replace without a window: the rules of a match, the wrap at the end of the text,
 // and Replace All on a document as one step of its history.
 #include "editor/documentsearch.h"

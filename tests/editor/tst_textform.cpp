@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text form of the document and what the user's edits may change of it: characters of the
 // stand-in ranges that come from outside stay themselves, a line separator is a line break,
 // files that are no text open read-only, a save that would change bytes the user did not edit

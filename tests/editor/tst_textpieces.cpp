@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor text read from the widget's document in pieces, and a save made of pieces: the same
 // text as one conversion of the whole raw text, for the whole document and for selections; and
 // a character the code page cannot store in a late piece leaves the old file as it was.

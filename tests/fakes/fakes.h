@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fakes of the platform for tests: message boxes and file dialogs answered from a script,
 // a settings store in memory, a clipboard in memory, processes, registry and help viewer that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One main window over the fake platform, with a temporary folder of its own for files.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing files on Linux: a write the system refuses fails cleanly with the old file intact;
 // the owner, group, mode, access list and extended attributes of the old file stay; every name
 // of a file with several sees the new text; a file the user may not write is never replaced,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help file: the reader of our format, and Quillan.Hlp itself, which must answer every
 // context number the program asks for.
 #include "app/frmAbout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help calls of the main window and the dialogs, recorded by a fake viewer: the Help
 // menu, the close step, F1 on menus, in the editor and in dialogs, What's This, the About box.
 #include "app/frmAbout.h"

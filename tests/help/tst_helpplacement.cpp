@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help window opens wholly on the screen it belongs to, wherever the system would put it.
 #include "tools/helpviewer/viewer.h"
 

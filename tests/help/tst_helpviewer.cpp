@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help viewer: its windows driven in this process, and the program itself started for
 // real through the help viewer backend, talked to over its socket.
 #include "platform/helpchannel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch lexer over a table of lines: each expected result shows the line with every token
 // in brackets, its kind first (K keyword, L label, C comment, V variable, S string, O operator,
 // @ the echo-off prefix), so that both the spans and the plain text between them are checked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Help on the word at the caret: the batch command, variable or modifier it stands in names the
 // topic; Ctrl+F1 opens it, F1 keeps the editor's own number.
 #include "language/helptopics.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's label commands: the check before a run (nothing starts before the answer),
 // Check, Go to Label, and the label index following every kind of edit.
 #include "app/frmCheck.h"

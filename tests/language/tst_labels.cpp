@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Labels and jumps as the interpreter reads them, over the idioms real batch files use; the
 // index kept current by line edits; the check of jumps against labels.
 #include "language/labels.h"

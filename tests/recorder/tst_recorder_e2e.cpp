@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DOS > Start Recording with our recorder: the editor starts it in a terminal window with the
 // recording file's path unquoted, the session runs through Wine's cmd, and the editor appends
 // the recorded lines under its two header lines.

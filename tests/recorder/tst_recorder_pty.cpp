@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built recorder in a terminal of its own (a pseudo-terminal): commands typed at its prompt
 // run at once in one session through Wine's cmd, and ending the session in any of its ways
 // leaves exactly the typed lines in the recording file. Failures are said in the window and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built recorder fed from a file, on every system: its commands run through the system's
 // command interpreter (cmd.exe on Windows, Wine's cmd here) in one session, and the recording
 // file holds the typed lines. The path comes as the rest of the command line, unquoted.

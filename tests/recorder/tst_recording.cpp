@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recorder's rules apart from its window: its command line, which typed lines end the
 // session or are passed over, and the step that carries the session's state to each command.
 #include "tools/recorder/recording.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A private Wine prefix for the recorder's sessions: its cmd is the command interpreter that
 // the recorder runs commands through when COMSPEC is unset. Made once per test program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How command lines are run on Linux: through the interpreter that COMSPEC names, in a
 // terminal when there is a display; the wait that keeps the event loop going; the private
 // temporary folder; the DOS shell.

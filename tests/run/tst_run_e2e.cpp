@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "quillan RUN FILE" with the built program: the file runs through the interpreter that
 // COMSPEC names, and the program ends without a window and without writing its placement.
 #include "tests/fakes/fakes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DOS menu through the main window: Go batch and its dialog, the run mode, the wait,
 // recording a session and the DOS shell. Runs go through the Linux backend and the fake
 // interpreter, which records what it was given.

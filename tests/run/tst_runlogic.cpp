@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run's decisions on plain text: run file, command lines, parameter references, the
 // prompt a text calls for, how a run ended and whether its window is kept open.
 #include "platform/processes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a run ended, and what the user is told: the exit status, a batch that stopped before its
 // end, the output of a run that no terminal showed. The runs go through the real Wine cmd.
 #include "editor/batchtext.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window shows when a run has ended: the status bar line, a message when the run went
 // wrong, the output of a run that no terminal showed.
 #include "run/frmOutput.h"

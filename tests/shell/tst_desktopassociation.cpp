@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's handler for batch files: the entry's Exec words, the merge into the user's
 // mimeapps.list, and the whole step against a desktop whose tools are scripted.
 #include "shell/desktopassociation.h"

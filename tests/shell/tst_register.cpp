@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "quillan REGISTER" from start to end: a program folder of the test's own, holding quillan
 // and our registry editor, and a private registry store.
 #include "platform/posix/posixregistry.h"

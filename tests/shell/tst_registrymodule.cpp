@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The registry module and the start-up step, against a registry and a process starter that
 // record what they were asked, and a Windows-like file system in memory.
 #include "winfiles.h"

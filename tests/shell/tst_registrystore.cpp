@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The registry store of systems without a registry, and our registry editor that imports
 // scripts into it: what the association step writes must come back exactly through
 // GetRegString, and a bad script must leave the store as it was.

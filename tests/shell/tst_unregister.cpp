@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undoing REGISTER: the user's choices without this program, the files REGISTER wrote taken
 // away (and only those), the registry backup put back only while the association is ours; and
 // telling a package's installation, whose entry REGISTER must not copy, from the user's own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file system that looks like Windows from the program's side: a program folder such as
 // "C:\Q", '\' between folders, files kept in memory so that tests see every byte written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks of the Windows backend against a real implementation of the Windows API (Wine here):
 // its registry, its registry editor and its command interpreter. No toolkit: this builds with
 // the mingw cross compiler alone. The caller prepares the registry values read below (see

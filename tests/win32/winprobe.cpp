@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the checks of the installed program read from inside Wine, where the X side sees
 // neither captions nor the help viewer's state:
 //   winprobe windows FILE   every visible top-level window: "<process id>\t<caption>" lines

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A batch run through the Windows backend, from a program with windows of its own (no console),
 // as the editor runs one; for the driven checks, which see its window and send it keys.
 //   winrun OUTCOME MARK RUN-CONSOLE COMMAND-LINE...

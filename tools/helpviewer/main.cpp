@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help viewer: one instance per user. The first one listens on a local socket in the
 // user's private folder; one started while another listens hands its request over and ends.
 #include "platform/helpchannel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The viewer's windows and what it does with each help command. The program around it
 // (main.cpp) owns the socket; tests drive this directly as well.

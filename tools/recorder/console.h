@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The recorder's window on the system: the console or terminal it reads and writes, the
 // command interpreter it runs the session's commands through, and the end of the window.

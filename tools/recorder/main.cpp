@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pelnor, the recorder: a command session whose lines are kept for Quillan. Each line typed
 // at its prompt runs at once through the command interpreter, as a line of a batch file, in
 // the folder and with the variables the session's earlier lines left; every line that runs is

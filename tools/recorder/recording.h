@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the recorder does with the lines typed into it, apart from the console and the
 // interpreter: reading its command line, telling the lines that end the session from the ones

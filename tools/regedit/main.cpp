@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Regedit: imports a REGEDIT4 script into the registry store that quillan reads on this
 // system. "Regedit /s FILE" imports silently. A script that cannot be read or parsed is
 // reported and changes nothing.

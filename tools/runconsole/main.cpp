@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillan-run: shows a batch run in a console of its own, for the editor, which has none.
 //   quillan-run RESULT MARKER TITLE RUN-FILE COMMAND-LINE
 // RESULT: the handle (a number) of a pipe the editor made and this program inherited; MARKER:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the upper-case table of platform/text/letters.cpp: Qt's simple (one character to one
 // character) upper-case mapping of every code point, as ranges of equal offset and stride.
 // Not part of the build; run it by hand when the table is to follow a newer Unicode:

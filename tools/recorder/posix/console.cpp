@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recorder in a terminal: signals stand for the keys and the window (Ctrl+C is SIGINT, a
 // closed window SIGHUP), and the interpreter runs in the same terminal, in the foreground.
 #include "../console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recorder in a Windows console: the console's own line editing reads the commands, the
 // console's control handler stands for Ctrl+C and for the window being closed, and the
 // interpreter shares the console while it runs a command.
