@@ -121,6 +121,25 @@ bool readAllFrom(int fd, std::string& bytes)
     }
 }
 
+// An ordinary file opened for reading, st its status; -1 with the cause otherwise. The open
+// does not block: a fifo would wait for a writer that never comes.
+int openOrdinary(const std::string& path, struct stat& st, std::string& error)
+{
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = describeReadError(path.empty() ? ENOENT : errno);
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
+        ::close(fd);
+        error = folder ? describeReadError(EISDIR) : std::string("it is not an ordinary file");
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 } // namespace
 
 bool PosixFileSystem::fileSize(const std::string& path, std::uint64_t& size) const
@@ -135,20 +154,10 @@ bool PosixFileSystem::fileSize(const std::string& path, std::uint64_t& size) con
 bool PosixFileSystem::readFile(const std::string& path, std::string& bytes, std::string& error)
 {
     bytes.clear();
-    // Not blocking on the open: a fifo would wait for a writer that never comes.
-    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = describeReadError(path.empty() ? ENOENT : errno);
-        return false;
-    }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const bool folder = S_ISDIR(st.st_mode);
-        ::close(fd);
-        error = folder ? describeReadError(EISDIR) : std::string("it is not an ordinary file");
+    const int fd = openOrdinary(path, st, error);
+    if (fd < 0)
         return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (st.st_size > 0)
         bytes.reserve(std::size_t(st.st_size));
     const bool ok = readAllFrom(fd, bytes);
@@ -163,19 +172,10 @@ bool PosixFileSystem::readFile(const std::string& path, std::string& bytes, std:
 
 bool PosixFileSystem::readPieces(const std::string& path, const Take& take, std::string& error)
 {
-    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = describeReadError(path.empty() ? ENOENT : errno);
-        return false;
-    }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const bool folder = S_ISDIR(st.st_mode);
-        ::close(fd);
-        error = folder ? describeReadError(EISDIR) : std::string("it is not an ordinary file");
+    const int fd = openOrdinary(path, st, error);
+    if (fd < 0)
         return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     char buf[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
