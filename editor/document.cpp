@@ -7,11 +7,12 @@
 #include "platform/memory.h"
 #include "platform/pathtext.h"
 
-#include <QCryptographicHash>
 #include <QDir>
+#include <QHash>
 #include <QLocale>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <new>
 
 namespace editor {
@@ -22,7 +23,54 @@ namespace {
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 std::string toPath(const QString& name) { return platform::pathBytes(name); }
 
-constexpr QCryptographicHash::Algorithm HashKind = QCryptographicHash::Sha256;
+// A digest of a file's bytes, to tell whether another program changed them: the toolkit's own
+// byte hash (hardware-assisted where the processor has it), taken over fixed blocks so that the
+// digest of the same bytes is the same however they come in pieces. A cryptographic digest cost
+// a load of 100,000 lines more than its decoding; nobody forges a collision against themselves.
+class ContentHash {
+public:
+    void addData(QByteArrayView bytes)
+    {
+        while (!bytes.isEmpty()) {
+            if (m_pending.isEmpty() && bytes.size() >= Block) {
+                take(bytes.first(Block));
+                bytes = bytes.sliced(Block);
+                continue;
+            }
+            const qsizetype n = std::min(Block - m_pending.size(), bytes.size());
+            m_pending.append(bytes.first(n));
+            bytes = bytes.sliced(n);
+            if (m_pending.size() == Block) {
+                take(m_pending);
+                m_pending.clear();
+            }
+        }
+    }
+    QByteArray result()
+    {
+        take(m_pending);
+        m_pending.clear();
+        const std::uint64_t digest[2] = {std::uint64_t(m_state), m_size};
+        return QByteArray(reinterpret_cast<const char*>(digest), sizeof digest);
+    }
+    static QByteArray of(QByteArrayView bytes)
+    {
+        ContentHash h;
+        h.addData(bytes);
+        return h.result();
+    }
+
+private:
+    static constexpr qsizetype Block = 64 * 1024;
+    void take(QByteArrayView block)
+    {
+        m_state = qHash(block, m_state * 0x9E3779B97F4A7C15ull + 1);
+        m_size += std::uint64_t(block.size());
+    }
+    QByteArray m_pending;
+    std::size_t m_state = 0;
+    std::uint64_t m_size = 0;
+};
 
 // What stood in the way as the platform words it, to go after a colon in a sentence of ours.
 QString plainCause(QString cause, const char* unknown)
@@ -124,7 +172,7 @@ bool Document::isOwnFile(const QString& fileName) const
 
 QByteArray Document::hashOf(const QString& fileName) const
 {
-    QCryptographicHash hash(HashKind);
+    ContentHash hash;
     std::string error;
     if (!m_files.readPieces(toPath(fileName), [&hash](const char* bytes, std::size_t size) {
             hash.addData(QByteArrayView(bytes, qsizetype(size)));
@@ -177,7 +225,7 @@ ReadResult Document::readLines(const QString& fileName, Reading purpose) const
         }
         result.disk.known = true;
         result.disk.stamp = m_files.stamp(toPath(fileName));
-        result.disk.hash = QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), HashKind);
+        result.disk.hash = ContentHash::of(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
         result.lineEnds = lineends::count(bytes);
         result.notes = batchtext::noteBytes(bytes, result.lineEnds);
         // The lines tell what the widget will take; the bytes already read are held.
@@ -336,7 +384,7 @@ std::optional<FileError> Document::writeFile(const QString& fileName, const Text
                                              Shape shape, lineends::Form* written, QByteArray* hash,
                                              const std::string& endToken) const
 {
-    QCryptographicHash hasher(HashKind);
+    ContentHash hasher;
     // Each piece is encoded and written in turn; the end of the text brings CR LF (unless the
     // text ends in a line break already; a selection always gets it) and the trailer. A
     // character the code page cannot store stops the write before anything is replaced.
