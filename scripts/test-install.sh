@@ -4,8 +4,9 @@
 # with the validator for its kind, starts the installed program through the link on the PATH,
 # then builds the Debian package with dpkg-buildpackage, checks its hardening and lintian's
 # verdict, and installs, starts, registers, unregisters and purges it in a scratch root.
-# The build is the README's installation route: Release, with the tests off.
-# Usage: scripts/test-install.sh   (build folder: $QUILLAN_BUILD, default build-release)
+# The build is the README's installation route: Release, with the tests off; by default the
+# package's own build, else the folder $QUILLAN_BUILD.
+# Usage: scripts/test-install.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -20,13 +21,29 @@ fail() {
 # Every source file names its licence first (scripts/add-spdx.sh puts the line in).
 scripts/add-spdx.sh --check || fail "source files without the licence line"
 
-[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLAN_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${QUILLAN_JOBS:-$(nproc)}" >/dev/null
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-[ -n "$version" ] || fail "no version in $build/CMakeCache.txt"
-
+version=$(sed -n 's/^project(Quillan VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || fail "no version in CMakeLists.txt"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quillan-install.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+
+# The Debian package first, built as Debian builds its packages (dpkg-buildpackage, dh, Debian's
+# build flags), from a copy of the tree: the package and its records are written beside the
+# source folder. Its build is the README's installation route (Release, tests off), so it serves
+# the installation's checks below too and the programs are compiled once.
+scripts/check-versions.sh >/dev/null
+src=$scratch/src/quillan-$version
+mkdir -p "$src"
+git ls-files -z -co --exclude-standard | tar --null --ignore-failed-read -T - -cf - 2>/dev/null | tar -C "$src" -xf -
+jobs=${QUILLAN_JOBS:-$(nproc)}
+(cd "$src" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b) >"$scratch/build.log" 2>&1 ||
+    { tail -n 60 "$scratch/build.log"; fail "dpkg-buildpackage failed"; }
+if [ -n "${QUILLAN_BUILD:-}" ]; then
+    [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLAN_TESTS=OFF >/dev/null
+    cmake --build "$build" -j "$jobs" >/dev/null
+else
+    build=$src/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)
+    [ -f "$build/CMakeCache.txt" ] || fail "the package's build folder is not $build"
+fi
 prefix=$scratch/usr
 cmake --install "$build" --prefix "$prefix" >"$scratch/install.log"
 
@@ -125,15 +142,6 @@ echo "REGISTER through the link: the registry script and the user's desktop entr
 echo "  the entry passes desktop-file-validate; mimeapps.list names it for the batch file types"
 
 echo "-- the Debian package"
-scripts/check-versions.sh >/dev/null
-# Built as Debian builds its packages (dpkg-buildpackage, dh, Debian's build flags), from a copy
-# of the tree: the package and its records are written beside the source folder.
-src=$scratch/src/quillan-$version
-mkdir -p "$src"
-git ls-files -z -co --exclude-standard | tar --null --ignore-failed-read -T - -cf - 2>/dev/null | tar -C "$src" -xf -
-jobs=${QUILLAN_JOBS:-$(nproc)}
-(cd "$src" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b) >"$scratch/build.log" 2>&1 ||
-    { tail -n 60 "$scratch/build.log"; fail "dpkg-buildpackage failed"; }
 deb=$scratch/src/quillan_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "dpkg-buildpackage made no $deb"
 ls "$scratch"/src/quillan-dbgsym_"${version}"_*.deb >/dev/null 2>&1 || fail "no debug symbols package"
