@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -755,13 +756,22 @@ void frmBatEditor::showReadOnlyBar(const QString& why)
         m_readOnlyBar->setFloatable(false);
         m_readOnlyBar->setContextMenuPolicy(Qt::PreventContextMenu);
         m_readOnlyBar->toggleViewAction()->setVisible(false);
-        m_readOnlyText = new QLabel(m_readOnlyBar);
-        m_readOnlyText->setObjectName(QStringLiteral("lblReadOnly"));
-        m_readOnlyBar->addWidget(m_readOnlyText);
-        auto* edit = new QToolButton(m_readOnlyBar);
+        // The button first and the words after it, cut at the window's edge (the whole of them
+        // in the tip): a bar that asked for the width of its words would widen the window past
+        // the screen.
+        auto* row = new QWidget(m_readOnlyBar);
+        row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        auto* edit = new QToolButton(row);
         edit->setObjectName(QStringLiteral("cmdEditAnyway"));
         edit->setText(QStringLiteral("&Edit anyway"));
-        m_readOnlyBar->addWidget(edit);
+        rowLayout->addWidget(edit);
+        m_readOnlyText = new QLabel(row);
+        m_readOnlyText->setObjectName(QStringLiteral("lblReadOnly"));
+        m_readOnlyText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        rowLayout->addWidget(m_readOnlyText, 1);
+        m_readOnlyBar->addWidget(row);
         connect(edit, &QToolButton::clicked, this, [this] {
             hideReadOnlyBar();
             txtEditor->setFocus();
@@ -771,6 +781,7 @@ void frmBatEditor::showReadOnlyBar(const QString& why)
     m_readOnlyText->setText(QStringLiteral("This file %1: it looks like a program or data, not a batch file. It is "
                                            "open read-only, so that nothing changes it by mistake. ")
                                 .arg(why));
+    m_readOnlyText->setToolTip(m_readOnlyText->text());
     m_readOnlyBar->show();
     txtEditor->setReadOnly(true);
     for (QAction* a : {m_actions.mnuEditCut, m_actions.mnuEditPaste, m_actions.mnuEditPasteFrom,
