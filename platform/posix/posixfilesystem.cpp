@@ -106,7 +106,9 @@ bool PosixFileSystem::makeWritable(const std::string& path, std::string& error)
 
 namespace {
 
-bool readAllFrom(int fd, std::string& bytes)
+// Every byte to its end, handed on piece by piece; false (errno telling why) on a failed read.
+template <typename Take>
+bool readPiecesFrom(int fd, const Take& take)
 {
     char buf[65536];
     for (;;) {
@@ -117,8 +119,13 @@ bool readAllFrom(int fd, std::string& bytes)
             return false;
         if (n == 0)
             return true;
-        bytes.append(buf, std::size_t(n));
+        take(buf, std::size_t(n));
     }
+}
+
+bool readAllFrom(int fd, std::string& bytes)
+{
+    return readPiecesFrom(fd, [&bytes](const char* piece, std::size_t n) { bytes.append(piece, n); });
 }
 
 // An ordinary file opened for reading, st its status; -1 with the cause otherwise. The open
@@ -176,22 +183,12 @@ bool PosixFileSystem::readPieces(const std::string& path, const Take& take, std:
     const int fd = openOrdinary(path, st, error);
     if (fd < 0)
         return false;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = describeReadError(errno);
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        take(buf, std::size_t(n));
-    }
+    const bool ok = readPiecesFrom(fd, take);
+    const int saved = errno;
     ::close(fd);
-    return true;
+    if (!ok)
+        error = describeReadError(saved);
+    return ok;
 }
 
 namespace {
