@@ -5,6 +5,7 @@
 #include "app/frmBatEditor.h"
 #include "editor/batchedit.h"
 #include "editor/bulkload.h"
+#include "editor/linelayout.h"
 #include "tests/fakes/fakes.h"
 
 #include <QApplication>
@@ -103,7 +104,8 @@ struct Editor {
             QCoreApplication::processEvents();
         state.counters["rss_MiB"] = residentMiB();
         state.counters["loaded_MiB"] = loadedMiB;
-        state.counters["layouts"] = bulkload::blocksWithLayout(edit->document());
+        if (auto* b = qobject_cast<BatchEdit*>(edit))
+            state.counters["layouts"] = b->lineLayout()->blocksLaidOut();
     }
 };
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batchedit.h"
 
-#include "editor/bulkload.h"
 #include "editor/editortext.h"
 #include "editor/scripttracker.h"
+#include "editor/linelayout.h"
 #include "editor/standins.h"
 #include "platform/memory.h"
 
@@ -58,7 +58,8 @@ private:
     BatchEdit* m_editor;
 };
 
-BatchEdit::BatchEdit(QWidget* parent) : QPlainTextEdit(parent), m_gutter(new Gutter(this))
+BatchEdit::BatchEdit(QWidget* parent)
+    : QPlainTextEdit(parent), m_layout(editor::LineLayout::of(document())), m_gutter(new Gutter(this))
 {
     m_gutter->setObjectName(QStringLiteral("lineNumbers"));
     m_releaseTimer = new QTimer(this);
@@ -140,19 +141,25 @@ private:
 void BatchEdit::setWordWrap(bool on)
 {
     const BusyOnLargeText busy(document());
-    if (on != wordWrap()) {
-        // The text's wrap option is set first, so that the only update of the layout during
-        // the mode change is the one that ends its pass over every block, which goes without
-        // making a layout for each.
-        QTextOption option = document()->defaultTextOption();
-        option.setWrapMode(on ? wordWrapMode() : QTextOption::NoWrap);
-        document()->setDefaultTextOption(option);
-        const bulkload::SharedLayout shared(document());
-        setLineWrapMode(on ? WidgetWidth : NoWrap);
-    }
+    setLineWrapMode(on ? WidgetWidth : NoWrap);
     setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn);
     // Blocks laid out before, in the old mode, are of no more use out of view.
     releaseHiddenLayouts();
+}
+
+// The widget's own mode change lays out through Qt's layout, which gives every block a layout
+// only to clear it: the text's option and the editor's layout take the change instead.
+void BatchEdit::setLineWrapMode(LineWrapMode mode)
+{
+    const bool on = mode != NoWrap;
+    if (on == m_wrap)
+        return;
+    m_wrap = on;
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(on ? wordWrapMode() : QTextOption::NoWrap);
+    document()->setDefaultTextOption(option);
+    m_layout->setWrapWidth(viewport()->width());
+    ensureCursorVisible();
 }
 
 void BatchEdit::setEditorFont(const QFont& font)
@@ -301,9 +308,6 @@ void BatchEdit::onContentsChange(int from, int removed, int added)
     if (highlightsCurrentLine() != m_lineShown)
         updateCurrentLine();
     QTextDocument* doc = document();
-    // Before the layout hears of the change: a shorter longest line must not make it measure
-    // every line of the text.
-    bulkload::forgetWidestBlock(doc);
     QTextBlock block = doc->findBlock(from);
     const QTextBlock last = doc->findBlock(from + added);
     if (last.isValid() && block.isValid() && last.blockNumber() - block.blockNumber() > MaxBlocksToReset) {
@@ -381,8 +385,8 @@ void BatchEdit::releaseSomeLayouts()
     // The shown blocks and a screenful either side stay: they are about to be painted again.
     const int rows = viewport()->height() / std::max(1, fontMetrics().height()) + 1;
     const int top = firstVisibleBlock().blockNumber();
-    const bulkload::Kept kept{top - rows, top + 2 * rows, textCursor().position()};
-    m_releaseFrom = bulkload::releaseLayouts(document(), m_releaseFrom, ReleaseSlice, kept, &m_released);
+    const editor::LineLayout::Kept kept{top - rows, top + 2 * rows, textCursor().position()};
+    m_releaseFrom = m_layout->releaseLayouts(m_releaseFrom, ReleaseSlice, kept, &m_released);
     if (m_releaseFrom >= 0) {
         m_releaseTimer->start();
         return;
@@ -501,19 +505,16 @@ void BatchEdit::changeEvent(QEvent* event)
 
 void BatchEdit::resizeEvent(QResizeEvent* event)
 {
-    // The base class lays out every block again when the width changes, which nothing needs
-    // while lines do not wrap: on a large file that is most of a load's time and memory. So,
-    // without wrapping, it is told that only the height changed.
-    if (lineWrapMode() == NoWrap && event->oldSize().width() != event->size().width()) {
+    // The base class lays out every block again through Qt's layout when the width changes; it
+    // is told that only the height changed. Without wrapping nothing depends on the width; with
+    // it, the editor's layout lays out again as blocks are shown.
+    if (event->oldSize().width() != event->size().width()) {
+        if (m_wrap)
+            m_layout->setWrapWidth(viewport()->width());
         QResizeEvent heightOnly(event->size(), QSize(event->size().width(), event->oldSize().height()));
         QPlainTextEdit::resizeEvent(&heightOnly);
-    } else if (event->oldSize().width() != event->size().width()) {
-        // A new width while wrapping: every block is laid out again, as it is shown.
-        {
-            const bulkload::SharedLayout shared(document());
-            QPlainTextEdit::resizeEvent(event);
-        }
-        releaseHiddenLayouts();
+        if (m_wrap)
+            releaseHiddenLayouts();
     } else {
         QPlainTextEdit::resizeEvent(event);
     }

@@ -18,6 +18,9 @@
 
 class QTimer;
 class ScriptTracker;
+namespace editor {
+class LineLayout;
+}
 
 class BatchEdit : public QPlainTextEdit {
     Q_OBJECT
@@ -39,7 +42,11 @@ public:
     bool highlighting() const { return m_highlighting; }
     // Off: lines never wrap and both scroll bars stay.
     void setWordWrap(bool on);
-    bool wordWrap() const { return lineWrapMode() != NoWrap; }
+    bool wordWrap() const { return m_wrap; }
+    // In place of the widget's own: lines wrap at the widget's width or not at all.
+    void setLineWrapMode(LineWrapMode mode);
+    LineWrapMode lineWrapMode() const { return m_wrap ? WidgetWidth : NoWrap; }
+    editor::LineLayout* lineLayout() const { return m_layout; }
 
     // The font the user chose; the zoom is applied on top of it.
     void setEditorFont(const QFont& font);
@@ -95,6 +102,8 @@ private:
     void releaseSomeLayouts();
     static QString droppedFile(const QMimeData* source);
 
+    editor::LineLayout* m_layout;
+    bool m_wrap = true;   // as the widget starts
     Gutter* m_gutter = nullptr;
     ScriptTracker* m_tracker = nullptr;
     bool m_lineNumbers = true;
@@ -106,9 +115,9 @@ private:
     int m_zoom = 0;
     int m_gutterWidth = 0;
     int m_caretBlock = -1;
-    // Qt keeps the layout of every block it ever laid out, and a width change while wrapping
-    // makes one for every block: on a large text that is hundreds of megabytes. Layouts of
-    // blocks out of view are let go once enough have been made since the last time.
+    // Qt keeps the lines of every block it ever laid out: on a large text paged through, that
+    // adds up. Those of blocks out of view are let go once enough have been made since the
+    // last time.
     // The pass goes in slices between events, so that the window stays responsive.
     int m_topBlock = -1;
     int m_shownSinceRelease = 0;

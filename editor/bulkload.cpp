@@ -1,19 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bulkload.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFormat>
 #include <QTextFrame>
-#include <QTextLayout>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <climits>
-#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -26,7 +23,6 @@
 #define QUILLAN_BULKLOAD 1
 #include <private/qtextdocument_p.h>
 #include <private/qtextengine_p.h>
-#include <private/qabstracttextdocumentlayout_p.h>
 #endif
 #endif
 
@@ -307,48 +303,6 @@ bool fill(QTextDocument* doc, QString&& text, const QTextCharFormat& charFormat)
         doc->setModified(false);
     return true;
 }
-
-// ---- the plain text layout's own state
-
-// QPlainTextDocumentLayout keeps its state in a class of its source file; its members after
-// those of the base class, as that version declares them. Read and written by copy only, and
-// only where the values that have public getters are found where they should be.
-struct PlainLayoutState {
-    qreal width;
-    qreal maximumWidth;
-    int maximumWidthBlockNumber;
-    int blockCount;
-    void* mainViewPrivate;
-    bool blockUpdate;
-    bool blockDocumentSizeChanged;
-    int cursorWidth;
-    int textLayoutFlags;
-};
-
-struct LayoutPriv {
-    using type = QPlainTextDocumentLayoutPrivate* (QPlainTextDocumentLayout::*)() const;
-    friend type member(LayoutPriv);
-};
-struct LayoutWidth {
-    using type = qreal (QPlainTextDocumentLayout::*)() const;
-    friend type member(LayoutWidth);
-};
-template struct Expose<LayoutPriv, &QPlainTextDocumentLayout::priv>;
-template struct Expose<LayoutWidth, &QPlainTextDocumentLayout::textWidth>;
-
-// Where the layout's state lies, or null when what is there does not look like it.
-char* plainLayoutState(QPlainTextDocumentLayout* layout)
-{
-    char* const state = reinterpret_cast<char*>((layout->*member(LayoutPriv{}))())
-        + sizeof(QAbstractTextDocumentLayoutPrivate);
-    PlainLayoutState s;
-    std::memcpy(&s, state, sizeof s);
-    const bool found = s.width == (layout->*member(LayoutWidth{}))() && s.maximumWidth == layout->documentSize().width()
-        && s.cursorWidth == layout->cursorWidth() && s.mainViewPrivate;
-    return found ? state : nullptr;
-}
-
-
 
 // ---- inserting whole lines into a document that has text
 
@@ -798,81 +752,6 @@ bool checkTrees(const QTextDocument* document, QString* why)
     return true;
 }
 
-int releaseLayouts(QTextDocument* document, int fromBlock, int count, const Kept& kept, int* released)
-{
-    if (!available())
-        return -1;
-    QTextDocumentPrivate* d = QTextDocumentPrivate::get(document);
-    BlockMapData& blocks = blockTree(d);
-    const quint32 caret = kept.position >= 0 ? blocks.findNode(kept.position) : 0;
-    int number = std::max(0, fromBlock);
-    quint32 n = blocks.findNode(number, 1);
-    for (const int end = number + count; n && number < end; n = blocks.next(n), ++number) {
-        QTextBlockData& b = blocks.fragments[n];
-        if (!b.layout || (number >= kept.first && number <= kept.last) || n == caret
-            || !b.layout->preeditAreaText().isEmpty())
-            continue;
-        delete b.layout;
-        b.layout = nullptr;
-        b.userState = -1;
-        if (released)
-            ++*released;
-    }
-    return n ? number : -1;
-}
-
-SharedLayout::SharedLayout(QTextDocument* document) : m_document(document)
-{
-    QAbstractTextDocumentLayout* layout = document->documentLayout();
-    if (!available() || !qobject_cast<QPlainTextDocumentLayout*>(layout))
-        return;
-    m_standIn = new QTextLayout;
-    BlockMapData& blocks = blockTree(QTextDocumentPrivate::get(document));
-    for (quint32 n = blocks.minimum(blocks.root()); n; n = blocks.next(n))
-        if (!blocks.fragments[n].layout)
-            blocks.fragments[n].layout = m_standIn;
-    m_updated = QObject::connect(layout, &QAbstractTextDocumentLayout::update, layout, [this] { takeOut(); });
-}
-
-SharedLayout::~SharedLayout() { takeOut(); }
-
-void SharedLayout::takeOut()
-{
-    if (!m_standIn)
-        return;
-    QObject::disconnect(m_updated);
-    BlockMapData& blocks = blockTree(QTextDocumentPrivate::get(m_document));
-    for (quint32 n = blocks.minimum(blocks.root()); n; n = blocks.next(n))
-        if (blocks.fragments[n].layout == m_standIn)
-            blocks.fragments[n].layout = nullptr;
-    delete m_standIn;
-    m_standIn = nullptr;
-    if (m_document->defaultTextOption().wrapMode() != QTextOption::NoWrap)
-        forgetWidestBlock(m_document);
-}
-
-void forgetWidestBlock(QTextDocument* document)
-{
-    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document->documentLayout());
-    char* const state = layout ? plainLayoutState(layout) : nullptr;
-    if (!state)
-        return;
-    const int none = -1;
-    std::memcpy(state + offsetof(PlainLayoutState, maximumWidthBlockNumber), &none, sizeof none);
-}
-
-int blocksWithLayout(const QTextDocument* document)
-{
-    if (!available())
-        return -1;
-    const QTextDocumentPrivate* d = QTextDocumentPrivate::get(document);
-    const BlockMapData& blocks = blockTree(d);
-    int count = 0;
-    for (quint32 n = blocks.minimum(blocks.root()); n; n = blocks.next(n))
-        count += blocks.fragments[n].layout ? 1 : 0;
-    return count;
-}
-
 RawReader::RawReader(const QTextDocument* document, int from) : m_document(document), m_position(from)
 {
     if (!available())
@@ -922,18 +801,6 @@ Path insertText(QTextCursor& cursor, const QString& text, Path)
 }
 
 bool checkTrees(const QTextDocument*, QString*) { return true; }
-
-int releaseLayouts(QTextDocument*, int, int, const Kept&, int*) { return -1; }
-
-SharedLayout::SharedLayout(QTextDocument* document) : m_document(document) {}
-
-SharedLayout::~SharedLayout() = default;
-
-void SharedLayout::takeOut() {}
-
-void forgetWidestBlock(QTextDocument*) {}
-
-int blocksWithLayout(const QTextDocument*) { return -1; }
 
 #endif
 

@@ -8,14 +8,12 @@
 // stock QTextDocument: editing, undo and layout afterwards are Qt's own. Many lines inserted into
 // a document that has text (a paste of a file) go in the same way.
 
-#include <QObject>
 #include <QString>
 #include <QStringView>
 
 class QPlainTextEdit;
 class QTextCursor;
 class QTextDocument;
-class QTextLayout;
 
 namespace bulkload {
 
@@ -58,56 +56,8 @@ private:
     int m_position = 0;
 };
 
-// Deletes the layouts of the blocks fromBlock .. fromBlock + count - 1, but those of the kept
-// blocks and of the block holding the kept position (where an input method may be composing):
-// a block keeps its line count without its layout, and gets a new one when it is laid out
-// again. For a view that gives the blocks it paints their formats itself: a released block's
-// user state becomes -1, as its formats went with the layout. Counts the released ones in
-// *released; returns the number of the block to go on from, or -1 after the last (and always
-// where the fast path is not available: there Qt keeps every layout it made).
-struct Kept {
-    int first = 0;
-    int last = -1;
-    int position = -1;
-};
-int releaseLayouts(QTextDocument* document, int fromBlock, int count, const Kept& kept, int* released);
-
-// Qt's plain text layout, given a new width, gives every block a layout of its own only to clear
-// it; and while lines wrap, the next time the block it found widest is laid out narrower, it
-// measures every block again, with a new layout for each: on a large text, hundreds of megabytes
-// made at once, and kept. While an object of this class lives, the blocks without a layout share
-// one stand-in instead; it is taken out again when the layout next reports an update, which ends
-// that pass, or when the object goes; and then, if the text wraps, the layout is made to forget
-// its widest block (no wrapped line is wider than the width). Where the fast path is not
-// available it does nothing.
-class SharedLayout {
-public:
-    explicit SharedLayout(QTextDocument* document);
-    ~SharedLayout();
-    SharedLayout(const SharedLayout&) = delete;
-    SharedLayout& operator=(const SharedLayout&) = delete;
-
-private:
-    void takeOut();
-
-    QTextDocument* m_document;
-    QTextLayout* m_standIn = nullptr;
-    QMetaObject::Connection m_updated;
-};
-
-// Qt's plain text layout remembers the block it found widest, and when that block is laid out
-// again narrower (a key that shortens the longest line), it measures every block for the new
-// widest, giving each a layout to do so: on a large text, a long pause and hundreds of megabytes.
-// This makes it remember none: the width it reports then only grows, as lines wider than any
-// before are laid out. Does nothing where the fast path is not available.
-void forgetWidestBlock(QTextDocument* document);
-
 // For tests: whether the document's internal trees are sound (order, sizes, colours, parents);
 // why not in *why. Always true where the fast path is not available.
 bool checkTrees(const QTextDocument* document, QString* why = nullptr);
-
-// For tests: how many blocks hold a layout (which costs memory); -1 where the fast path is not
-// available.
-int blocksWithLayout(const QTextDocument* document);
 
 } // namespace bulkload

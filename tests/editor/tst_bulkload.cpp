@@ -4,6 +4,7 @@
 // documents must agree in text, blocks, fragments and formats, and the fast one's trees must hold.
 #include "editor/batchedit.h"
 #include "editor/bulkload.h"
+#include "editor/linelayout.h"
 #include "tests/editor/docdiff.h"
 
 #include <QInputMethodEvent>
@@ -271,8 +272,6 @@ void TestBulkLoad::documentWithABlockLimitTakesThePublicPath()
 
 void TestBulkLoad::widthChangeLaysOutAgainOnlyWhenWrapping()
 {
-    if (!bulkload::available())
-        QSKIP("the count of laid out blocks needs the fast path's access");
     BatchEdit edit;
     edit.setLineWrapMode(QPlainTextEdit::NoWrap);
     edit.resize(300, 200);
@@ -281,17 +280,17 @@ void TestBulkLoad::widthChangeLaysOutAgainOnlyWhenWrapping()
         QSKIP("the widget is never shown here, so nothing is painted");
     bulkload::setPlainText(&edit, QStringLiteral("echo ").repeated(60) + u'\n' + manyLines(2000));
     QCoreApplication::processEvents();
-    const int shown = bulkload::blocksWithLayout(edit.document());
+    const int shown = edit.lineLayout()->blocksLaidOut();
     QVERIFY2(shown > 0 && shown < 200, qPrintable(QString::number(shown)));
     edit.resize(500, 250);
     QTRY_VERIFY(edit.viewport()->width() > 300);
     QCoreApplication::processEvents();
-    QVERIFY(bulkload::blocksWithLayout(edit.document()) < 200);
+    QVERIFY(edit.lineLayout()->blocksLaidOut() < 200);
     // Scrolling and editing still work far down.
     edit.moveCursor(QTextCursor::End);
     QTest::keyClicks(&edit, QStringLiteral("x"));
     QVERIFY(edit.document()->lastBlock().text().endsWith(u'x'));
-    QVERIFY(bulkload::blocksWithLayout(edit.document()) < 400);
+    QVERIFY(edit.lineLayout()->blocksLaidOut() < 400);
 
     // Wrapping, a width change must lay out again.
     edit.setLineWrapMode(QPlainTextEdit::WidgetWidth);

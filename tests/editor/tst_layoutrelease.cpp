@@ -4,6 +4,7 @@
 // goes and what is highlighted are as in a widget that keeps every layout.
 #include "editor/batchedit.h"
 #include "editor/bulkload.h"
+#include "editor/linelayout.h"
 
 #include <QInputMethodEvent>
 #include <QScrollBar>
@@ -56,7 +57,7 @@ struct Views {
             e->viewport()->repaint();
         QCoreApplication::processEvents();
     }
-    int layouts() const { return bulkload::blocksWithLayout(edit.document()); }
+    int layouts() const { return edit.lineLayout()->blocksLaidOut(); }
 };
 
 } // namespace
@@ -64,19 +65,12 @@ struct Views {
 class TestLayoutRelease : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void pagingThroughKeepsFewLayouts();
     void compositionKeepsItsLayout();
     void releaseInSlicesKeepsWhatItIsTold();
     void newWidthWhileWrappingMakesNoLayoutForEachBlock();
     void shorterLongestLineMakesNoLayoutForEachBlock();
 };
-
-void TestLayoutRelease::initTestCase()
-{
-    if (!bulkload::available())
-        QSKIP("layouts are let go only through the fast path's access");
-}
 
 void TestLayoutRelease::pagingThroughKeepsFewLayouts()
 {
@@ -153,27 +147,27 @@ void TestLayoutRelease::compositionKeepsItsLayout()
 void TestLayoutRelease::releaseInSlicesKeepsWhatItIsTold()
 {
     QPlainTextEdit edit;
+    editor::LineLayout* layout = editor::LineLayout::of(edit.document());
     bulkload::setPlainText(&edit, wrapText(3000));
     QTextDocument* doc = edit.document();
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         doc->documentLayout()->blockBoundingRect(b);
         b.setUserState(7);
     }
-    QCOMPARE(bulkload::blocksWithLayout(doc), 3000 + 1);
+    QCOMPARE(layout->blocksLaidOut(), 3000 + 1);
     const int lines = doc->lineCount();
-    const bulkload::Kept kept{100, 199, doc->findBlockByNumber(2500).position() + 3};
+    const editor::LineLayout::Kept kept{100, 199, doc->findBlockByNumber(2500).position() + 3};
     int released = 0, from = 0, slices = 0;
     while (from >= 0) {
-        from = bulkload::releaseLayouts(doc, from, 700, kept, &released);
+        from = layout->releaseLayouts(from, 700, kept, &released);
         ++slices;
     }
     QCOMPARE(slices, 5);
     QCOMPARE(released, 3001 - 101);
-    QCOMPARE(bulkload::blocksWithLayout(doc), 101);
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        const bool keeps = (b.blockNumber() >= 100 && b.blockNumber() <= 199) || b.blockNumber() == 2500;
-        QCOMPARE(b.userState(), keeps ? 7 : -1);
-    }
+    QCOMPARE(layout->blocksLaidOut(), 101);
+    // Only the lines go: what a view gave the blocks (their states, their formats) stays.
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        QCOMPARE(b.userState(), 7);
     // Line counts, text and trees stay; a released block is laid out again when asked.
     QCOMPARE(doc->lineCount(), lines);
     QCOMPARE(doc->findBlockByNumber(13).text(), wrapText(14).section(u'\n', 13, 13));
@@ -202,18 +196,18 @@ void TestLayoutRelease::newWidthWhileWrappingMakesNoLayoutForEachBlock()
     bare.setPlainText(text);
     edit.setWordWrap(false);
     QCoreApplication::processEvents();
-    const int before = bulkload::blocksWithLayout(edit.document());
+    const int before = edit.lineLayout()->blocksLaidOut();
     edit.setWordWrap(true);
     edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     bare.setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Right after the change, before any event: no layout was made for the blocks out of view.
-    QVERIFY2(bulkload::blocksWithLayout(edit.document()) < before + 200,
-             qPrintable(QString::number(bulkload::blocksWithLayout(edit.document()))));
+    QVERIFY2(edit.lineLayout()->blocksLaidOut() < before + 200,
+             qPrintable(QString::number(edit.lineLayout()->blocksLaidOut())));
     for (const int width : {300, 420}) {
         edit.resize(width, 300);
         bare.resize(width, 300);
         QTRY_COMPARE(edit.viewport()->width(), bare.viewport()->width());
-        QVERIFY(bulkload::blocksWithLayout(edit.document()) < before + 400);
+        QVERIFY(edit.lineLayout()->blocksLaidOut() < before + 400);
         for (QPlainTextEdit* e : {static_cast<QPlainTextEdit*>(&edit), &bare})
             e->viewport()->repaint();
         QCoreApplication::processEvents();
@@ -255,7 +249,7 @@ void TestLayoutRelease::shorterLongestLineMakesNoLayoutForEachBlock()
     QCoreApplication::processEvents();
     const int range = edit.horizontalScrollBar()->maximum();
     QVERIFY(range > 0);
-    const int before = bulkload::blocksWithLayout(edit.document());
+    const int before = edit.lineLayout()->blocksLaidOut();
     edit.setFocus();
     QTextCursor c = edit.textCursor();
     c.setPosition(edit.document()->findBlockByNumber(5).position());
@@ -264,8 +258,8 @@ void TestLayoutRelease::shorterLongestLineMakesNoLayoutForEachBlock()
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(&edit, Qt::Key_Backspace);
     edit.viewport()->repaint();
-    QVERIFY2(bulkload::blocksWithLayout(edit.document()) < before + 50,
-             qPrintable(QString::number(bulkload::blocksWithLayout(edit.document()))));
+    QVERIFY2(edit.lineLayout()->blocksLaidOut() < before + 50,
+             qPrintable(QString::number(edit.lineLayout()->blocksLaidOut())));
     QVERIFY(edit.horizontalScrollBar()->maximum() >= range - 1);
     edit.moveCursor(QTextCursor::End);
     c.setPosition(edit.document()->findBlockByNumber(11000).position());
