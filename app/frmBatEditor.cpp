@@ -416,14 +416,15 @@ void frmBatEditor::savePlacement()
     const QRect outer = forms::outerRect(this);
     platform::Settings& settings = *m_services.settings;
     const QString section = QStringLiteral("Window");
+    platform::Settings::Values values;
     auto put = [&](const char* key, int px) {
-        settings.set(AppTitle, section, QString::fromLatin1(key),
-                     placement::formatStored(float(forms::toTwips(px, dpi))));
+        values.append({QString::fromLatin1(key), placement::formatStored(float(forms::toTwips(px, dpi)))});
     };
     put("Top", outer.top());
     put("Left", outer.left());
     put("Height", outer.height());
     put("Width", outer.width());
+    settings.set(AppTitle, section, values);
 }
 
 void frmBatEditor::showEvent(QShowEvent* event)

@@ -40,7 +40,7 @@ void frmBatEditor::GoToLabel()
         tell(QStringLiteral("This batch file has no labels."));
         return;
     }
-    frmLabels dlg(std::move(found), this);
+    frmLabels dlg(std::move(found), labels().lineCount(), this);
     if (dlg.exec() == QDialog::Accepted && dlg.chosenLine() >= 0)
         goToLine(dlg.chosenLine(), 0);
 }

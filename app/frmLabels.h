@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Go to Label: the labels of the batch file with their lines; the chosen one is where the caret
-// goes. Typing narrows the list to the labels that contain what was typed, the label of that very
-// name first, then those that begin with it.
+// Go to Label: the labels of the batch file with their lines and the section each one starts (up
+// to the line before the next label); the chosen one is where the caret goes. Typing narrows the
+// list to the labels that contain what was typed, the label of that very name first, then those
+// that begin with it. The list is a view over the labels: a file of 100,000 labels opens and
+// narrows as fast as the ranking runs, whatever the number of rows.
 
 #include "language/labels.h"
 
@@ -10,13 +12,16 @@
 #include <vector>
 
 class QLineEdit;
-class QListWidget;
 class QPushButton;
+class QTreeView;
+class QModelIndex;
+class LabelRows;
 
 class frmLabels : public QDialog {
     Q_OBJECT
 public:
-    explicit frmLabels(std::vector<language::Label> labels, QWidget* parent = nullptr);
+    // lineCount: the lines of the text, where the last section ends.
+    explicit frmLabels(std::vector<language::Label> labels, int lineCount, QWidget* parent = nullptr);
     // The line of the label chosen with OK (from 0); -1 when the dialog was cancelled.
     int chosenLine() const { return m_chosen; }
 
@@ -27,9 +32,9 @@ private:
     void filter(const QString& text);
     void choose();
 
-    std::vector<language::Label> m_labels;
+    LabelRows* m_rows = nullptr;
     int m_chosen = -1;
     QLineEdit* txtFind = nullptr;
-    QListWidget* lstLabels = nullptr;
+    QTreeView* lstLabels = nullptr;
     QPushButton* cmdOK = nullptr;
 };

@@ -46,8 +46,10 @@ QStringList load(platform::Settings& settings)
 
 void save(platform::Settings& settings, const QStringList& files)
 {
+    platform::Settings::Values values;
     for (int i = 0; i < MaxFiles; ++i)
-        settings.set(App, Section, key(i), i < files.size() ? files.at(i) : QString());
+        values.append({key(i), i < files.size() ? files.at(i) : QString()});
+    settings.set(App, Section, values);
 }
 
 QString caption(int index, const QString& file)

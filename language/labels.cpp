@@ -13,13 +13,17 @@ std::vector<std::size_t> rankLabels(const std::vector<Label>& labels, QStringVie
     std::vector<std::size_t> exact, prefix, inside;
     for (std::size_t k = 0; k < labels.size(); ++k) {
         const QString& name = labels[k].name;
-        if (typed.isEmpty())
+        if (typed.isEmpty()) {
             inside.push_back(k);
-        else if (name.compare(typed, Qt::CaseInsensitive) == 0)
+            continue;
+        }
+        // One search a name: where it first holds the text tells the group.
+        const qsizetype at = name.indexOf(typed, 0, Qt::CaseInsensitive);
+        if (at == 0 && name.size() == typed.size())
             exact.push_back(k);
-        else if (name.startsWith(typed, Qt::CaseInsensitive))
+        else if (at == 0)
             prefix.push_back(k);
-        else if (name.contains(typed, Qt::CaseInsensitive))
+        else if (at > 0)
             inside.push_back(k);
     }
     exact.insert(exact.end(), prefix.begin(), prefix.end());

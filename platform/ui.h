@@ -5,8 +5,10 @@
 // so that tests can answer them from a script.
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 class QFont;
 class QWidget;
@@ -89,6 +91,14 @@ public:
     virtual QString get(const QString& app, const QString& section, const QString& key,
                         const QString& defaultValue) = 0;
     virtual void set(const QString& app, const QString& section, const QString& key, const QString& value) = 0;
+    // Several keys of one section that change together (the recent files, the window's place):
+    // one change, stored in one write.
+    using Values = QList<std::pair<QString, QString>>;
+    virtual void set(const QString& app, const QString& section, const Values& values)
+    {
+        for (const auto& v : values)
+            set(app, section, v.first, v.second);
+    }
 };
 
 class Clipboard {

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 
 #include <vector>
 
@@ -154,16 +155,81 @@ std::optional<QString> QtFileDialogs::show(QWidget* parent, const FileDialogRequ
     return QDir::toNativeSeparators(systemName(dialog.selectedFiles().constFirst()));
 }
 
+struct QtSettings::Store {
+    QString app;
+    std::unique_ptr<QSettings> settings;
+    QList<std::pair<QString, QString>> pending;   // full key, value; in the order set
+};
+
+QtSettings::QtSettings() = default;
+
+QtSettings::~QtSettings() { flush(); }
+
+QtSettings::Store& QtSettings::store(const QString& app)
+{
+    for (const auto& s : m_stores)
+        if (s->app == app)
+            return *s;
+    auto s = std::make_unique<Store>();
+    s->app = app;
+    s->settings = std::make_unique<QSettings>(app, app);
+    m_stores.push_back(std::move(s));
+    return *m_stores.back();
+}
+
 QString QtSettings::get(const QString& app, const QString& section, const QString& key, const QString& defaultValue)
 {
-    QSettings settings(app, app);
-    return settings.value(section + u'/' + key, defaultValue).toString();
+    Store& s = store(app);
+    const QString full = section + u'/' + key;
+    for (auto it = s.pending.crbegin(); it != s.pending.crend(); ++it)
+        if (it->first == full)
+            return it->second;
+    return s.settings->value(full, defaultValue).toString();
+}
+
+void QtSettings::put(Store& s, const QString& key, const QString& value)
+{
+    for (qsizetype i = 0; i < s.pending.size(); ++i)
+        if (s.pending.at(i).first == key) {
+            s.pending.removeAt(i);
+            break;
+        }
+    if (s.settings->contains(key) && s.settings->value(key).toString() == value)
+        return;
+    s.pending.append({key, value});
+    if (!m_timer) {
+        m_timer = std::make_unique<QTimer>();
+        m_timer->setSingleShot(true);
+        QObject::connect(m_timer.get(), &QTimer::timeout, [this] { flush(); });
+    }
+    if (!m_timer->isActive())
+        m_timer->start(WriteDelayMs);
 }
 
 void QtSettings::set(const QString& app, const QString& section, const QString& key, const QString& value)
 {
-    QSettings settings(app, app);
-    settings.setValue(section + u'/' + key, value);
+    put(store(app), section + u'/' + key, value);
+}
+
+void QtSettings::set(const QString& app, const QString& section, const Values& values)
+{
+    Store& s = store(app);
+    for (const auto& v : values)
+        put(s, section + u'/' + v.first, v.second);
+}
+
+void QtSettings::flush()
+{
+    if (m_timer)
+        m_timer->stop();
+    for (const auto& s : m_stores) {
+        if (s->pending.isEmpty())
+            continue;
+        for (const auto& p : s->pending)
+            s->settings->setValue(p.first, p.second);
+        s->pending.clear();
+        s->settings->sync();
+    }
 }
 
 bool QtClipboard::hasText()

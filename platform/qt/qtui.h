@@ -4,6 +4,11 @@
 
 #include "platform/ui.h"
 
+#include <memory>
+#include <vector>
+
+class QTimer;
+
 namespace platform {
 
 class QtMessageBoxes : public MessageBoxes {
@@ -25,10 +30,32 @@ public:
     std::optional<QFont> show(QWidget* parent, const QFont& initial, const QString& title) override;
 };
 
+// The toolkit's settings store, opened once per application name and read from memory after
+// that. A change is kept until the event loop has had a moment (so that none is written on the
+// way to showing the window, and the keys that change together go in one write), or until
+// flush() or the end of this object; a value set to what the store holds writes nothing.
 class QtSettings : public Settings {
 public:
+    QtSettings();
+    ~QtSettings() override;
+    QtSettings(const QtSettings&) = delete;
+    QtSettings& operator=(const QtSettings&) = delete;
+
     QString get(const QString& app, const QString& section, const QString& key, const QString& defaultValue) override;
     void set(const QString& app, const QString& section, const QString& key, const QString& value) override;
+    void set(const QString& app, const QString& section, const Values& values) override;
+    // Writes the changes not yet written, one write per application name.
+    void flush();
+    // How long a change waits for the next ones before it is written.
+    static constexpr int WriteDelayMs = 1000;
+
+private:
+    struct Store;
+    Store& store(const QString& app);
+    void put(Store& s, const QString& key, const QString& value);
+
+    std::vector<std::unique_ptr<Store>> m_stores;
+    std::unique_ptr<QTimer> m_timer;
 };
 
 class QtClipboard : public Clipboard {

@@ -496,6 +496,8 @@ void TestMainWindow::closeStep()
     QCOMPARE(f.platform.messages.asked.size(), modified ? 1 : 0);
     // The placement is stored only by a close that goes through.
     QCOMPARE(f.platform.settings.writesIn(QStringLiteral("Window")), closes ? 4 : 0);
+    // One change for the placement, one for the recent list of a file saved on the way.
+    QCOMPARE(f.platform.settings.changes, closes ? (saveConfirmed ? 2 : 1) : 0);
     if (!closes) {
         QCOMPARE(f.window->text(), QStringLiteral("x"));
         QVERIFY(f.window->isDirty());
@@ -543,6 +545,10 @@ void TestMainWindow::loadModes()
     QCOMPARE(QDir::fromNativeSeparators(f.window->BatchFilename()), name.isEmpty() ? QString() : f.path(name));
     QCOMPARE(f.window->text(), text);
     QVERIFY(!f.window->isDirty());
+    // A file read joins the recent ones in one change of the settings, the whole list at once.
+    const bool read = !text.isEmpty();
+    QCOMPARE(f.platform.settings.changes, read ? 1 : 0);
+    QCOMPARE(f.platform.settings.writesIn(QStringLiteral("Recent Files")), read ? 8 : 0);
 }
 
 void TestMainWindow::placementFirstStartIsCentred()

@@ -79,9 +79,20 @@ QString Settings::get(const QString& app, const QString& section, const QString&
 
 void Settings::set(const QString& app, const QString& section, const QString& key, const QString& value)
 {
+    ++changes;
     ++writes;
     written << section + u'/' + key;
     values.insert(app + u'/' + section + u'/' + key, value);
+}
+
+void Settings::set(const QString& app, const QString& section, const Values& many)
+{
+    ++changes;
+    for (const auto& v : many) {
+        ++writes;
+        written << section + u'/' + v.first;
+        values.insert(app + u'/' + section + u'/' + v.first, v.second);
+    }
 }
 
 bool DesktopFiles::makeDirs(const std::string& dir)

@@ -76,11 +76,13 @@ public:
 class Settings : public platform::Settings {
 public:
     QMap<QString, QString> values;   // "app/section/key"
-    int writes = 0;
+    int writes = 0;        // keys written
+    int changes = 0;       // calls of set: each is one write of the store
     QStringList written;   // "section/key" of each write, in order
     int writesIn(const QString& section) const;
     QString get(const QString& app, const QString& section, const QString& key, const QString& def) override;
     void set(const QString& app, const QString& section, const QString& key, const QString& value) override;
+    void set(const QString& app, const QString& section, const Values& values) override;
 };
 
 class Clipboard : public platform::Clipboard {

@@ -47,6 +47,20 @@ QStringList items(const QListWidget* list)
     return out;
 }
 
+// The rows of a view, their columns joined by tabs.
+QStringList rows(const QAbstractItemView* view)
+{
+    QStringList out;
+    const QAbstractItemModel* model = view->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList columns;
+        for (int c = 0; c < model->columnCount(); ++c)
+            columns << model->index(r, c).data().toString();
+        out << columns.join(u'\t');
+    }
+    return out;
+}
+
 int caretLine(const frmBatEditor& w) { return w.editor()->textCursor().blockNumber(); }
 
 const QString Typo = QStringLiteral("@echo off\r\necho start\r\ngoto fial\r\n:fail\r\necho failed");
@@ -63,6 +77,8 @@ private slots:
     void checkListsEveryProblem();
     void checkWithNothingToReport();
     void goToLabel();
+    void labelListRanksAndShowsSections_data();
+    void labelListRanksAndShowsSections();
     void goToLabelWithoutLabels();
     void indexFollowsEdits();
     void accessKeysUniqueInEachMenu();
@@ -170,17 +186,46 @@ void TestLabelCommands::goToLabel()
     f.window->setText(QStringLiteral(":start\r\necho x\r\n:loop\r\n:: not a label\r\n  :Done rem end"));
     QStringList all, narrowed;
     const WhenOpen<frmLabels> answer([&](frmLabels* d) {
-        auto* list = d->findChild<QListWidget*>("lstLabels");
-        all = items(list);
+        auto* list = d->findChild<QAbstractItemView*>("lstLabels");
+        all = rows(list);
         QTest::keyClicks(d->findChild<QLineEdit*>("txtFind"), QStringLiteral("o"));
-        narrowed = items(list);
+        narrowed = rows(list);
         QTest::keyClick(d->findChild<QLineEdit*>("txtFind"), Qt::Key_Down);
         QTest::keyClick(d->findChild<QLineEdit*>("txtFind"), Qt::Key_Return);
     });
     f.trigger("mnuRecLabel");
-    QCOMPARE(all, (QStringList{":start\tline 1", ":loop\tline 3", ":Done\tline 5"}));
-    QCOMPARE(narrowed, (QStringList{":loop\tline 3", ":Done\tline 5"}));
+    QCOMPARE(all, (QStringList{":start\tline 1\tlines 1-2", ":loop\tline 3\tlines 3-4", ":Done\tline 5\tline 5"}));
+    QCOMPARE(narrowed, (QStringList{":loop\tline 3\tlines 3-4", ":Done\tline 5\tline 5"}));
     QCOMPARE(caretLine(*f.window), 4);
+}
+
+void TestLabelCommands::labelListRanksAndShowsSections_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("shown");
+    // Labels on lines 1, 4, 5 and 9 of a 12-line text.
+    QTest::newRow("all, in their order") << "" << QStringList{":loopend\tline 1\tlines 1-3", ":end\tline 4\tline 4",
+                                                            ":LOOP\tline 5\tlines 5-8", ":sendmail\tline 9\tlines 9-12"};
+    QTest::newRow("exact, then beginnings, then the rest")
+        << "loop" << QStringList{":LOOP\tline 5\tlines 5-8", ":loopend\tline 1\tlines 1-3"};
+    QTest::newRow("exact first, letter case ignored")
+        << "END" << QStringList{":end\tline 4\tline 4", ":loopend\tline 1\tlines 1-3", ":sendmail\tline 9\tlines 9-12"};
+    QTest::newRow("nothing matches") << "zz" << QStringList{};
+}
+
+void TestLabelCommands::labelListRanksAndShowsSections()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, shown);
+    std::vector<language::Label> labels{{QStringLiteral("loopend"), 0}, {QStringLiteral("end"), 3},
+                                        {QStringLiteral("LOOP"), 4}, {QStringLiteral("sendmail"), 8}};
+    frmLabels dlg(labels, 12);
+    auto* list = dlg.findChild<QAbstractItemView*>("lstLabels");
+    QVERIFY(list);
+    dlg.findChild<QLineEdit*>("txtFind")->setText(typed);
+    QCOMPARE(rows(list), shown);
+    QCOMPARE(dlg.findChild<QPushButton*>("cmdOK")->isEnabled(), !shown.isEmpty());
+    QCOMPARE(list->currentIndex().row(), shown.isEmpty() ? -1 : 0);
 }
 
 void TestLabelCommands::goToLabelWithoutLabels()
