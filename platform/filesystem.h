@@ -25,6 +25,17 @@ public:
     // The folder that holds the running program, without a final separator.
     virtual std::string programDir() const = 0;
 
+    // Whether a new file can be made in the folder now: tried, not guessed from the rights
+    // (a program folder under Program Files, a read-only share, write-protected media).
+    virtual bool canCreateIn(const std::string& dir) const
+    {
+        (void)dir;
+        return true;
+    }
+    // This user's own folder for the files of the program's that the user keeps
+    // (%LOCALAPPDATA%\Quillan on Windows), made when missing; empty where there is none.
+    virtual std::string userProgramDataDir() { return std::string(); }
+
     virtual bool exists(const std::string& path) const = 0;
     virtual bool remove(const std::string& path) = 0;
 

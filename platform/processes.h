@@ -60,6 +60,13 @@ public:
     // On failure returns false and sets error to a description the user can act on.
     virtual bool start(const std::string& commandLine, const std::string& workDir, std::string& error) = 0;
 
+    // As start(), for a helper that has nothing to show (a console program that imports a
+    // file): no window comes up for it.
+    virtual bool startUnseen(const std::string& commandLine, const std::string& workDir, std::string& error)
+    {
+        return start(commandLine, workDir, error);
+    }
+
     // Starts the command line as start() does and returns once the process has ended.
     // While it waits the program's windows go on taking input, repainting and running
     // their timers; the wait sleeps, it never spins.

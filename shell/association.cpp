@@ -27,13 +27,24 @@ void EnsureBatAssociation(const platform::Services& services)
     const std::string editor = services.registry->editorProgram();
     if (editor.empty() || !services.registry->mayWriteScriptsIn(programDir))
         return;
+    // A user may not change the classes of every user: the association is then the user's own.
+    const Scope scope = services.registry->mayWriteMachineClasses() ? Scope::Machine : Scope::User;
+    const std::string folder = ScriptFolder(services);
+    if (folder.empty())
+        return;
     // Without a backup the association found now could never be restored; without a fresh
     // script the editor would import whatever older file of that name lies there.
-    if (!SaveOriginalAssociation(services) || !WriteAssociationRegFile(services))
+    if (!SaveOriginalAssociation(services, folder, scope) || !WriteAssociationRegFile(services, folder, scope))
         return;
 
     std::string error;
-    services.processes->start(editor + " /s \"" + AssociationScriptName + "\"", programDir, error);
+    if (scope == Scope::Machine) {
+        services.processes->start(editor + " /s \"" + AssociationScriptName + "\"", folder, error);
+        return;
+    }
+    const std::string import = services.registry->userImportCommand(AssociationScriptName);
+    if (!import.empty())
+        services.processes->startUnseen(import, folder, error);
 }
 
 } // namespace shell

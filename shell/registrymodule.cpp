@@ -79,11 +79,6 @@ RegScriptValue originalValue(platform::Registry& registry, const char* key)
     return RegScriptValue(GetRegValue(registry, key, ""));
 }
 
-std::string scriptPath(const platform::FileSystem& files, const char* name)
-{
-    return files.programDir() + files.separator() + name;
-}
-
 } // namespace
 
 bool GetRegString(platform::Registry& registry, const std::string& keyPath, const std::string& valueName,
@@ -184,12 +179,122 @@ std::string ProgramExecutablePath(const platform::Services& services)
     return files.programDir() + files.separator() + services.processes->programFileName("quillan");
 }
 
+namespace {
+
+const char* const ClassNames[] = {"batfile", "cmdfile"};
+const char* const ClassValueKeys[] = {"shell\\open\\command", "shell\\edit\\command", "DefaultIcon"};
+
+// A key's section: its name in brackets, then its default value.
+bool appendSection(std::string& s, const text::CodePage& codePage, const std::string& key, const RegScriptValue& v)
+{
+    s.append("[").append(key).append("]").append(CrLf);
+    if (!appendValueLine(s, codePage, v))
+        return false;
+    s.append(CrLf);
+    return true;
+}
+
+std::string userKey(const std::string& key) { return std::string(UserClassesRoot) + "\\" + key; }
+
+bool writeBytes(const platform::Services& services, const std::string& path, const std::optional<std::string>& bytes)
+{
+    std::string error;
+    return bytes && services.files->writeFile(path, *bytes, error);
+}
+
+// The program's path as the commands name it: quoted when it holds a blank, or the shell could
+// start a program named by its first part ("C:\Program.exe") in place of this one.
+std::string quotedProgram(const platform::Services& services)
+{
+    std::string program = ProgramExecutablePath(services);
+    if (program.find_first_of(" \t") != std::string::npos)
+        program = "\"" + program + "\"";
+    return program;
+}
+
+} // namespace
+
+std::string ScriptFolder(const platform::Services& services)
+{
+    const std::string dir = services.files->programDir();
+    if (services.files->canCreateIn(dir))
+        return dir;
+    return services.files->userProgramDataDir();
+}
+
+std::optional<std::string> UserRegFileBytes(const text::CodePage& codePage, const std::string& openCommand,
+                                            const std::string& editCommand, const std::string& icon)
+{
+    std::string s;
+    s.append("REGEDIT4").append(CrLf).append(CrLf);
+    const std::string values[] = {openCommand, editCommand, icon};
+    for (const char* cls : ClassNames)
+        for (int i = 0; i < 3; ++i)
+            if (!appendSection(s, codePage, userKey(std::string(cls) + "\\" + ClassValueKeys[i]),
+                               RegScriptValue(values[i])))
+                return std::nullopt;
+    return s;
+}
+
+std::optional<std::string> UserBackupBytes(const text::CodePage& codePage, platform::Registry& registry)
+{
+    using Status = platform::Registry::Status;
+    const auto User = platform::Registry::Classes::User;
+    std::string s;
+    s.append("REGEDIT4").append(CrLf).append(CrLf);
+    for (const char* cls : ClassNames) {
+        platform::Registry::Value v;
+        if (registry.queryIn(User, cls, "", RegistryAccess, v) == Status::NoKey) {
+            // The user had none of it: the whole class goes, keys made on the way included.
+            s.append("[-").append(userKey(cls)).append("]").append(CrLf).append(CrLf);
+            continue;
+        }
+        for (const char* sub : ClassValueKeys) {
+            const std::string key = std::string(cls) + "\\" + sub;
+            const Status status = registry.queryIn(User, key, "", RegistryAccess, v);
+            if (status == Status::NoKey) {
+                s.append("[-").append(userKey(key)).append("]").append(CrLf).append(CrLf);
+                continue;
+            }
+            s.append("[").append(userKey(key)).append("]").append(CrLf);
+            if (status != Status::Ok) {
+                s.append("@=-").append(CrLf).append(CrLf);
+                continue;
+            }
+            RegScriptValue value;
+            if (v.type == platform::Registry::Sz)
+                value.text = codePage.fromCodePage(v.data.substr(0, v.data.find('\0')));
+            else
+                value.stored = v;
+            if (!appendValueLine(s, codePage, value))
+                return std::nullopt;
+            s.append(CrLf);
+        }
+    }
+    return s;
+}
+
+Scope ScriptScope(const std::string& script)
+{
+    return script.find("[HKEY_CURRENT_USER\\") != std::string::npos
+                   || script.find("[-HKEY_CURRENT_USER\\") != std::string::npos
+               ? Scope::User
+               : Scope::Machine;
+}
+
 bool SaveOriginalAssociation(const platform::Services& services)
 {
-    const std::string path = scriptPath(*services.files, BackupScriptName);
+    return SaveOriginalAssociation(services, services.files->programDir(), Scope::Machine);
+}
+
+bool SaveOriginalAssociation(const platform::Services& services, const std::string& folder, Scope scope)
+{
+    const std::string path = folder + services.files->separator() + BackupScriptName;
     if (services.files->exists(path))
         return true;
     platform::Registry& registry = *services.registry;
+    if (scope == Scope::User)
+        return writeBytes(services, path, UserBackupBytes(platform::systemCodePage(), registry));
     const RegScriptValue open = originalValue(registry, OpenCommandKey);
     const RegScriptValue edit = originalValue(registry, EditCommandKey);
     const RegScriptValue icon = originalValue(registry, DefaultIconKey);
@@ -198,15 +303,18 @@ bool SaveOriginalAssociation(const platform::Services& services)
 
 bool WriteAssociationRegFile(const platform::Services& services)
 {
-    const platform::FileSystem& files = *services.files;
-    std::string program = ProgramExecutablePath(services);
-    const std::string icon = program;
-    // Unquoted, a path with a blank would let the shell start a program named by its first
-    // part ("C:\Program.exe") in place of this one.
-    if (program.find_first_of(" \t") != std::string::npos)
-        program = "\"" + program + "\"";
-    return WriteRegFile(services, scriptPath(files, AssociationScriptName), program + " RUN %1 %*", program + " %1",
-                        icon);
+    return WriteAssociationRegFile(services, services.files->programDir(), Scope::Machine);
+}
+
+bool WriteAssociationRegFile(const platform::Services& services, const std::string& folder, Scope scope)
+{
+    const std::string program = quotedProgram(services);
+    const std::string icon = ProgramExecutablePath(services);
+    const std::string path = folder + services.files->separator() + AssociationScriptName;
+    if (scope == Scope::User)
+        return writeBytes(services, path,
+                          UserRegFileBytes(platform::systemCodePage(), program + " RUN %1 %*", program + " %1", icon));
+    return WriteRegFile(services, path, program + " RUN %1 %*", program + " %1", icon);
 }
 
 } // namespace shell

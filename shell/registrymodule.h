@@ -21,9 +21,15 @@ struct Services;
 
 namespace shell {
 
-// Standard read right and all six key rights. A key that cannot be opened with these is
-// not read at all.
-constexpr std::uint32_t RegistryAccess = 0x2003F;
+// The read rights alone (KEY_READ): a user may read the machine's classes but not change
+// them, and a key opened for more than reading would not open at all.
+constexpr std::uint32_t RegistryAccess = 0x20019;
+
+// Where the association is made: in the classes of every user (HKEY_CLASSES_ROOT as the
+// scripts name it), or, where this process may not change those, in the user's own
+// (HKEY_CURRENT_USER\Software\Classes), for batch files and command scripts both.
+enum class Scope { Machine, User };
+inline const char* const UserClassesRoot = "HKEY_CURRENT_USER\\Software\\Classes";
 
 inline const char* const OpenCommandKey = "batfile\\shell\\open\\command";
 inline const char* const EditCommandKey = "batfile\\shell\\edit\\command";
@@ -71,12 +77,31 @@ bool WriteRegFile(const platform::Services& services, const std::string& path, c
 // The program folder, the separator and the platform's name of the program ("quillan.exe").
 std::string ProgramExecutablePath(const platform::Services& services);
 
+// The folder that holds the two scripts: the program folder where a file can be made there,
+// else the user's own folder of the program (%LOCALAPPDATA%\Quillan); "" when neither.
+std::string ScriptFolder(const platform::Services& services);
+
+// The association script of the user's own classes: the open command, the edit command and the
+// icon of batch files (batfile) and command scripts (cmdfile).
+std::optional<std::string> UserRegFileBytes(const text::CodePage& codePage, const std::string& openCommand,
+                                            const std::string& editCommand, const std::string& icon);
+
+// The backup of the user's own classes of batch files and command scripts: each value the user
+// had, and the removal of each key the user had not, so that importing it leaves the user's
+// classes as they were (the machine's then serve again).
+std::optional<std::string> UserBackupBytes(const text::CodePage& codePage, platform::Registry& registry);
+
 // Backs up the association in force into the backup script, unless that script exists.
 // A value that is not a plain text is backed up with its type and bytes. True when a backup
-// is in place afterwards.
+// is in place afterwards. Without a folder: the program folder, for every user.
 bool SaveOriginalAssociation(const platform::Services& services);
+bool SaveOriginalAssociation(const platform::Services& services, const std::string& folder, Scope scope);
 
 // Writes the association script that points batch files at this program.
 bool WriteAssociationRegFile(const platform::Services& services);
+bool WriteAssociationRegFile(const platform::Services& services, const std::string& folder, Scope scope);
+
+// The scope a script was written for, from its text.
+Scope ScriptScope(const std::string& script);
 
 } // namespace shell

@@ -9,6 +9,7 @@
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/services.h"
+#include "platform/codepages.h"
 #include "platform/text/letters.h"
 
 #include <string_view>
@@ -191,32 +192,63 @@ bool UnregisterFromDesktop(const platform::Services& services, platform::Desktop
     return true;
 }
 
-bool UndoBatAssociation(const platform::Services& services, std::string& error)
+namespace {
+
+// Undoes what the scripts in one folder did: the backup is imported while the association
+// of its scope still names this program's folder, and both scripts go.
+bool undoFrom(const platform::Services& services, const std::string& folder, std::string& error)
 {
     platform::FileSystem& files = *services.files;
-    const std::string dir = files.programDir();
-    const std::string backup = dir + files.separator() + BackupScriptName;
+    const std::string backup = folder + files.separator() + BackupScriptName;
     if (!files.exists(backup))
         return true;   // this program never changed the association from here
+    std::string text;
+    if (!files.readFile(backup, text, error)) {
+        error = "cannot read " + backup + ": " + error;
+        return false;
+    }
+    const Scope scope = ScriptScope(text);
+    platform::Registry& registry = *services.registry;
+    platform::Registry::Value value;
     std::string editCommand;
-    if (GetRegString(*services.registry, EditCommandKey, "", editCommand) && namesFolder(editCommand, dir)) {
-        const std::string editor = services.registry->editorProgram();
-        if (editor.empty()) {
+    const auto where = scope == Scope::User ? platform::Registry::Classes::User : platform::Registry::Classes::Machine;
+    if (registry.queryIn(where, EditCommandKey, "", RegistryAccess, value) == platform::Registry::Status::Ok
+        && value.type == platform::Registry::Sz)
+        editCommand = platform::systemCodePage().fromCodePage(value.data.substr(0, value.data.find('\0')));
+    if (namesFolder(editCommand, files.programDir())) {
+        const std::string editor = registry.editorProgram();
+        const std::string import = scope == Scope::User ? registry.userImportCommand(BackupScriptName)
+                                                        : editor.empty() ? std::string()
+                                                                         : editor + " /s \"" + BackupScriptName + "\"";
+        if (import.empty()) {
             error = "there is no registry editor to put the earlier association back";
             return false;
         }
-        if (!services.processes->startAndWait(editor + " /s \"" + BackupScriptName + "\"", dir, error)) {
+        if (!services.processes->startAndWait(import, folder, error)) {
             error = "the registry editor did not import " + backup + ": " + error;
             return false;
         }
     }
     // Kept, the backup would be taken for the association of before at the next REGISTER.
-    const std::string script = dir + files.separator() + AssociationScriptName;
+    const std::string script = folder + files.separator() + AssociationScriptName;
     if (!files.remove(backup) || (files.exists(script) && !files.remove(script))) {
-        error = "cannot remove the registry scripts in " + dir;
+        error = "cannot remove the registry scripts in " + folder;
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool UndoBatAssociation(const platform::Services& services, std::string& error)
+{
+    // The association for every user beside the program, the user's own in the user's folder
+    // (or beside the program, where the user may write there but not the machine's classes).
+    const std::string dir = services.files->programDir();
+    if (!undoFrom(services, dir, error))
+        return false;
+    const std::string own = services.files->userProgramDataDir();
+    return own.empty() || own == dir || undoFrom(services, own, error);
 }
 
 } // namespace shell

@@ -43,6 +43,32 @@ bool Win32FileSystem::setCurrentDrive(const std::string& drive)
 
 std::string Win32FileSystem::programDir() const { return narrow(win32::programFolder()); }
 
+bool Win32FileSystem::canCreateIn(const std::string& dir) const
+{
+    if (dir.empty())
+        return false;
+    // A file of our own, made new and gone with its handle: the folder's rights, a read-only
+    // share or medium all answer the same way here.
+    const std::wstring probe = widen(dir) + L"\\.quillan-probe-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(h);
+    return true;
+}
+
+std::string Win32FileSystem::userProgramDataDir()
+{
+    const std::wstring local = win32::localAppData();
+    if (local.empty())
+        return std::string();
+    const std::wstring dir = local + L"\\Quillan";
+    if (!CreateDirectoryW(dir.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return std::string();
+    return narrow(dir);
+}
+
 bool Win32FileSystem::exists(const std::string& path) const
 {
     return !path.empty() && GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;

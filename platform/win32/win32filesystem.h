@@ -15,6 +15,8 @@ public:
     bool setCurrentDir(const std::string& dir) override;
     bool setCurrentDrive(const std::string& drive) override;
     std::string programDir() const override;
+    bool canCreateIn(const std::string& dir) const override;
+    std::string userProgramDataDir() override;
     bool exists(const std::string& path) const override;
     bool remove(const std::string& path) override;
     Stamp stamp(const std::string& path) const override;

@@ -126,6 +126,15 @@ bool Win32Processes::start(const std::string& commandLine, const std::string& wo
     return true;
 }
 
+bool Win32Processes::startUnseen(const std::string& commandLine, const std::string& workDir, std::string& error)
+{
+    HANDLE process = nullptr;
+    if (!create(commandLine, workDir, process, error, {std::wstring(), false, CREATE_NO_WINDOW, nullptr}))
+        return false;
+    CloseHandle(process);
+    return true;
+}
+
 bool Win32Processes::startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error)
 {
     // The handle from CreateProcess is kept: reopening by process id fails once a short

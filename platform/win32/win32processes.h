@@ -13,6 +13,8 @@ namespace platform {
 class Win32Processes : public Processes {
 public:
     bool start(const std::string& commandLine, const std::string& workDir, std::string& error) override;
+    // A console program without a window of its own.
+    bool startUnseen(const std::string& commandLine, const std::string& workDir, std::string& error) override;
     // Sleeps on the process handle and the message queue together, and dispatches the
     // messages that wake it, so the program's windows stay alive until the process ends.
     bool startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error) override;

@@ -29,14 +29,25 @@ Registry::Status statusOf(LONG rc, Registry::Status notFound)
 Registry::Status Win32Registry::query(const std::string& subKey, const std::string& valueName, std::uint32_t access,
                                       Value& out)
 {
+    return queryIn(Classes::Merged, subKey, valueName, access, out);
+}
+
+Registry::Status Win32Registry::queryIn(Classes where, const std::string& subKey, const std::string& valueName,
+                                        std::uint32_t access, Value& out)
+{
     out = Value();
     std::string key, name;
     const text::CodePage codePage = systemCodePage();
     if (!codePage.toCodePage(subKey, key) || !codePage.toCodePage(valueName, name))
         return Status::NoKey;   // a name the 8-bit interface cannot express names no key
 
+    HKEY root = HKEY_CLASSES_ROOT;
+    if (where != Classes::Merged) {
+        root = where == Classes::User ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+        key = "Software\\Classes\\" + key;
+    }
     HKEY h = nullptr;
-    LONG rc = RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, REGSAM(access), &h);
+    LONG rc = RegOpenKeyExA(root, key.c_str(), 0, REGSAM(access), &h);
     if (rc != ERROR_SUCCESS)
         return statusOf(rc, Status::NoKey);
 
@@ -65,6 +76,26 @@ Registry::Status Win32Registry::query(const std::string& subKey, const std::stri
     out.type = type;
     out.data = std::move(data);
     return Status::Ok;
+}
+
+bool Win32Registry::mayWriteMachineClasses() const
+{
+    // Opened for the rights a script's import needs, and closed again: nothing is written. A
+    // user's token, or an administrator's without elevation, is refused here.
+    HKEY h = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\batfile", 0, KEY_SET_VALUE | KEY_CREATE_SUB_KEY, &h)
+            != ERROR_SUCCESS
+        && RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes", 0, KEY_CREATE_SUB_KEY, &h) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(h);
+    return true;
+}
+
+std::string Win32Registry::userImportCommand(const std::string& scriptName) const
+{
+    // The registry editor asks an administrator for elevation (and cannot be started without
+    // it); the console importer runs with the caller's rights, which the user's classes need.
+    return "reg.exe import \"" + scriptName + "\"";
 }
 
 } // namespace platform

@@ -10,6 +10,10 @@ class Win32Registry : public Registry {
 public:
     Status query(const std::string& subKey, const std::string& valueName, std::uint32_t access,
                  Value& out) override;
+    Status queryIn(Classes where, const std::string& subKey, const std::string& valueName, std::uint32_t access,
+                   Value& out) override;
+    bool mayWriteMachineClasses() const override;
+    std::string userImportCommand(const std::string& scriptName) const override;
     std::string editorProgram() const override { return "Regedit.exe"; }
 };
 

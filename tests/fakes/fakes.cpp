@@ -6,7 +6,7 @@
 #endif
 
 #include <QDir>
-#include <QDir>
+#include <algorithm>
 #include <QFile>
 
 namespace fakes {
@@ -158,6 +158,16 @@ bool Processes::start(const std::string& commandLine, const std::string& workDir
     return true;
 }
 
+bool Processes::startUnseen(const std::string& commandLine, const std::string& workDir, std::string& error)
+{
+    if (fail) {
+        error = failMessage;
+        return false;
+    }
+    started.push_back({commandLine, workDir, false, true});
+    return true;
+}
+
 bool Processes::startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error)
 {
     if (fail) {
@@ -205,9 +215,31 @@ bool Processes::startShell(const platform::Environment& env, std::string& error)
     return start(*comspec, std::string(), error);
 }
 
-platform::Registry::Status Registry::query(const std::string& subKey, const std::string& valueName, std::uint32_t,
+platform::Registry::Status Registry::query(const std::string& subKey, const std::string& valueName, std::uint32_t access,
                                            Value& out)
 {
+    return queryIn(Classes::Merged, subKey, valueName, access, out);
+}
+
+platform::Registry::Status Registry::queryIn(Classes where, const std::string& subKey, const std::string& valueName,
+                                             std::uint32_t, Value& out)
+{
+    out = Value();
+    if (where != Classes::Machine) {
+        const auto it = userValues.find(subKey + "|" + valueName);
+        if (it != userValues.end()) {
+            out = it->second;
+            return Status::Ok;
+        }
+    }
+    if (where == Classes::User) {
+        bool key = std::find(userKeys.begin(), userKeys.end(), subKey) != userKeys.end();
+        for (const auto& v : userValues)
+            if (v.first.compare(0, subKey.size() + 1, subKey + "|") == 0
+                || v.first.compare(0, subKey.size() + 1, subKey + "\\") == 0)
+                key = true;
+        return key ? Status::NoValue : Status::NoKey;
+    }
     for (const std::string& k : missingKeys)
         if (k == subKey)
             return Status::NoKey;
@@ -216,6 +248,45 @@ platform::Registry::Status Registry::query(const std::string& subKey, const std:
         return Status::NoValue;
     out = it->second;
     return Status::Ok;
+}
+
+bool FileSystem::locked(const std::string& path) const
+{
+    for (const std::string& dir : lockedDirs)
+        if (path == dir || (path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0
+                            && (path[dir.size()] == '/' || path[dir.size()] == '\\')))
+            return true;
+    return false;
+}
+
+bool FileSystem::canCreateIn(const std::string& dir) const
+{
+    return !locked(dir) && SystemFileSystem::canCreateIn(dir);
+}
+
+std::string FileSystem::userProgramDataDir()
+{
+    if (!ownDir.empty())
+        QDir().mkpath(QString::fromStdString(ownDir));
+    return ownDir;
+}
+
+bool FileSystem::writeFile(const std::string& path, const std::string& bytes, std::string& error)
+{
+    if (locked(path)) {
+        error = "Access is denied.";
+        return false;
+    }
+    return SystemFileSystem::writeFile(path, bytes, error);
+}
+
+platform::FileSystem::Creation FileSystem::createNewFile(const std::string& path, const Pieces& next, std::string& error)
+{
+    if (locked(path)) {
+        error = "Access is denied.";
+        return Creation::Failed;
+    }
+    return SystemFileSystem::createNewFile(path, next, error);
 }
 
 platform::Services Platform::services() { return platform::servicesOf(*this); }

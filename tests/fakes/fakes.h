@@ -105,6 +105,7 @@ struct StartedProcess {
     std::string commandLine;
     std::string workDir;
     bool waited;
+    bool unseen = false;   // started without a window (startUnseen)
 };
 
 class Processes : public platform::Processes {
@@ -116,6 +117,7 @@ public:
     std::function<void(const StartedProcess&)> whileRunning;
     bool start(const std::string& commandLine, const std::string& workDir, std::string& error) override;
     bool startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error) override;
+    bool startUnseen(const std::string& commandLine, const std::string& workDir, std::string& error) override;
     // How a batch run ends: as the default says (nothing known) unless a test sets it.
     std::optional<platform::BatchOutcome> outcome;
     std::vector<platform::BatchRun> batchRuns;
@@ -135,10 +137,24 @@ public:
 
 class Registry : public platform::Registry {
 public:
-    // "key\\path" + '|' + value name
+    // "key\\path" + '|' + value name: the machine's classes
     std::map<std::string, Value> values;
     std::vector<std::string> missingKeys;
+    // The user's own classes, over the machine's in the merged view; userKeys: keys the user has
+    // without values of their own.
+    std::map<std::string, Value> userValues;
+    std::vector<std::string> userKeys;
+    // false: the machine's classes refuse this process's changes, as for a user or an
+    // administrator without elevation.
+    bool machineWritable = true;
     Status query(const std::string& subKey, const std::string& valueName, std::uint32_t access, Value& out) override;
+    Status queryIn(Classes where, const std::string& subKey, const std::string& valueName, std::uint32_t access,
+                   Value& out) override;
+    bool mayWriteMachineClasses() const override { return machineWritable; }
+    std::string userImportCommand(const std::string& scriptName) const override
+    {
+        return "reg.exe import \"" + scriptName + "\"";
+    }
     std::string editorProgram() const override { return "Regedit.exe"; }
     bool scriptsAllowed = true;
     bool mayWriteScriptsIn(const std::string&) const override { return scriptsAllowed; }
@@ -167,6 +183,25 @@ using SystemFileSystem = platform::Win32FileSystem;
 using SystemFileSystem = platform::PosixFileSystem;
 #endif
 
+// The system's file system, with folders where no file can be made (a program folder under
+// Program Files for a user, a read-only share), the user's own folder of the program, and a
+// program folder of the test's choosing.
+class FileSystem : public SystemFileSystem {
+public:
+    std::vector<std::string> lockedDirs;
+    std::string ownDir;          // userProgramDataDir(), made when asked; empty: none
+    std::string programFolder;   // programDir(); empty: the real one
+    bool locked(const std::string& path) const;   // the path lies in a locked folder
+    std::string programDir() const override
+    {
+        return programFolder.empty() ? SystemFileSystem::programDir() : programFolder;
+    }
+    bool canCreateIn(const std::string& dir) const override;
+    std::string userProgramDataDir() override;
+    bool writeFile(const std::string& path, const std::string& bytes, std::string& error) override;
+    Creation createNewFile(const std::string& path, const Pieces& next, std::string& error) override;
+};
+
 // The desktop's folders under a test's own folder; tools answer from a script and are recorded.
 class DesktopFiles : public platform::DesktopFiles {
 public:
@@ -185,7 +220,7 @@ public:
 
 // A whole bundle, with a real file system.
 struct Platform {
-    SystemFileSystem files;
+    FileSystem files;
     Environment env;
     Processes processes;
     Registry registry;

@@ -126,7 +126,8 @@ void TestRegistryModule::getRegString()
     QCOMPARE(shell::GetRegString(registry, EditKey, "", result), ok);
     QCOMPARE(q(result), out);
     QCOMPARE(q(shell::GetRegValue(registry, EditKey, "")), out);
-    QCOMPARE(registry.access.front(), std::uint32_t(0x2003F));
+    // The read rights alone (KEY_READ): a user has no more on the machine's classes.
+    QCOMPARE(registry.access.front(), std::uint32_t(0x20019));
 }
 
 void TestRegistryModule::regEscape_data()
