@@ -17,6 +17,7 @@
 #include "run/runstatus.h"
 
 #include <QAction>
+#include <memory>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QPushButton>
@@ -59,8 +60,10 @@ void frmBatEditor::RunBatchFile(bool blnShowEditButton)
     request.documentFile = BatchFilename();
     request.parameters = parameters;
     request.pause = pause;
-    editortext::DocumentPieces pieces(txtEditor->document());
-    request.text = [&pieces](QString& piece) { return pieces.next(piece); };
+    request.text = [document = txtEditor->document()]() -> editor::Document::TextPieces {
+        auto pieces = std::make_shared<editortext::DocumentPieces>(document);
+        return [pieces](QString& piece) { return pieces->next(piece); };
+    };
     platform::BatchOutcome outcome;
     const bool ran = RunAndWait(request, outcome);
     if (ran && !m_closingAnyway)

@@ -60,34 +60,67 @@ const Record* Runner::lastRunOf(const QString& file) const
     return nullptr;
 }
 
-Runner::Result Runner::run(const Request& request, QString& startError)
+std::optional<editor::FileError> Runner::writeCopy(const std::string& folder, const Request& request,
+                                                  const std::string& token, std::string& runFile)
 {
-    startError.clear();
     // The run copy goes into a file that this run makes itself, under the first free name: a
     // file of the user's, or another instance's run copy, is never written over or deleted.
     // It is not a save: the document keeps its modified state.
-    const std::string folder = toUtf8(request.folder);
-    const char separator = m_services.files->separator();
-    std::string runFile;
     std::optional<editor::FileError> error;
-    // The trailer announces the end with this run's own token, which the batch's own output
-    // cannot hold.
-    const std::string token = newRunToken();
     for (int attempt = 1; attempt <= RunFileNames; ++attempt) {
-        runFile = runFilePath(folder, separator, attempt);
-        error = m_document.writeNewCopy(fromUtf8(runFile), request.text, request.pause,
+        runFile = runFilePath(folder, m_services.files->separator(), attempt);
+        error = m_document.writeNewCopy(fromUtf8(runFile), request.text(), request.pause,
                                         request.pause ? token : std::string());
         if (!error || error->kind != editor::FileError::Exists)
             break;
     }
-    if (error) {
-        if (error->kind == editor::FileError::Exists)
-            tell(QStringLiteral("There is no free name for the run file in %1: %2 to %3 are all there. "
-                                "Nothing was run.")
-                     .arg(fromUtf8(folder), QStringLiteral("quillan.bat"),
-                          QStringLiteral("quillan%1.bat").arg(RunFileNames)));
+    if (error && error->kind == editor::FileError::Exists)
+        error->message = QStringLiteral("There is no free name for the run file in %1: %2 to %3 are all there. "
+                                        "Nothing was run.")
+                             .arg(fromUtf8(folder), QStringLiteral("quillan.bat"),
+                                  QStringLiteral("quillan%1.bat").arg(RunFileNames));
+    return error;
+}
+
+bool Runner::agreeToRunFromTemp(const Request& request, const QString& why)
+{
+    if (m_tempAgreed.count(request.documentFile))
+        return true;
+    const QStringList buttons{QStringLiteral("Run"), QStringLiteral("Cancel")};
+    const int answer = m_services.messages->choose(
+        m_window,
+        QStringLiteral("%1\n\nThe batch file can run from a private temporary folder of yours instead, with %2 "
+                       "still its working folder. %~dp0 then names the temporary folder, not %2.")
+            .arg(why, request.folder),
+        buttons, 0, 1, platform::mb::Question, QStringLiteral("Quillan"));
+    if (answer != 0)
+        return false;
+    m_tempAgreed.insert(request.documentFile);
+    return true;
+}
+
+Runner::Result Runner::run(const Request& request, QString& startError)
+{
+    startError.clear();
+    const std::string folder = toUtf8(request.folder);
+    // The trailer announces the end with this run's own token, which the batch's own output
+    // cannot hold.
+    const std::string token = newRunToken();
+    std::string runFile;
+    std::optional<editor::FileError> error = writeCopy(folder, request, token, runFile);
+    // A folder the user cannot write into: the copy can go into our own temporary folder, the
+    // run still starting in the document's folder.
+    if (error && error->kind == editor::FileError::Unwritable && !folder.empty() && m_services.files->exists(folder)) {
+        if (!agreeToRunFromTemp(request, error->message))
+            return Result::NotWritten;
+        std::string temp, why;
+        if (!m_services.processes->tempFolder(*m_services.env, temp, why))
+            error = editor::FileError{editor::FileError::Unwritable, fromUtf8(why)};
         else
-            tell(error->message);
+            error = writeCopy(temp, request, token, runFile);
+    }
+    if (error) {
+        tell(error->message);
         return Result::NotWritten;   // there is nothing to start or delete
     }
 
@@ -95,6 +128,7 @@ Runner::Result Runner::run(const Request& request, QString& startError)
     batch.commandLine = runCommandLine(runFile, toUtf8(request.parameters));
     batch.endMarker = request.pause ? endMarker(token) : "";
     batch.runFile = runFile;
+    batch.workDir = folder;
 
     Record record;
     record.file = request.documentFile;

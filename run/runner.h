@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <set>
 #include <vector>
 
 class QWidget;
@@ -30,7 +32,8 @@ struct Request {
     QString parameters;     // as passed on the command line
     bool pause = false;     // the pause trailer is written
     bool uppercase = true;  // the Uppercase choice the parameters were given with
-    editor::Document::TextPieces text;   // the editor text, read once
+    // The editor text, read afresh from its start by each reader this gives.
+    std::function<editor::Document::TextPieces()> text;
 };
 
 // One run of this session.
@@ -77,12 +80,18 @@ signals:
 private:
     void tell(const QString& message);
     Ending endingOf(const platform::BatchOutcome& outcome) const;
+    // Writes the run copy under the first free name in folder; nothing when it could not.
+    std::optional<editor::FileError> writeCopy(const std::string& folder, const Request& request,
+                                               const std::string& token, std::string& runFile);
+    // The folder cannot take the run copy: whether to run it from our temporary folder.
+    bool agreeToRunFromTemp(const Request& request, const QString& why);
 
     platform::Services m_services;
     editor::Document& m_document;
     QWidget* m_window;
     bool m_going = false;
     std::vector<Record> m_runs;
+    std::set<QString> m_tempAgreed;   // files the user let run from the temporary folder
 };
 
 } // namespace run
