@@ -486,6 +486,8 @@ void frmBatEditor::closeEvent(QCloseEvent* event)
 
 void frmBatEditor::setBatchFilename(const QString& name)
 {
+    if (name != m_document.fileName())
+        clearRunOutcome();
     m_document.setFileName(name);
     m_watcher->watch(name);
     setWindowTitle(name.isEmpty() ? AppTitle : name + QStringLiteral(" - ") + AppTitle);

@@ -41,6 +41,11 @@ class frmOutput;
 namespace language {
 class Script;
 }
+namespace run {
+class Runner;
+class RunStatus;
+struct Request;
+}
 
 class frmBatEditor : public QMainWindow {
     Q_OBJECT
@@ -267,8 +272,12 @@ private:
     bool CheckTargetsBeforeRun();
     void goToLine(int line, int column);
     bool GetBatchParameters(bool blnShowEditButton, QString& parameters, bool& pause);
-    // Runs the run file and waits for it, as ShellWait does, learning how it ended.
-    bool RunAndWait(const platform::BatchRun& batch, platform::BatchOutcome& outcome);
+    // Runs the text and waits for it, as ShellWait does, learning how it ended.
+    bool RunAndWait(const run::Request& request, platform::BatchOutcome& outcome);
+    run::Runner* m_runner = nullptr;
+    run::RunStatus* m_runStatus = nullptr;
+    // The status bar's word on the last run goes when another file is opened.
+    void clearRunOutcome();
     // The status bar line, and a message or the captured output when there is more to show.
     void ShowRunOutcome(const platform::BatchOutcome& outcome, bool runMode, bool pause);
     void mnuDOSShell();

@@ -13,8 +13,11 @@
 #include "run/frmParams.h"
 #include "run/runoutcome.h"
 #include "run/runcommand.h"
+#include "run/runner.h"
+#include "run/runstatus.h"
 
 #include <QAction>
+#include <memory>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QPushButton>
@@ -49,62 +52,50 @@ void frmBatEditor::RunBatchFile(bool blnShowEditButton)
     bool pause = false;
     if (!GetBatchParameters(blnShowEditButton, parameters, pause))
         return;
-
-    // The run copy goes into a file that this run makes itself, under the first free name: a
-    // file of the user's, or another instance's run copy, is never written over or deleted.
-    // It is not a save: the document keeps its modified state.
-    const std::string folder = toUtf8(DefaultPathName());
-    if (refuseLiteralKeptByte(fromUtf8(run::runFilePath(folder, m_services.files->separator(), 1))))
+    if (refuseLiteralKeptByte(fromUtf8(run::runFilePath(toUtf8(DefaultPathName()), m_services.files->separator(), 1))))
         return;
-    std::string runFile;
-    std::optional<editor::FileError> error;
-    // The trailer announces the end with this run's own token, which the batch's own output
-    // cannot hold.
-    const std::string token = run::newRunToken();
-    for (int attempt = 1; attempt <= run::RunFileNames; ++attempt) {
-        runFile = run::runFilePath(folder, m_services.files->separator(), attempt);
-        editortext::DocumentPieces pieces(txtEditor->document());
-        error = m_document.writeNewCopy(fromUtf8(runFile), [&pieces](QString& piece) { return pieces.next(piece); },
-                                        pause, pause ? token : std::string());
-        if (!error || error->kind != editor::FileError::Exists)
-            break;
-    }
-    if (error) {
-        if (error->kind == editor::FileError::Exists)
-            tell(QStringLiteral("There is no free name for the run file in %1: %2 to %3 are all there. "
-                                "Nothing was run.")
-                     .arg(fromUtf8(folder), QStringLiteral("quillan.bat"),
-                          QStringLiteral("quillan%1.bat").arg(run::RunFileNames)));
-        else
-            tell(error->message);
-        return;   // there is nothing to start or delete
-    }
-    platform::BatchRun batch;
-    batch.commandLine = run::runCommandLine(runFile, toUtf8(parameters));
-    batch.endMarker = pause ? run::endMarker(token) : "";
-    batch.runFile = runFile;
+
+    run::Request request;
+    request.folder = DefaultPathName();
+    request.documentFile = BatchFilename();
+    request.parameters = parameters;
+    request.pause = pause;
+    request.text = [document = txtEditor->document()]() -> editor::Document::TextPieces {
+        auto pieces = std::make_shared<editortext::DocumentPieces>(document);
+        return [pieces](QString& piece) { return pieces->next(piece); };
+    };
     platform::BatchOutcome outcome;
-    const bool ran = RunAndWait(batch, outcome);
-    // A run let go on while the program closes removes its run file itself, once it has ended.
-    if (!outcome.letGo)
-        m_services.files->remove(runFile);
+    const bool ran = RunAndWait(request, outcome);
     if (ran && !m_closingAnyway)
         ShowRunOutcome(outcome, blnShowEditButton, pause);
 }
 
-bool frmBatEditor::RunAndWait(const platform::BatchRun& batch, platform::BatchOutcome& outcome)
+bool frmBatEditor::RunAndWait(const run::Request& request, platform::BatchOutcome& outcome)
 {
+    if (!m_runner) {
+        m_runner = new run::Runner(m_services, m_document, this);
+        m_runStatus = new run::RunStatus(*m_runner, statusBar(), this);
+    }
     setWaiting(true);
     m_runGoing = true;
     showStop(true);
-    std::string error;
-    const bool started = m_services.processes->runBatch(batch, outcome, error);
+    QString error;
+    const run::Runner::Result result = m_runner->run(request, error);
     showStop(false);
     m_runGoing = false;
-    if (!started && !m_closingAnyway)
-        tell(fromUtf8(error));
+    if (result == run::Runner::Result::NotStarted && !m_closingAnyway)
+        tell(error);
     setWaiting(false);
-    return started;
+    if (result != run::Runner::Result::Ran)
+        return false;
+    outcome = m_runner->runs().back().outcome;
+    return true;
+}
+
+void frmBatEditor::clearRunOutcome()
+{
+    if (m_runStatus)
+        m_runStatus->clearOutcome();
 }
 
 void frmBatEditor::showStop(bool shown)
@@ -117,8 +108,9 @@ void frmBatEditor::showStop(bool shown)
         statusBar()->addPermanentWidget(m_cmdStop);
         connect(m_cmdStop, &QPushButton::clicked, this, [this] {
             m_cmdStop->setEnabled(false);
+            m_runStatus->pause();
             statusBar()->showMessage(QStringLiteral("Stopping the run..."));
-            m_services.processes->stopRun();
+            m_runner->stop();
         });
     }
     m_cmdStop->setEnabled(shown);
@@ -148,10 +140,11 @@ bool frmBatEditor::CloseDuringWait()
     if (chosen == QLatin1String("Close anyway"))
         return true;
     if (chosen == QLatin1String("Stop") && m_runGoing) {
+        m_runStatus->pause();
         statusBar()->showMessage(QStringLiteral("Stopping the run..."));
         if (m_cmdStop)
             m_cmdStop->setEnabled(false);
-        m_services.processes->stopRun();
+        m_runner->stop();
     }
     m_closeAfterWait = true;
     return false;
@@ -160,7 +153,7 @@ bool frmBatEditor::CloseDuringWait()
 void frmBatEditor::ShowRunOutcome(const platform::BatchOutcome& outcome, bool runMode, bool pause)
 {
     const run::OutcomeReport report = run::reportOutcome(outcome);
-    statusBar()->showMessage(report.status);
+    m_runStatus->showOutcome(report.status);
     if (!outcome.captured) {
         if (!report.message.isEmpty())
             tell(report.message);
@@ -169,8 +162,7 @@ void frmBatEditor::ShowRunOutcome(const platform::BatchOutcome& outcome, bool ru
     // No terminal showed the run: its output is shown here, with how it ended.
     if (!m_output)
         m_output = new frmOutput(this);
-    m_output->setRun(report.status, report.message,
-                     run::outputText(outcome.output, m_document.codePage().name()), outcome.outputCut);
+    m_output->setRun(report.status, report.message, m_runner->runs().back().transcript, outcome.outputCut);
     if (runMode) {
         // The program ends after a run from the command line. Its output waits to be read when
         // the pause trailer would have waited, or when something went wrong.

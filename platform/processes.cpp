@@ -10,11 +10,14 @@ BatchOutcome::End runEnd(const std::string& endMarker, std::string_view shown)
     return shown.find(endMarker) != std::string_view::npos ? BatchOutcome::End::Reached : BatchOutcome::End::Early;
 }
 
-bool keepsWindowOpen(const BatchOutcome& outcome)
+bool keepsWindowOpen(const BatchOutcome& outcome) { return outcome.end != BatchOutcome::End::Reached; }
+
+std::string endSentence(const BatchOutcome& outcome)
 {
-    if (outcome.end != BatchOutcome::End::Unknown)
-        return outcome.end == BatchOutcome::End::Early;
-    return outcome.exitKnown && outcome.exitCode != 0;
+    std::string s = outcome.end == BatchOutcome::End::Early ? "Run ended early" : "Run ended";
+    if (outcome.exitKnown)
+        s += ": exit status " + std::to_string(outcome.exitCode);
+    return s;
 }
 
 } // namespace platform

@@ -47,9 +47,13 @@ struct BatchOutcome {
 // Unknown when there was no end marker to look for.
 BatchOutcome::End runEnd(const std::string& endMarker, std::string_view shown);
 
-// Whether a run shown in a window of its own keeps that window open until a key: it ended
-// early, or it failed when there was no end marker to tell.
+// Whether a run shown in a window of its own keeps that window open until a key: always, unless
+// it reached its end marker, where the pause trailer has already held it.
 bool keepsWindowOpen(const BatchOutcome& outcome);
+
+// How a run ended, in the words both the editor and the run's own window use:
+// "Run ended: exit status 1", "Run ended early: exit status 0", "Run ended".
+std::string endSentence(const BatchOutcome& outcome);
 
 class Processes {
 public:
@@ -73,9 +77,8 @@ public:
     virtual bool startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error) = 0;
 
     // Runs a batch file's command line as startAndWait does, and learns how it ended. A run in
-    // a window of its own that ends early (outcome.end Early, or an exit status not 0 when
-    // there is no marker to look for) keeps that window open until a key is pressed, as the
-    // pause trailer would have. A backend that shows the run in no window captures its output.
+    // a window of its own keeps that window open until a key is pressed, with endSentence(),
+    // unless the pause trailer held it already (keepsWindowOpen). A backend that shows the run in no window captures its output.
     // This fallback knows nothing of the end; a backend that can, should: the exit status
     // (GetExitCodeProcess on Windows), the end marker in the output, the window kept open.
     virtual bool runBatch(const BatchRun& run, BatchOutcome& outcome, std::string& error)

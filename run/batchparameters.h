@@ -8,7 +8,8 @@
 
 namespace run {
 
-// Whether the text refers to a parameter: "%1" to "%9" anywhere, letter case as it stands.
+// Whether the text refers to a parameter: "%1" to "%9" anywhere, letter case as it stands;
+// the same with "~" and modifiers ("%~1", "%~dpn1", "%~$PATH:1"); "%*"; or a SHIFT command.
 bool hasParameterReference(const QString& text);
 
 // A directive value as a check box: nothing when empty (the box keeps its design tick), else

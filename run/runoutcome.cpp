@@ -19,11 +19,7 @@ OutcomeReport reportOutcome(const platform::BatchOutcome& outcome)
     }
     const QString code = QString::number(outcome.exitCode);
     const bool early = outcome.end == End::Early;
-    if (!outcome.exitKnown)
-        r.status = early ? QStringLiteral("Run ended early") : QStringLiteral("Run ended");
-    else
-        r.status = (early ? QStringLiteral("Run ended early: exit status %1") : QStringLiteral("Run ended: exit status %1"))
-                       .arg(code);
+    r.status = QString::fromStdString(platform::endSentence(outcome));
     if (early) {
         r.message = QStringLiteral("The batch file stopped before its end");
         if (outcome.exitKnown)

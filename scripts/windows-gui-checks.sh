@@ -174,7 +174,7 @@ sleep 0.5   # the dialog takes keys once it is active; Cancel has the focus
 xdotool key Tab space
 check "the batch ran up to its EXIT" poll 60 file_is "$work/early.txt" "$(hex 'ran')0d0a"
 check "EXIT with status 0 holds the run's window" \
-    poll 30 console_shows quillan-run.exe 'stopped before its end (exit status 0)'
+    poll 30 console_shows quillan-run.exe 'Run ended early: exit status 0. Press a key'
 check "and the run is not over while it is held" test -e "$work/quillan.bat"
 shot held
 xdotool key space
@@ -197,7 +197,7 @@ backend_run() {   # backend_run NAME MARK TEXT: writes the batch, starts the run
     (wine "$run_exe" "$wwork\\outcome.txt" "$2" "$run_console" "$wwork\\$1.bat" </dev/null >>"$out/wine-gui.log" 2>&1 &)
 }
 backend_run exit0 1 '@ECHO OFF\r\nECHO one\r\nEXIT\r\n\r\n              Echo *** Quillan File Finished!\r\nPAUSE\r\n'
-check "backend: EXIT before the trailer is held" poll 60 console_shows quillan-run.exe 'stopped before its end (exit status 0)'
+check "backend: EXIT before the trailer is held" poll 60 console_shows quillan-run.exe 'Run ended early: exit status 0. Press a key'
 check "backend: and the run goes on while held" sh -c "! test -e '$work/outcome.txt'"
 xdotool key space
 check "backend: a key ends it, the end Early" poll 30 outcome_is 'exit 0 end Early'
@@ -209,7 +209,7 @@ check "backend: and its window goes" poll 30 no_window 'cmd.exe'
 # The announcement alone, echoed by the batch itself, is no end of a run whose trailer carries its
 # own token.
 backend_run faked 2 '@ECHO OFF\r\nECHO *** Quillan File Finished!\r\nEXIT 3\r\n\r\n              Echo *** Quillan File Finished! 0123456789ABCDEF\r\nPAUSE\r\n'
-check "backend: a batch echoing the announcement, then EXIT 3, is held" poll 60 console_shows quillan-run.exe 'stopped before its end (exit status 3)'
+check "backend: a batch echoing the announcement, then EXIT 3, is held" poll 60 console_shows quillan-run.exe 'Run ended early: exit status 3. Press a key'
 xdotool key space
 check "backend: a key ends it, the end Early" poll 30 outcome_is 'exit 3 end Early'
 backend_run tokened 2 '@ECHO OFF\r\nECHO one\r\n\r\n              Echo *** Quillan File Finished! 0123456789ABCDEF\r\nPAUSE\r\n'
@@ -217,7 +217,7 @@ check "backend: the trailer with its token is shown" poll 60 console_shows quill
 xdotool key space
 check "backend: its token found, the end Reached" poll 30 outcome_is 'exit 0 end Reached'
 backend_run failing 0 '@ECHO OFF\r\nEXIT /B 3\r\n'
-check "backend: a failing status without a trailer is held" poll 60 console_shows quillan-run.exe 'stopped before its end (exit status 3)'
+check "backend: a failing status without a trailer is held" poll 60 console_shows quillan-run.exe 'Run ended: exit status 3. Press a key'
 xdotool key space
 check "backend: a key ends it, the end unknown" poll 30 outcome_is 'exit 3 end Unknown'
 backend_run passing 0 '@ECHO OFF\r\nEXIT /B 0\r\n'

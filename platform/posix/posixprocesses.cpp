@@ -444,9 +444,11 @@ const char* const PosixProcesses::TerminalRunScript =
     // The run is over once its window lets go: then its files go, also when the window is closed.
     "cleanup() { [ -n \"$run_file\" ] && rm -f -- \"$run_file\"; rm -f -- \"$end\" ${log:+\"$log\"}; }\n"
     "trap 'cleanup; exit 129' HUP INT TERM\n"
-    "if [ -n \"$hold\" ] && { [ \"$reached\" = no ] || { [ \"$reached\" = unknown ] && [ \"$status\" != 0 ]; }; }; then\n"
-    "    printf '\\n*** The batch file stopped before its end (exit status %s). Press a key to close this window.' "
-    "\"$status\"\n"
+    // The window holds with how the run ended, in the editor's words, unless the pause trailer
+    // held it already.
+    "if [ -n \"$hold\" ] && [ \"$reached\" != yes ]; then\n"
+    "    how='Run ended'; [ \"$reached\" = no ] && how='Run ended early'\n"
+    "    printf '\\n%s: exit status %s. Press a key to close this window.' \"$how\" \"$status\"\n"
     "    saved=$(stty -g 2>/dev/null)\n"
     "    stty -icanon -echo min 1 2>/dev/null\n"
     "    dd bs=1 count=1 >/dev/null 2>&1\n"

@@ -110,6 +110,8 @@ private slots:
     void shellNeedsTerminal();
 
     void runWaitsForItsOwnEnd();
+    void terminalHoldsWithTheOutcome_data();
+    void terminalHoldsWithTheOutcome();
     void outputFakingTheEndIsNoEnd_data();
     void outputFakingTheEndIsNoEnd();
     void keptOutputIsBounded_data();
@@ -659,6 +661,45 @@ void tst_PosixProcesses::runWaitsForItsOwnEnd()
     QCOMPARE(leftInTmp(), QStringList());
 }
 
+void tst_PosixProcesses::terminalHoldsWithTheOutcome_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("marker");
+    QTest::addColumn<QByteArray>("held");   // empty: the pause trailer held it, nothing more
+    QTest::newRow("no trailer, 0") << QByteArray("echo hi\r\n") << false
+                                   << QByteArray("Run ended: exit status 0. Press a key to close this window.");
+    QTest::newRow("no trailer, 3") << QByteArray("echo hi\r\nexit 3\r\n") << false
+                                   << QByteArray("Run ended: exit status 3. Press a key to close this window.");
+    QTest::newRow("trailer reached") << QByteArray("echo hi\r\n") << true << QByteArray();
+    QTest::newRow("trailer not reached") << QByteArray("echo hi\r\nexit 3\r\n") << true
+                                         << QByteArray("Run ended early: exit status 3. Press a key to close this window.");
+}
+
+// After every run the window holds with how it ended, as the editor says it, unless the pause
+// trailer held it; "early" only when the trailer was looked for and not seen.
+void tst_PosixProcesses::terminalHoldsWithTheOutcome()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, marker);
+    QFETCH(QByteArray, held);
+    if (marker && QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        QSKIP("script is not installed: a terminal run's end is not looked for");
+    platform::BatchRun r = batchRun(text, QStringLiteral("runterm"));
+    if (!marker)
+        r.endMarker.clear();
+    PosixProcesses processes(&m_env);
+    platform::BatchOutcome o;
+    std::string error;
+    QVERIFY2(processes.runBatch(r, o, error), error.c_str());
+    const QByteArray screen = fakes::readAll(m_record + ".screen");
+    if (held.isEmpty()) {
+        QVERIFY2(!screen.contains("Press a key to close this window."), screen.constData());
+        return;
+    }
+    QVERIFY2(screen.contains(held), screen.constData());
+    QVERIFY(held.startsWith(QByteArray::fromStdString(platform::endSentence(o)) + ". "));
+}
+
 void tst_PosixProcesses::outputFakingTheEndIsNoEnd_data()
 {
     QTest::addColumn<QString>("terminal");
@@ -694,6 +735,10 @@ void tst_PosixProcesses::outputFakingTheEndIsNoEnd()
     // The window was held after the early end, and nothing of the run is left.
     const QByteArray screen = fakes::readAll(m_record + ".screen");
     QCOMPARE(screen.contains("Press a key to close this window."), end == End::Early);
+    // In the words the editor uses for the same run.
+    if (end == End::Early)
+        QVERIFY2(screen.contains(QByteArray::fromStdString(platform::endSentence(o)) + ". Press a key to close this window."),
+                 screen.constData());
     QVERIFY(!QFile::exists(QString::fromStdString(r.runFile)));
     QCOMPARE(leftInTmp(), QStringList());
 }

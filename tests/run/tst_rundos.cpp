@@ -40,6 +40,16 @@ class Files : public platform::PosixFileSystem {
 public:
     std::string programFolder;
     std::string programDir() const override { return programFolder; }
+    // A folder that takes no new file, as one the user may not write into.
+    std::string closedFolder;
+    Creation createNewFile(const std::string& path, const Pieces& next, std::string& error) override
+    {
+        if (!closedFolder.empty() && path.rfind(closedFolder + '/', 0) == 0) {
+            error = "Permission denied";
+            return Creation::Failed;
+        }
+        return PosixFileSystem::createNewFile(path, next, error);
+    }
 };
 
 QByteArray readAll(const QString& path)
@@ -132,6 +142,8 @@ private slots:
     void runFileIsNeverAFileOfTheUsers_data();
     void runFileIsNeverAFileOfTheUsers();
     void runFileNotWritten();
+    void closedFolderRunsFromTheTemporaryFolder_data();
+    void closedFolderRunsFromTheTemporaryFolder();
     void interpreterMissing();
     void modifiedFlagKept_data();
     void modifiedFlagKept();
@@ -439,6 +451,59 @@ void tst_RunDos::runFileNotWritten()
     QCOMPARE(m_p->messages.asked.size(), 1);   // the write error, from the writer
     QVERIFY(m_p->processes.started.empty());
     QVERIFY(w->isDirty());
+}
+
+void tst_RunDos::closedFolderRunsFromTheTemporaryFolder_data()
+{
+    QTest::addColumn<int>("answer");   // Run, Cancel
+    QTest::newRow("Run") << 0;
+    QTest::newRow("Cancel") << 1;
+}
+
+// A folder the user cannot write into: the copy runs from our own folder, after one question, and
+// still in the document's folder.
+void tst_RunDos::closedFolderRunsFromTheTemporaryFolder()
+{
+    QFETCH(int, answer);
+    const QString closed = m_dir->filePath("closed");
+    QVERIFY(QDir().mkpath(closed));
+    m_files.closedFolder = closed.toStdString();
+    auto w = makeWindow();
+    w->setBatchFilename(closed + "/doc.bat");
+    w->setText("echo %~dp0");
+    m_p->messages.choices = {answer};
+    Seen seen;
+    driveDialog(seen, QString(), false, true, Ok);
+    w->RunBatchFile(false);
+    m_files.closedFolder.clear();
+    QCOMPARE(m_p->messages.offered.size(), 1);
+    QCOMPARE(m_p->messages.offered[0], (QStringList{"Run", "Cancel"}));
+    const QString asked = m_p->messages.asked[0].text;
+    QVERIFY2(asked.contains("%~dp0") && asked.contains(closed) && asked.contains("permission denied", Qt::CaseInsensitive),
+             qPrintable(asked));
+    QCOMPARE(QDir(closed).entryList(QDir::Files), QStringList());
+    if (answer == 1) {
+        QVERIFY(interpreterRecord().isEmpty());
+        QCOMPARE(m_p->messages.asked.size(), 1);
+        return;
+    }
+    const QStringList record = interpreterRecord();
+    const QString tmp = canonical(m_dir->filePath("tmp"));
+    QVERIFY2(record.value(2).startsWith("arg=" + tmp + "/") && record.value(2).endsWith("/quillan.bat "),
+             qPrintable(record.join('\n')));
+    QCOMPARE(record.value(3), "cwd=" + canonical(closed));
+    QCOMPARE(readAll(m_rec + ".bat"), QByteArray("echo %~dp0\r\n"));
+    // Nothing is left behind, and the question is not asked again for this file.
+    QCOMPARE(QDir(tmp).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+    for (const QString& sub : QDir(tmp).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        QCOMPARE(QDir(tmp + "/" + sub).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot), QStringList());
+    m_files.closedFolder = closed.toStdString();
+    driveDialog(seen, QString(), false, true, Ok);
+    QFile::remove(m_rec + ".txt");
+    w->RunBatchFile(false);
+    m_files.closedFolder.clear();
+    QCOMPARE(m_p->messages.asked.size(), 1);
+    QVERIFY(!interpreterRecord().isEmpty());
 }
 
 void tst_RunDos::interpreterMissing()

@@ -5,6 +5,7 @@
 #include "run/batchparameters.h"
 #include "run/runcommand.h"
 #include "run/runoutcome.h"
+#include "run/runstatus.h"
 
 #include <QTest>
 
@@ -29,6 +30,8 @@ private slots:
     void choosePrompt();
     void runEndAndHold_data();
     void runEndAndHold();
+    void runningText_data();
+    void runningText();
     void endOfThisRunOnly_data();
     void endOfThisRunOnly();
 };
@@ -105,6 +108,29 @@ void tst_RunLogic::parameterReference_data()
     QTest::newRow("%0 alone") << "echo %0" << false;
     QTest::newRow("percent and letter") << "echo %path%" << false;
     QTest::newRow("percent at the end") << "echo 5%" << false;
+    // The forms that scripts of today use.
+    QTest::newRow("%~1") << "copy \"%~1\" a:" << true;
+    QTest::newRow("%~dpn1") << "cd /d %~dpn1" << true;
+    QTest::newRow("%~$PATH:1") << "echo %~$PATH:1" << true;
+    QTest::newRow("%~F9 capitals") << "echo %~F9" << true;
+    QTest::newRow("%*") << "call other.bat %*" << true;
+    QTest::newRow("SHIFT alone") << "echo x\r\nSHIFT\r\n" << true;
+    QTest::newRow("shift /2") << "@shift /2" << true;
+    QTest::newRow("shift after &") << "echo a & shift" << true;
+    QTest::newRow("shift in a block") << "if x==x (shift)" << true;
+    QTest::newRow("shift after IF") << "if \"%x%\"==\"\" shift" << true;
+    QTest::newRow("shift after ELSE") << "if a==b (echo) else shift" << true;
+    QTest::newRow("shift in a FOR") << "for %%a in (x) do shift" << true;
+    QTest::newRow("%~dp0 names the batch") << "cd /d %~dp0" << false;
+    QTest::newRow("%~nx0") << "echo %~nx0" << false;
+    QTest::newRow("%~$PATH:0") << "echo %~$PATH:0" << false;
+    QTest::newRow("%~ and a letter") << "for %%i in (*) do echo %%~nxi" << false;
+    QTest::newRow("%~ at the end") << "echo %~" << false;
+    QTest::newRow("shift in ECHO text") << "echo shift the files" << false;
+    QTest::newRow("shift in REM") << "rem shift\r\n:: shift" << false;
+    QTest::newRow("shift as a variable") << "set shift=1\r\necho %shift%" << false;
+    QTest::newRow("shift as a label") << ":shift\r\ngoto shift\r\nif a==a goto shift" << false;
+    QTest::newRow("shifted") << "shifted\r\nupshift" << false;
 }
 
 void tst_RunLogic::parameterReference()
@@ -196,20 +222,23 @@ void tst_RunLogic::runEndAndHold_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<End>("end");
     QTest::addColumn<bool>("held");
+    // The words of the editor and of the run's own window.
+    QTest::addColumn<QString>("sentence");
     const QByteArray trailer = QByteArray("one\r\n*** Quillan File Finished!\r\nPress any key to continue . . .\r\n");
     // As a narrow window shows it: the marker runs on from one row into the next.
     const QByteArray wrapped = QByteArray("*** Quillan Fi") + "le Finished!      " + "Press any key";
-    QTest::newRow("reached, 0") << true << trailer << true << 0 << End::Reached << false;
-    QTest::newRow("reached, wrapped") << true << wrapped << true << 0 << End::Reached << false;
-    QTest::newRow("reached, 1: the trailer held it") << true << trailer << true << 1 << End::Reached << false;
-    QTest::newRow("EXIT before the trailer, 0") << true << QByteArray("one\r\n") << true << 0 << End::Early << true;
-    QTest::newRow("early, 3") << true << QByteArray("one\r\n") << true << 3 << End::Early << true;
-    QTest::newRow("early, status unknown") << true << QByteArray() << false << 0 << End::Early << true;
-    QTest::newRow("only part of the marker") << true << QByteArray("*** Quillan File") << true << 0 << End::Early << true;
-    QTest::newRow("no trailer, 0") << false << trailer << true << 0 << End::Unknown << false;
-    QTest::newRow("no trailer, 3") << false << QByteArray() << true << 3 << End::Unknown << true;
-    QTest::newRow("no trailer, -1") << false << QByteArray() << true << -1 << End::Unknown << true;
-    QTest::newRow("nothing known") << false << QByteArray() << false << 0 << End::Unknown << false;
+    QTest::newRow("reached, 0") << true << trailer << true << 0 << End::Reached << false << "Run ended: exit status 0";
+    QTest::newRow("reached, wrapped") << true << wrapped << true << 0 << End::Reached << false << "Run ended: exit status 0";
+    QTest::newRow("reached, 1: the trailer held it") << true << trailer << true << 1 << End::Reached << false << "Run ended: exit status 1";
+    QTest::newRow("EXIT before the trailer, 0") << true << QByteArray("one\r\n") << true << 0 << End::Early << true << "Run ended early: exit status 0";
+    QTest::newRow("early, 3") << true << QByteArray("one\r\n") << true << 3 << End::Early << true << "Run ended early: exit status 3";
+    QTest::newRow("early, status unknown") << true << QByteArray() << false << 0 << End::Early << true << "Run ended early";
+    QTest::newRow("only part of the marker") << true << QByteArray("*** Quillan File") << true << 0 << End::Early << true << "Run ended early: exit status 0";
+    // Held with its outcome also when nothing went wrong: the output stays to be read.
+    QTest::newRow("no trailer, 0") << false << trailer << true << 0 << End::Unknown << true << "Run ended: exit status 0";
+    QTest::newRow("no trailer, 3") << false << QByteArray() << true << 3 << End::Unknown << true << "Run ended: exit status 3";
+    QTest::newRow("no trailer, -1") << false << QByteArray() << true << -1 << End::Unknown << true << "Run ended: exit status -1";
+    QTest::newRow("nothing known") << false << QByteArray() << false << 0 << End::Unknown << true << "Run ended";
 }
 
 void tst_RunLogic::runEndAndHold()
@@ -224,6 +253,25 @@ void tst_RunLogic::runEndAndHold()
     o.end = platform::runEnd(marker ? run::EndMarker : "", std::string_view(shown.constData(), std::size_t(shown.size())));
     QTEST(o.end, "end");
     QTEST(platform::keepsWindowOpen(o), "held");
+    QTEST(QString::fromStdString(platform::endSentence(o)), "sentence");
+}
+
+void tst_RunLogic::runningText_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("at the start") << "/home/me/go.bat" << qint64(0) << "Running go.bat\u2026 0:00";
+    QTest::newRow("seconds") << "C:\\BAT\\go.bat" << qint64(65999) << "Running go.bat\u2026 1:05";
+    QTest::newRow("hours") << "/x/a b.bat" << qint64((2 * 3600 + 3 * 60 + 4) * 1000) << "Running a b.bat\u2026 2:03:04";
+    QTest::newRow("unnamed") << "" << qint64(1000) << "Running Untitled\u2026 0:01";
+}
+
+void tst_RunLogic::runningText()
+{
+    QFETCH(QString, file);
+    QFETCH(qint64, ms);
+    QTEST(run::runningText(file, ms), "text");
 }
 
 // This run's token, the same for the rows and their checks.

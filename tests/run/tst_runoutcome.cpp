@@ -224,6 +224,9 @@ void TestRunOutcome::terminalStaysOpenAfterAnEarlyEnd()
     const QByteArray screen = readAll(rec + ".screen");
     QVERIFY2(screen.contains("hello"), screen.constData());
     QCOMPARE(screen.contains("Press a key to close this window."), held);
+    if (held)
+        QVERIFY2(screen.contains(QByteArray::fromStdString(platform::endSentence(o)) + ". Press a key to close this window."),
+                 screen.constData());
     // The run's own files are gone; the private folder is left as it was.
     QCOMPARE(QDir(tmp).entryList(QDir::Files), QStringList());
 }

@@ -22,6 +22,7 @@ private slots:
     void goBatch();
     void endMarkerOnlyWithTheTrailer_data();
     void endMarkerOnlyWithTheTrailer();
+    void statusWhileRunningAndAfter();
 };
 
 void TestRunReport::goBatch_data()
@@ -124,6 +125,31 @@ void TestRunReport::endMarkerOnlyWithTheTrailer()
     f.trigger("mnuRecRun");
     QCOMPARE(f.platform.processes.batchRuns.size(), std::size_t(2));
     QVERIFY(f.platform.processes.batchRuns[1].endMarker != marker);
+}
+
+void TestRunReport::statusWhileRunningAndAfter()
+{
+    fakes::WindowFixture f;
+    f.window->setBatchFilename(f.path("go.bat"));
+    f.window->setText(QStringLiteral("echo hello"));
+    platform::BatchOutcome o;
+    o.exitKnown = true;
+    o.exitCode = 1;
+    f.platform.processes.outcome = o;
+    QString during;
+    f.platform.processes.whileRunning = [&](const fakes::StartedProcess&) {
+        during = f.window->statusBar()->currentMessage();
+    };
+    f.window->statusBar()->showMessage(QStringLiteral("Run ended: exit status 7"));
+    f.trigger("mnuRecRun");
+    // The last run's word goes when a run starts; the time ticks from 0:00.
+    QCOMPARE(during, QStringLiteral("Running go.bat\u2026 0:00"));
+    QCOMPARE(f.window->statusBar()->currentMessage(), QStringLiteral("Run ended: exit status 1"));
+    // Another file is not the one that ran.
+    f.window->setBatchFilename(f.path("go.bat"));
+    QCOMPARE(f.window->statusBar()->currentMessage(), QStringLiteral("Run ended: exit status 1"));
+    f.window->setBatchFilename(f.path("other.bat"));
+    QCOMPARE(f.window->statusBar()->currentMessage(), QString());
 }
 
 QTEST_MAIN(TestRunReport)

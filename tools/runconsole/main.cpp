@@ -212,12 +212,8 @@ int main()
     // Told before the hold: closing the window then loses nothing of what was learnt.
     tell(result, "exit " + std::string(outcome.exitKnown ? "1 " : "0 ") + std::to_string(outcome.exitCode) + " end "
                      + endName(outcome.end));
-    if (platform::keepsWindowOpen(outcome)) {
-        const std::string status = outcome.exitKnown ? std::to_string(outcome.exitCode) : std::string("unknown");
-        holdUntilKey(in, out,
-                     platform::win32::widen("\r\n*** The batch file stopped before its end (exit status " + status
-                                            + "). Press a key to close this window."));
-    }
+    if (platform::keepsWindowOpen(outcome))
+        holdUntilKey(in, out, platform::win32::widen("\r\n" + platform::endSentence(outcome) + ". Press a key to close this window."));
     // The run is over once its window lets go.
     if (!runFile->empty())
         DeleteFileW(platform::win32::widen(*runFile).c_str());

@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "runner.h"
+
+#include "platform/filesystem.h"
+#include "platform/ui.h"
+#include "run/runcommand.h"
+#include "run/runoutcome.h"
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+namespace run {
+
+namespace {
+
+QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+std::string toUtf8(const QString& text) { return text.toStdString(); }
+
+} // namespace
+
+QString endingText(Ending ending)
+{
+    switch (ending) {
+    case Ending::Reached: return QStringLiteral("reached its end");
+    case Ending::Early: return QStringLiteral("ended early");
+    case Ending::Unknown: return QStringLiteral("unknown");
+    case Ending::WindowClosed: return QStringLiteral("window closed");
+    case Ending::NotStarted: return QStringLiteral("could not start");
+    }
+    return QString();
+}
+
+Runner::Runner(const platform::Services& services, editor::Document& document, QWidget* window)
+    : QObject(window), m_services(services), m_document(document), m_window(window)
+{
+}
+
+void Runner::tell(const QString& message)
+{
+    m_services.messages->show(m_window, message, platform::mb::OkOnly, QStringLiteral("Quillan"));
+}
+
+Ending Runner::endingOf(const platform::BatchOutcome& outcome) const
+{
+    using End = platform::BatchOutcome::End;
+    if (outcome.windowClosed)
+        return Ending::WindowClosed;
+    if (outcome.end == End::Reached)
+        return Ending::Reached;
+    if (outcome.end == End::Early)
+        return Ending::Early;
+    return Ending::Unknown;
+}
+
+const Record* Runner::lastRunOf(const QString& file) const
+{
+    for (auto it = m_runs.rbegin(); it != m_runs.rend(); ++it)
+        if (it->file == file)
+            return &*it;
+    return nullptr;
+}
+
+std::optional<editor::FileError> Runner::writeCopy(const std::string& folder, const Request& request,
+                                                  const std::string& token, std::string& runFile)
+{
+    // The run copy goes into a file that this run makes itself, under the first free name: a
+    // file of the user's, or another instance's run copy, is never written over or deleted.
+    // It is not a save: the document keeps its modified state.
+    std::optional<editor::FileError> error;
+    for (int attempt = 1; attempt <= RunFileNames; ++attempt) {
+        runFile = runFilePath(folder, m_services.files->separator(), attempt);
+        error = m_document.writeNewCopy(fromUtf8(runFile), request.text(), request.pause,
+                                        request.pause ? token : std::string());
+        if (!error || error->kind != editor::FileError::Exists)
+            break;
+    }
+    if (error && error->kind == editor::FileError::Exists)
+        error->message = QStringLiteral("There is no free name for the run file in %1: %2 to %3 are all there. "
+                                        "Nothing was run.")
+                             .arg(fromUtf8(folder), QStringLiteral("quillan.bat"),
+                                  QStringLiteral("quillan%1.bat").arg(RunFileNames));
+    return error;
+}
+
+bool Runner::agreeToRunFromTemp(const Request& request, const QString& why)
+{
+    if (m_tempAgreed.count(request.documentFile))
+        return true;
+    const QStringList buttons{QStringLiteral("Run"), QStringLiteral("Cancel")};
+    const int answer = m_services.messages->choose(
+        m_window,
+        QStringLiteral("%1\n\nThe batch file can run from a private temporary folder of yours instead, with %2 "
+                       "still its working folder. %~dp0 then names the temporary folder, not %2.")
+            .arg(why, request.folder),
+        buttons, 0, 1, platform::mb::Question, QStringLiteral("Quillan"));
+    if (answer != 0)
+        return false;
+    m_tempAgreed.insert(request.documentFile);
+    return true;
+}
+
+Runner::Result Runner::run(const Request& request, QString& startError)
+{
+    startError.clear();
+    const std::string folder = toUtf8(request.folder);
+    // The trailer announces the end with this run's own token, which the batch's own output
+    // cannot hold.
+    const std::string token = newRunToken();
+    std::string runFile;
+    std::optional<editor::FileError> error = writeCopy(folder, request, token, runFile);
+    // A folder the user cannot write into: the copy can go into our own temporary folder, the
+    // run still starting in the document's folder.
+    if (error && error->kind == editor::FileError::Unwritable && !folder.empty() && m_services.files->exists(folder)) {
+        if (!agreeToRunFromTemp(request, error->message))
+            return Result::NotWritten;
+        std::string temp, why;
+        if (!m_services.processes->tempFolder(*m_services.env, temp, why))
+            error = editor::FileError{editor::FileError::Unwritable, fromUtf8(why)};
+        else
+            error = writeCopy(temp, request, token, runFile);
+    }
+    if (error) {
+        tell(error->message);
+        return Result::NotWritten;   // there is nothing to start or delete
+    }
+
+    platform::BatchRun batch;
+    batch.commandLine = runCommandLine(runFile, toUtf8(request.parameters));
+    batch.endMarker = request.pause ? endMarker(token) : "";
+    batch.runFile = runFile;
+    batch.workDir = folder;
+
+    Record record;
+    record.file = request.documentFile;
+    record.parameters = request.parameters;
+    record.pause = request.pause;
+    record.uppercase = request.uppercase;
+    record.start = QDateTime::currentDateTime();
+    m_runs.push_back(record);
+    const int index = int(m_runs.size()) - 1;
+    QElapsedTimer clock;
+    clock.start();
+    m_going = true;
+    emit runStarted(index);
+
+    platform::BatchOutcome outcome;
+    std::string failure;
+    const bool started = m_services.processes->runBatch(batch, outcome, failure);
+    m_going = false;
+    // A run let go on while the program closes removes its run file itself, once it has ended.
+    if (!outcome.letGo)
+        m_services.files->remove(runFile);
+
+    Record& done = m_runs[std::size_t(index)];
+    done.durationMs = clock.elapsed();
+    done.outcome = outcome;
+    done.outcome.output.clear();   // kept decoded, as the transcript
+    done.ending = started ? endingOf(outcome) : Ending::NotStarted;
+    if (outcome.captured)
+        done.transcript = outputText(outcome.output, m_document.codePage().name());
+    emit runEnded(index);
+    if (!started) {
+        startError = fromUtf8(failure);
+        return Result::NotStarted;
+    }
+    return Result::Ran;
+}
+
+void Runner::stop()
+{
+    if (m_going)
+        m_services.processes->stopRun();
+}
+
+bool Runner::letGo() { return m_going && m_services.processes->letRunGo(); }
+
+} // namespace run

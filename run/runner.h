@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// One run of the edited text: names the run copy, writes it, starts it, waits for it, deletes
+// it and reports how it ended. The window asks for a run and shows what it reports; the runs of
+// this session are kept here, for the Runs panel and for running again.
+
+#include "editor/document.h"
+#include "platform/processes.h"
+#include "platform/services.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <set>
+#include <vector>
+
+class QWidget;
+
+namespace run {
+
+// How a run ended, as the user is told it.
+enum class Ending { Reached, Early, Unknown, WindowClosed, NotStarted };
+QString endingText(Ending ending);
+
+// What a run is asked to do.
+struct Request {
+    QString folder;         // the document's folder: the run copy goes there, and the run starts there
+    QString documentFile;   // the document's own file; empty for an unnamed one
+    QString parameters;     // as passed on the command line
+    bool pause = false;     // the pause trailer is written
+    bool uppercase = true;  // the Uppercase choice the parameters were given with
+    // The editor text, read afresh from its start by each reader this gives.
+    std::function<editor::Document::TextPieces()> text;
+};
+
+// One run of this session.
+struct Record {
+    QString file;          // the document's file; empty for an unnamed document
+    QString parameters;
+    bool pause = false;
+    bool uppercase = true;
+    QDateTime start;
+    qint64 durationMs = -1;   // -1 while it goes
+    platform::BatchOutcome outcome;
+    Ending ending = Ending::Unknown;
+    QString transcript;       // what the run showed, decoded; empty when nothing could be kept
+    QString transcriptNote;   // why there is none, or that only its end is kept
+    QStringList environment;  // NAME=VALUE of the variables it set or changed, when it reached its end
+    bool going() const { return durationMs < 0; }
+};
+
+class Runner : public QObject {
+    Q_OBJECT
+public:
+    // window: the parent of the messages it shows.
+    Runner(const platform::Services& services, editor::Document& document, QWidget* window);
+
+    enum class Result { Ran, NotWritten, NotStarted };
+    // Writes, starts and waits (the program's windows stay alive), then deletes the run copy.
+    // A failure to write is told to the user here; a failure to start is handed back in
+    // startError for the caller to tell. NotWritten and NotStarted leave nothing behind.
+    Result run(const Request& request, QString& startError);
+
+    // Stops the run that goes, or lets it go on without this program (see Processes).
+    void stop();
+    bool letGo();
+
+    bool going() const { return m_going; }
+    const std::vector<Record>& runs() const { return m_runs; }
+    // The last run of a file (its documentFile, or "" for an unnamed document), or null.
+    const Record* lastRunOf(const QString& file) const;
+
+signals:
+    void runStarted(int index);
+    void runEnded(int index);
+
+private:
+    void tell(const QString& message);
+    Ending endingOf(const platform::BatchOutcome& outcome) const;
+    // Writes the run copy under the first free name in folder; nothing when it could not.
+    std::optional<editor::FileError> writeCopy(const std::string& folder, const Request& request,
+                                               const std::string& token, std::string& runFile);
+    // The folder cannot take the run copy: whether to run it from our temporary folder.
+    bool agreeToRunFromTemp(const Request& request, const QString& why);
+
+    platform::Services m_services;
+    editor::Document& m_document;
+    QWidget* m_window;
+    bool m_going = false;
+    std::vector<Record> m_runs;
+    std::set<QString> m_tempAgreed;   // files the user let run from the temporary folder
+};
+
+} // namespace run
