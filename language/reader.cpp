@@ -1279,7 +1279,7 @@ bool Script::makeEntry(int line, const LineState& start, QStringView text, Entry
 {
     LineFacts f;
     out.line = line;
-    out.end = readLineImpl(text, start, nullptr, &f, false);
+    out.end = Reader(text, start, nullptr, &f, false).run();
     const bool holds = !f.label.isEmpty() || !f.looseNames.isEmpty() || !f.jumps.empty() || !f.blocks.empty()
         || !f.locals.empty() || !f.ignored.isEmpty();
     if (holds) {
@@ -1296,6 +1296,31 @@ bool Script::makeEntry(int line, const LineState& start, QStringView text, Entry
         out.held.reset();
     }
     return holds || out.end != start;
+}
+
+void Script::setUnread(int lineCount)
+{
+    m_entries.clear();
+    m_lines.clear();
+    m_lineCount = std::max(0, lineCount);
+    m_readTo = m_source ? 0 : m_lineCount;
+}
+
+void Script::readUpTo(int line) const
+{
+    line = std::min(line, m_lineCount);
+    if (line <= m_readTo)
+        return;
+    LineState state = m_entries.empty() ? LineState() : m_entries.back().end;
+    for (int k = m_readTo; k < line; ++k) {
+        Entry e;
+        const QString text = lineText(k);
+        if (makeEntry(k, state, text, e)) {
+            state = e.end;
+            m_entries.push_back(std::move(e));
+        }
+    }
+    m_readTo = line;
 }
 
 void Script::setText(QStringView text, QStringView separator)
@@ -1321,6 +1346,7 @@ void Script::setText(QStringView text, QStringView separator)
         start = end + separator.size();
     }
     m_lineCount = line;
+    m_readTo = line;
 }
 
 void Script::setLines(const QList<QString>& lines)
@@ -1328,6 +1354,7 @@ void Script::setLines(const QList<QString>& lines)
     m_entries.clear();
     m_lines.clear();
     m_lineCount = 0;
+    m_readTo = 0;
     replaceLines(0, 0, lines);
 }
 
@@ -1346,12 +1373,14 @@ const Script::Entry* Script::entryAt(int line) const
 
 LineState Script::stateBefore(int line) const
 {
+    readUpTo(line);
     const std::size_t k = lowerEntry(line);
     return k == 0 ? LineState() : m_entries[k - 1].end;
 }
 
 LineState Script::stateAfter(int line) const
 {
+    readUpTo(line + 1);
     const Entry* e = entryAt(line);
     return e ? e->end : stateBefore(line);
 }
@@ -1374,6 +1403,15 @@ LineRange Script::replaceLines(int first, int removed, const QList<QString>& add
         for (int k = 0; k < added.size(); ++k)
             m_lines[first + k] = added[k];
     }
+    if (first + removed > m_readTo) {
+        // The edit reaches lines never read: what was read from its first line on is let go,
+        // to be read when asked for.
+        const bool any = first < m_readTo;
+        m_entries.erase(m_entries.begin() + std::ptrdiff_t(lowerEntry(first)), m_entries.end());
+        m_readTo = std::min(m_readTo, first);
+        m_lineCount += delta;
+        return {first, any ? m_lineCount - first : int(added.size())};
+    }
     // The state the old text had after the replaced lines, the state the new text starts them with.
     const LineState oldAfter = stateBefore(first + removed);
     LineState state = stateBefore(first);
@@ -1388,10 +1426,11 @@ LineRange Script::replaceLines(int first, int removed, const QList<QString>& add
         }
     }
     const int newCount = m_lineCount + delta;
+    const int newReadTo = m_readTo + delta;
     // Read on while the state a line starts with differs from the one it had.
     int k = first + int(added.size());
     LineState oldPrev = oldAfter;
-    while (k < newCount && state != oldPrev) {
+    while (k < newReadTo && state != oldPrev) {
         const int oldLine = k - delta;
         LineState oldEnd = oldPrev;
         if (idx < m_entries.size() && m_entries[idx].line == oldLine) {
@@ -1421,6 +1460,7 @@ LineRange Script::replaceLines(int first, int removed, const QList<QString>& add
                          std::make_move_iterator(fresh.begin() + std::ptrdiff_t(common)),
                          std::make_move_iterator(fresh.end()));
     m_lineCount = newCount;
+    m_readTo = newReadTo;
     return {first, k - first};
 }
 
@@ -1433,6 +1473,7 @@ LineFacts Script::read(int line, QStringView text, std::vector<Token>* tokens) c
 
 std::vector<Label> Script::labels() const
 {
+    readUpTo(m_lineCount);
     std::vector<Label> out;
     for (const Entry& e : m_entries)
         if (e.held && !e.held->label.isEmpty())
@@ -1442,6 +1483,7 @@ std::vector<Label> Script::labels() const
 
 std::vector<Jump> Script::jumps() const
 {
+    readUpTo(m_lineCount);
     std::vector<Jump> out;
     for (const Entry& e : m_entries)
         if (e.held)
@@ -1454,6 +1496,7 @@ std::vector<Jump> Script::jumps() const
 
 QSet<QString> Script::labelKeys() const
 {
+    readUpTo(m_lineCount);
     QSet<QString> keys;
     for (const Entry& e : m_entries) {
         if (!e.held)
@@ -1496,7 +1539,7 @@ std::vector<std::vector<Label>> Script::labelsAlikeInEight() const
 
 std::vector<Section> Script::sections() const
 {
-    const std::vector<Label> all = labels();
+    const std::vector<Label> all = labels();   // reads every line
     std::vector<Section> out;
     for (std::size_t k = 0; k < all.size(); ++k) {
         Section s;
@@ -1558,6 +1601,7 @@ static Pairs pairUp(const std::vector<std::pair<int, const std::vector<BlockMark
 
 std::vector<Block> Script::blocks() const
 {
+    readUpTo(m_lineCount);
     std::vector<std::pair<int, const std::vector<BlockMark>*>> marks;
     for (const Entry& e : m_entries)
         if (e.held && !e.held->blocks.empty())
@@ -1567,6 +1611,7 @@ std::vector<Block> Script::blocks() const
 
 std::vector<Position> Script::strayCloses() const
 {
+    readUpTo(m_lineCount);
     std::vector<std::pair<int, const std::vector<BlockMark>*>> marks;
     for (const Entry& e : m_entries)
         if (e.held && !e.held->blocks.empty())
@@ -1592,6 +1637,7 @@ std::optional<Position> Script::partner(Position at) const
 
 std::vector<std::pair<int, LocalFact>> Script::locals() const
 {
+    readUpTo(m_lineCount);
     std::vector<std::pair<int, LocalFact>> out;
     for (const Entry& e : m_entries)
         if (e.held)
@@ -1602,6 +1648,7 @@ std::vector<std::pair<int, LocalFact>> Script::locals() const
 
 bool Script::enablesDelayedExpansion() const
 {
+    readUpTo(m_lineCount);
     for (const Entry& e : m_entries)
         if (e.held)
             for (const LocalFact& f : e.held->locals)
@@ -1612,6 +1659,7 @@ bool Script::enablesDelayedExpansion() const
 
 QStringList Script::ignoredCodes(int line) const
 {
+    readUpTo(line + 1);
     const Entry* e = entryAt(line);
     return e && e->held ? e->held->ignored : QStringList();
 }

@@ -121,6 +121,7 @@ private slots:
     void editsMatchAFreshReading();
     void anEditReadsOnOnlyWhileTheStateChanges_data();
     void anEditReadsOnOnlyWhileTheStateChanges();
+    void readsOnlyWhatIsAskedFor();
     void aKeystrokeAtTheEndReadsOneLine();
 };
 
@@ -573,6 +574,25 @@ void TestReader::editsMatchAFreshReading()
         fresh.setLines(after);
         QCOMPARE(summary(edited), summary(fresh));
     }
+    // Read from the source as asked for, and edited when only part of it was read.
+    for (const int readBefore : {0, 3, 6, 9}) {
+        QStringList after = lines;
+        after.remove(first, removed);
+        for (int k = 0; k < added.size(); ++k)
+            after.insert(first + k, added[k]);
+        const QStringList* current = &lines;
+        language::Script edited;
+        edited.setLineSource([&current](int line) { return current->value(line); });
+        edited.setUnread(int(lines.size()));
+        if (readBefore > 0)
+            edited.stateBefore(readBefore);
+        QCOMPARE(edited.linesRead(), readBefore);
+        current = &after;
+        edited.replaceLines(first, removed, added);
+        language::Script fresh;
+        fresh.setLines(after);
+        QCOMPARE(summary(edited), summary(fresh));
+    }
 }
 
 void TestReader::anEditReadsOnOnlyWhileTheStateChanges_data()
@@ -599,6 +619,32 @@ void TestReader::anEditReadsOnOnlyWhileTheStateChanges()
     const language::LineRange range = s.replaceLines(line, 1, {typed});
     QCOMPARE(range.first, line);
     QCOMPARE(range.count, count);
+}
+
+// A text set unread costs nothing until asked for, and then only the lines up to the question.
+void TestReader::readsOnlyWhatIsAskedFor()
+{
+    QStringList lines;
+    for (int k = 0; k < 1000; ++k)
+        lines << (k == 500 ? QStringLiteral(":middle") : QStringLiteral("echo %1").arg(k));
+    int asked = 0;
+    language::Script s;
+    s.setLineSource([&](int k) {
+        ++asked;
+        return lines.value(k);
+    });
+    s.setUnread(int(lines.size()));
+    QCOMPARE(asked, 0);
+    QCOMPARE(s.lineCount(), 1000);
+    s.stateBefore(40);
+    QCOMPARE(asked, 40);
+    // An edit below what was read reads nothing.
+    lines.insert(900, QStringLiteral("goto middle"));
+    QCOMPARE(s.replaceLines(900, 0, {lines[900]}).count, 1);
+    QCOMPARE(asked, 40);
+    QCOMPARE(s.jumps().size(), std::size_t(1));
+    QCOMPARE(asked, 1001);
+    QCOMPARE(s.labels().front().line, 500);
 }
 
 // Typing on the last line of a long text reads that line and nothing else.
