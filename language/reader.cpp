@@ -709,7 +709,7 @@ private:
         if (j > start) {
             Token& t = add(start, j - start, TokenKind::JumpTarget);
             t.computed = computed;
-            if (computed && tokens) {
+            if (computed && (tokens || full)) {
                 // The variables inside, for their colour.
                 for (int k = start; k < j;) {
                     if (at(k) == u'%' || at(k) == u'!') {
@@ -838,6 +838,17 @@ private:
             } else if (c == u'"') {
                 i = string(i);
             } else if (c == u'%') {
+                if (at(i + 1) != u'%') {
+                    // The root folder of FOR /R may be a variable: "%ROOT%", "%~dp0".
+                    Var root;
+                    const int end = variableEnd(i, root);
+                    if ((root.kind == VariableKind::Environment || root.kind == VariableKind::Parameter)
+                        && (end >= n || isBlank(at(end)))) {
+                        emitVariable(i, end, root);
+                        i = end;
+                        continue;
+                    }
+                }
                 break;
             } else if (!isSpecial(c)) {
                 i = plainWordEnd(i);   // the root folder of FOR /R
@@ -1619,11 +1630,111 @@ std::vector<Position> Script::strayCloses() const
     return pairUp(marks).strays;
 }
 
+namespace {
+
+// The depth of blocks before each of a line's marks, from the depth the line starts with. The
+// reader's own rule: a ")" at depth 0 closes nothing.
+void depthsOf(const std::vector<BlockMark>& marks, int start, std::vector<int>& out)
+{
+    out.clear();
+    int d = start;
+    for (const BlockMark& m : marks) {
+        out.push_back(d);
+        if (m.forSet)
+            continue;
+        if (m.open)
+            ++d;
+        else if (d > 0)
+            --d;
+    }
+}
+
+} // namespace
+
+// Looks from the mark outwards only: the cost follows the block's extent, not the text's.
 std::optional<Block> Script::blockAt(Position at) const
 {
-    for (const Block& b : blocks())
-        if (b.open == at || (b.closed() && b.close == at))
+    readUpTo(at.line + 1);
+    const std::size_t k = lowerEntry(at.line);
+    if (k >= m_entries.size() || m_entries[k].line != at.line || !m_entries[k].held)
+        return std::nullopt;
+    const std::vector<BlockMark>& marks = m_entries[k].held->blocks;
+    std::size_t mi = 0;
+    while (mi < marks.size() && marks[mi].column != at.column)
+        ++mi;
+    if (mi >= marks.size())
+        return std::nullopt;
+    const BlockMark& m = marks[mi];
+    Block b;
+    b.kind = m.kind;
+    b.forSet = m.forSet;
+    b.open = at;
+    b.close = {-1, -1};
+    if (m.forSet) {
+        // A FOR's set lies on its line.
+        if (m.open) {
+            for (std::size_t j = mi + 1; j < marks.size(); ++j)
+                if (marks[j].forSet && !marks[j].open) {
+                    b.close = {at.line, marks[j].column};
+                    break;
+                }
             return b;
+        }
+        for (std::size_t j = mi; j-- > 0;)
+            if (marks[j].forSet && marks[j].open) {
+                b.open = {at.line, marks[j].column};
+                b.close = at;
+                return b;
+            }
+        return std::nullopt;
+    }
+    std::vector<int> depths;
+    depthsOf(marks, k == 0 ? 0 : m_entries[k - 1].end.depth, depths);
+    const int d = depths[mi];
+    if (m.open) {
+        int running = d + 1;
+        std::size_t e = k;
+        std::size_t j = mi + 1;
+        for (;;) {
+            for (; e < m_entries.size(); ++e, j = 0) {
+                if (!m_entries[e].held)
+                    continue;
+                const std::vector<BlockMark>& list = m_entries[e].held->blocks;
+                for (; j < list.size(); ++j) {
+                    if (list[j].forSet)
+                        continue;
+                    if (list[j].open) {
+                        ++running;
+                    } else if (running > 0) {
+                        if (running == d + 1) {
+                            b.close = {m_entries[e].line, list[j].column};
+                            return b;
+                        }
+                        --running;
+                    }
+                }
+            }
+            if (m_readTo >= m_lineCount)
+                return b;   // never closed
+            readUpTo(m_readTo + 4096);
+        }
+    }
+    if (d == 0)
+        return std::nullopt;   // closes nothing
+    b.close = at;
+    for (std::size_t e = k + 1; e-- > 0;) {
+        if (!m_entries[e].held)
+            continue;
+        const std::vector<BlockMark>& list = m_entries[e].held->blocks;
+        depthsOf(list, e == 0 ? 0 : m_entries[e - 1].end.depth, depths);
+        for (std::size_t j = e == k ? mi : list.size(); j-- > 0;) {
+            if (!list[j].forSet && list[j].open && depths[j] == d - 1) {
+                b.open = {m_entries[e].line, list[j].column};
+                b.kind = list[j].kind;
+                return b;
+            }
+        }
+    }
     return std::nullopt;
 }
 

@@ -311,6 +311,9 @@ void TestReader::facts_data()
         " read env 'z'@25");
     row("read in a for header", "for %%a in (x) do echo %%a", "read for 'a'@4 header read for 'a'@23");
     row("%a in a batch file's for", "for %a in (x) do echo %a", "read for 'a'@4 header");
+    row("for /r with a variable root", "for /r %ROOT% %%f in (*) do echo %%f",
+        "read env 'ROOT'@7 read for 'f'@14 header read for 'f'@33");
+    row("reads in a computed target", "goto step%n%", "read env 'n'@9 goto step%n%");
     row("if errorlevel", "if errorlevel 2 goto x", "if errorlevel '2' goto x");
     row("if errorlevel = n", "IF ERRORLEVEL = 1 GOTO x", "if errorlevel '1' goto x");
     row("if compare", "if /i not [%1]==[] goto x", "if /i not '[%1]' == '[]' read parameter '1'@11 goto x");
@@ -472,6 +475,21 @@ void TestReader::partners()
     QCOMPARE(s.partner({1, 2}), std::optional<language::Position>(language::Position{1, 9}));
     QVERIFY(!s.partner({1, 3}));
     QVERIFY(!s.partner({3, 6}));   // plain text at depth 0: no parenthesis of a block
+    // The same pairs as the whole text's list, from either end, at every depth.
+    language::Script nested;
+    nested.setLines({"if a==b (", "  for %%f in (*) do (", "    (echo x) & (echo y)", "  )", ") else (",
+                     "  echo z)", ")", "(", "  if x==y (echo) else (echo)", ")"});
+    const auto all = nested.blocks();
+    QCOMPARE(all.size(), std::size_t(9));
+    for (const language::Block& b : all) {
+        QVERIFY(b.closed());
+        QCOMPARE(nested.partner(b.open), std::optional<language::Position>(b.close));
+        QCOMPARE(nested.partner(b.close), std::optional<language::Position>(b.open));
+        QCOMPARE(int(nested.blockAt(b.close)->kind), int(b.kind));
+    }
+    const std::vector<language::Position> strays{language::Position{6, 0}};
+    QCOMPARE(nested.strayCloses(), strays);
+    QVERIFY(!nested.partner({6, 0}));
     language::Script open;
     open.setLines({"(", "echo"});
     QVERIFY(!open.partner({0, 0}));
