@@ -648,7 +648,11 @@ Path setPlainText(QPlainTextEdit* edit, QString text, Path wanted)
     QTextCharFormat format = edit->textCursor().charFormat();
     format.clearProperty(QTextFormat::ObjectIndex);
     // Emptied and filled in one edit, so that the document tells of the load as in Qt's own:
-    // the old text removed, then the whole new document inserted.
+    // the old text removed, then the whole new document inserted. And as there, undo is off
+    // while it goes in, which makes the document modified until the load is over: that is how
+    // the window learns of a new text.
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
     bool filled = false;
     {
         struct Edit {
@@ -661,6 +665,8 @@ Path setPlainText(QPlainTextEdit* edit, QString text, Path wanted)
         edit->setPlainText(QString());
         filled = fill(doc, std::move(text), format);
     }
+    doc->setUndoRedoEnabled(undo);
+    doc->setModified(false);
     if (filled) {
         // As setPlainText does last: the caret's block is laid out and scrolled to.
         edit->ensureCursorVisible();

@@ -266,6 +266,7 @@ void TestBulkLoad::signalsOfALoad()
     QFETCH(QString, before);
     QFETCH(QString, text);
     QList<QList<QVariant>> heard[2];
+    QList<QList<QVariant>> modified[2];
     int texts[2] = {0, 0};
     QList<int> counts[2];
     for (int i = 0; i < 2; ++i) {
@@ -274,14 +275,18 @@ void TestBulkLoad::signalsOfALoad()
         QSignalSpy changed(&edit, &QPlainTextEdit::textChanged);
         QSignalSpy blocks(&edit, &QPlainTextEdit::blockCountChanged);
         QSignalSpy contents(edit.document(), &QTextDocument::contentsChange);
+        QSignalSpy modification(edit.document(), &QTextDocument::modificationChanged);
         bulkload::setPlainText(&edit, text, i == 0 ? bulkload::Path::Fast : bulkload::Path::Public);
         heard[i] = contents;
+        modified[i] = modification;
         texts[i] = int(changed.count());
         for (const QList<QVariant>& b : blocks)
             counts[i].append(b.at(0).toInt());
         QVERIFY(!edit.document()->isModified());
     }
     QCOMPARE(heard[0], heard[1]);
+    // The window takes the document's passing modification during a load for a new text.
+    QCOMPARE(modified[0], modified[1]);
     QCOMPARE(counts[0].isEmpty() ? -1 : counts[0].last(), counts[1].isEmpty() ? -1 : counts[1].last());
     QVERIFY(texts[0] >= 1 && texts[1] >= 1);
 }
