@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An ordered list of texts numbered from 1, filled by splitting one text at a delimiter and
-// read back by joining its items with it. The directive writer uses it over the lines of the
-// editor text (delimiter CR LF).
+// read back by joining its items with it. Kept as the list type the directive lines were first
+// written with; the tests and the directives' fuzz target check its rules.
 
 #include <QList>
 #include <QString>

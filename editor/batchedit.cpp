@@ -450,7 +450,7 @@ void BatchEdit::formatBlock(QTextBlock& block, QList<QTextLayout::FormatRange>& 
     const bool literals = standins::mayHoldLiterals(document());
     for (int i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
-        if (c >= 0xE000 && c <= 0xE0FF && editortext::fromWidgetChar(c) != c && !(literals && standins::isLiteral(block, i)))
+        if (::text::isStandIn(c) && editortext::fromWidgetChar(c) != c && !(literals && standins::isLiteral(block, i)))
             ranges.append({i, 1, m_standInFormat});
     }
     block.layout()->setFormats(ranges);

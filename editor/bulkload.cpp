@@ -19,7 +19,7 @@
 // The fast path needs the document's private header, and is written against one version's
 // layout of it.
 #if defined(__has_include)
-#if __has_include(<private/qtextdocument_p.h>) && QT_VERSION == QT_VERSION_CHECK(6, 4, 2)
+#if defined(QUILLAN_FAST_LOAD) && __has_include(<private/qtextdocument_p.h>) && QT_VERSION == QT_VERSION_CHECK(6, 4, 2)
 #define QUILLAN_BULKLOAD 1
 #include <private/qtextdocument_p.h>
 #include <private/qtextengine_p.h>
@@ -177,12 +177,12 @@ bool reserveNodes(QFragmentMapData<Node>& tree, quint32 allocated)
     return true;
 }
 
-// Whether the document is one that setPlainText("") leaves as this code expects it.
+// Whether the document is one that emptying leaves as this code expects it (its change since
+// the emptying, if the edit is still open, is the one empty block).
 bool fresh(const QTextDocumentPrivate* d)
 {
     return d->fragmentMap().numNodes() == 1 && d->blockMap().numNodes() == 1 && d->blockMap().firstNode() == 1
-        && !d->isInEditBlock()
-        && d->*member(DocChangeFrom{}) < 0 && d->length() == 1;
+        && d->length() == 1;
 }
 
 // Writes the text into an emptied document, as QTextCursor::insertText at its start would.
@@ -288,11 +288,11 @@ bool fill(QTextDocument* doc, QString&& text, const QTextCharFormat& charFormat)
     linkAll(blocks, lines, blockRoom);
     d->*member(DocText{}) = std::move(text);
 
-    // One change from the start, as one insertion would report it; the layout and the widget
-    // hear of it when the edit block ends.
+    // One change from the start over the whole new document, as Qt's own load reports it; the
+    // layout and the widget hear of it when the edit ends.
     d->*member(DocChangeFrom{}) = 0;
     d->*member(DocChangeOldLength{}) = 0;
-    d->*member(DocChangeLength{}) = d->length() - 1;
+    d->*member(DocChangeLength{}) = d->length();
     // The insertion would have dropped what the first block's layout knew of its old text; and
     // setPlainText selects the whole text before the edit ends, which lays out the last block.
     if (firstLayout)
@@ -618,7 +618,19 @@ bool checkTree(const QFragmentMapData<Node>& tree, const char* name, QString* wh
 
 } // namespace
 
-bool available() { return std::strcmp(qVersion(), RuntimeVersion) == 0; }
+bool builtIn() { return true; }
+
+namespace {
+Path insertWhole(QTextCursor& cursor, const QString& text);
+bool treesHold(const QTextDocument* document, QString* why);
+bool selfTest();
+} // namespace
+
+bool available()
+{
+    static const bool works = std::strcmp(qVersion(), RuntimeVersion) == 0 && selfTest();
+    return works;
+}
 
 Path setPlainText(QPlainTextEdit* edit, QString text, Path wanted)
 {
@@ -635,10 +647,27 @@ Path setPlainText(QPlainTextEdit* edit, QString text, Path wanted)
     // The format the widget would give the text, taken before the document is emptied.
     QTextCharFormat format = edit->textCursor().charFormat();
     format.clearProperty(QTextFormat::ObjectIndex);
-    edit->setPlainText(QString());
-    if (text.isEmpty())
-        return Path::Fast;
-    if (fill(doc, std::move(text), format)) {
+    // Emptied and filled in one edit, so that the document tells of the load as in Qt's own:
+    // the old text removed, then the whole new document inserted. And as there, undo is off
+    // while it goes in, which makes the document modified until the load is over: that is how
+    // the window learns of a new text.
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    bool filled = false;
+    {
+        struct Edit {
+            QTextCursor cursor;
+            explicit Edit(QTextDocument* doc) : cursor(doc) { cursor.beginEditBlock(); }
+            ~Edit() { cursor.endEditBlock(); }
+            Edit(const Edit&) = delete;
+            Edit& operator=(const Edit&) = delete;
+        } edit_(doc);
+        edit->setPlainText(QString());
+        filled = fill(doc, std::move(text), format);
+    }
+    doc->setUndoRedoEnabled(undo);
+    doc->setModified(false);
+    if (filled) {
         // As setPlainText does last: the caret's block is laid out and scrolled to.
         edit->ensureCursorVisible();
         return Path::Fast;
@@ -650,14 +679,24 @@ Path setPlainText(QPlainTextEdit* edit, QString text, Path wanted)
 Path insertText(QTextCursor& cursor, const QString& text, Path wanted)
 {
     QTextDocument* doc = cursor.document();
+    if (wanted != Path::Fast || !doc || !available() || doc->maximumBlockCount() > 0
+        || !qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout()) || !doc->rootFrame()->childFrames().isEmpty()
+        || text.size() >= INT_MAX / 4 || doc->characterCount() >= INT_MAX / 4) {
+        cursor.insertText(text);
+        return Path::Public;
+    }
+    return insertWhole(cursor, text);
+}
+
+namespace {
+
+Path insertWhole(QTextCursor& cursor, const QString& text)
+{
+    QTextDocument* doc = cursor.document();
     const auto publicPath = [&] {
         cursor.insertText(text);
         return Path::Public;
     };
-    if (wanted != Path::Fast || !doc || !available() || doc->maximumBlockCount() > 0
-        || !qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout()) || !doc->rootFrame()->childFrames().isEmpty()
-        || text.size() >= INT_MAX / 4 || doc->characterCount() >= INT_MAX / 4)
-        return publicPath();
     // The lines between the first break and the last go in as whole blocks; what comes before
     // and after them, Qt puts in itself.
     const char16_t* const p = reinterpret_cast<const char16_t*>(text.constData());
@@ -715,10 +754,8 @@ Path insertText(QTextCursor& cursor, const QString& text, Path wanted)
     return Path::Fast;
 }
 
-bool checkTrees(const QTextDocument* document, QString* why)
+bool treesHold(const QTextDocument* document, QString* why)
 {
-    if (!available())
-        return true;
     const QTextDocumentPrivate* d = QTextDocumentPrivate::get(document);
     const FragmentMapData& fragments = fragmentTree(d);
     const BlockMapData& blocks = blockTree(d);
@@ -751,6 +788,40 @@ bool checkTrees(const QTextDocument* document, QString* why)
     }
     return true;
 }
+
+// The trees written for a tiny text, lines put into it, and their undo and redo, checked: where
+// the internals differ from those this was written for in a way the version does not tell,
+// the public path is taken for good.
+bool selfTest()
+{
+    QTextDocument doc;
+    doc.setDocumentLayout(new QPlainTextDocumentLayout(&doc));
+    const auto sound = [&doc](int blocks, const QString& raw) {
+        return treesHold(&doc, nullptr) && doc.blockCount() == blocks && doc.toRawText() == raw;
+    };
+    const QChar sep = QChar::ParagraphSeparator;
+    const QString loaded = QStringLiteral("a%1bc%1%1d").arg(sep);
+    if (!fill(&doc, QStringLiteral("a\nbc\r\n\nd"), QTextCharFormat()) || !sound(4, loaded))
+        return false;
+    QString lines, raw;
+    for (int i = 0; i < MinBulkLines + 8; ++i) {
+        lines += QStringLiteral("x%1\n").arg(i);
+        raw += QStringLiteral("x%1").arg(i) + sep;
+    }
+    QTextCursor cursor(&doc);
+    cursor.setPosition(doc.findBlockByNumber(1).position());
+    if (insertWhole(cursor, lines) != Path::Fast || !sound(4 + MinBulkLines + 8, QString(loaded).insert(2, raw)))
+        return false;
+    doc.undo();
+    if (!sound(4, loaded))
+        return false;
+    doc.redo();
+    return sound(4 + MinBulkLines + 8, QString(loaded).insert(2, raw));
+}
+
+} // namespace
+
+bool checkTrees(const QTextDocument* document, QString* why) { return !available() || treesHold(document, why); }
 
 RawReader::RawReader(const QTextDocument* document, int from) : m_document(document), m_position(from)
 {
@@ -785,6 +856,8 @@ QStringView RawReader::next(int to)
 RawReader::RawReader(const QTextDocument*, int) {}
 
 QStringView RawReader::next(int) { return {}; }
+
+bool builtIn() { return false; }
 
 bool available() { return false; }
 

@@ -19,7 +19,12 @@ namespace bulkload {
 
 enum class Path { Fast, Public };
 
-// Whether the fast path can be used with the Qt this program runs on.
+// Whether this build holds the fast path (the QUILLAN_FAST_LOAD option, on a Qt with the
+// document's private header of the version it was written for).
+bool builtIn();
+
+// Whether the fast path can be used with the Qt this program runs on: the version it was written
+// for, and a check of its work on a tiny document at first use.
 bool available();
 
 // Replaces the widget's text, as setPlainText does: the caret at the start, no undo step, the

@@ -6,7 +6,7 @@
 namespace editortext {
 
 namespace {
-constexpr char16_t StandInBase = 0xE000;
+constexpr char16_t StandInBase = text::StandInFirst;
 
 // Characters the widget cannot hold inside a line (it breaks lines at all but NUL, U+FDD0 and
 // U+FDD1 being its frame marks), and their stand-ins.

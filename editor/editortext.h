@@ -6,6 +6,8 @@
 // and come back unchanged. Only the reader's stand-ins go back: the same characters typed or
 // pasted are marked as literal in the widget (editor/standins.h) and stay themselves.
 
+#include "platform/text/codepage.h"
+
 #include <QString>
 
 namespace editortext {
@@ -18,7 +20,7 @@ QString fromWidget(const QString& rawText);
 // character it stands for, anything else stays.
 inline char16_t fromWidgetChar(char16_t c)
 {
-    constexpr char16_t base = 0xE000;
+    constexpr char16_t base = text::StandInFirst;
     if (c < base || c > base + 0xD1)
         return c;
     const char16_t off = char16_t(c - base);

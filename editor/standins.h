@@ -8,6 +8,8 @@
 //
 // Literal characters are rare; a document that was never given one is read at full speed.
 
+#include "platform/text/codepage.h"
+
 #include <QString>
 #include <QStringView>
 #include <QTextFormat>
@@ -22,7 +24,7 @@ namespace standins {
 
 constexpr int LiteralProperty = QTextFormat::UserProperty + 0x5C1;
 
-inline bool inRange(char16_t c) { return (c >= 0xE000 && c <= 0xE0FF) || (c >= 0xF700 && c <= 0xF7FF); }
+inline bool inRange(char16_t c) { return text::isStandIn(c) || (c >= text::KeptByteFirst && c <= text::KeptByteLast); }
 bool anyInRange(QStringView text);
 
 // Whether literal characters may be in the document: set once one goes in, cleared when the

@@ -17,15 +17,18 @@ fi
 export QUILLAN_JOBS
 jobs=$QUILLAN_JOBS
 
-echo "== build and test"
+echo "== build and test (fast loader compiled out)"
 # CI's builds carry line tables, not full debug information: a stack trace still names file and
 # line, and the compiles take markedly less time on a small machine.
-cmake -S . -B build -G Ninja -DQUILLAN_TESTS=ON -DQUILLAN_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
+# Each build runs the whole suite in one of the loader's two configurations: this one with Qt's
+# own insertion alone (what a Qt of another version gets), the sanitizer build with the fast
+# loader, whose writes into the document's trees are what the sanitizers are there for.
+cmake -S . -B build -G Ninja -DQUILLAN_TESTS=ON -DQUILLAN_WERROR=ON -DQUILLAN_FAST_LOAD=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" | grep "Fast load"
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== build and test with sanitizers"
-cmake -S . -B build-asan -G Ninja -DQUILLAN_TESTS=ON -DQUILLAN_SANITIZE=ON -DQUILLAN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
+cmake -S . -B build-asan -G Ninja -DQUILLAN_TESTS=ON -DQUILLAN_SANITIZE=ON -DQUILLAN_WERROR=ON -DQUILLAN_FAST_LOAD=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 | grep "Fast load"
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 

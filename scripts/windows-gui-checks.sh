@@ -38,8 +38,13 @@ w() { timeout 60 wine "$@" </dev/null >>"$out/wine-gui.log" 2>&1; }
 windows() { w "$probe_exe" windows "$wwork\\windows.txt" && cat "$work/windows.txt"; }
 has_window() { windows | grep -qF -- "$1"; }
 no_window() { ! has_window "$1"; }
-file_is() { python3 -c 'import sys; sys.exit(open(sys.argv[1], "rb").read() != bytes.fromhex(sys.argv[2]))' "$1" "$2" 2>/dev/null; }
-hex() { python3 -c 'import sys; print(sys.argv[1].encode("latin-1").hex())' "$1"; }
+# Files and texts as hexadecimal bytes, with the system's own tools.
+hex_of_file() { od -An -v -tx1 "$1" 2>/dev/null | tr -d ' \n'; }
+file_is() { [ -f "$1" ] && [ "$(hex_of_file "$1")" = "$2" ]; }
+ends_in() { [ -f "$1" ] && [[ "$(hex_of_file "$1")" == *"$2" ]]; }
+hex() { printf '%s' "$1" | od -An -v -tx1 | tr -d ' \n'; }
+# Writes the bytes of a hexadecimal text to a file.
+write_hex() { printf '%b' "$(printf '%s' "$2" | sed 's/../\\x&/g')" >"$1"; }
 # The question's box bears the program's name alone.
 question_shown() { windows | awk -F '\t' '$2 == "Quillan"' | grep -q .; }
 no_question() { ! question_shown; }
@@ -54,16 +59,9 @@ echo "installer: $(basename "$installer"), $(stat -c %s "$installer") bytes"
 # A session that had no display breaks later windows: end it before the display comes.
 timeout 30 wineserver -k >/dev/null 2>&1
 timeout 30 wineserver -w >/dev/null 2>&1
-display=""
-for n in $(seq 140 240); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    if poll 10 test -e "/tmp/.X11-unix/X$n"; then display=:$n; break; fi
-    kill "$xvfb" 2>/dev/null
-done
-[ -n "$display" ] || { echo "FAIL a virtual display" | tee -a "$log"; exit 1; }
-export DISPLAY=$display
+. "$(dirname "$0")/virtual-display.sh"
+start_virtual_display 1024x768x24 "$out/xvfb.log" || { echo "FAIL a virtual display" | tee -a "$log"; exit 1; }
+xvfb=$virtual_display_pid
 trap 'timeout 30 wineserver -k >/dev/null 2>&1; kill "$xvfb" 2>/dev/null' EXIT
 # Wine's own desktop window, so that windows have title bars and take the keyboard; the
 # editor's font has no face of that name in a fresh prefix.
@@ -86,8 +84,8 @@ echo "installed in $(( $(date +%s) - start )) s"
 
 # Every byte 0x20-0xFF on one line, typed to, saved.
 mkdir -p "$work"
-bytes=$(python3 -c 'print(bytes(range(0x20, 0x100)).hex() + "0d0a")')
-echo "$bytes" | xxd -r -p >"$work/bytes.bat"
+bytes=$(for b in $(seq 32 255); do printf '%02x' "$b"; done)0d0a
+write_hex "$work/bytes.bat" "$bytes"
 (wine "$program" "$wwork\\bytes.bat" </dev/null >>"$out/wine-gui.log" 2>&1 &)
 check "the main window shows the file's name" poll 90 has_window 'C:\Quillan Tests\bytes.bat - Quillan'
 shot main
@@ -191,8 +189,8 @@ check "and the program ends" poll 30 no_window 'early.bat - Quillan'
 # The backend's outcome, from a program without a console as the editor is: held or not, and
 # the end as learnt from the window.
 outcome_is() { [ "$(cat "$work/outcome.txt" 2>/dev/null | tr -d '\r')" = "$1" ]; }
-backend_run() {   # backend_run NAME MARK TEXT: writes the batch, starts the run
-    printf "$3" >"$work/$1.bat"
+backend_run() {   # backend_run NAME MARK TEXT: writes the batch (TEXT's backslash escapes read), starts the run
+    printf '%b' "$3" >"$work/$1.bat"
     rm -f "$work/outcome.txt"
     (wine "$run_exe" "$wwork\\outcome.txt" "$2" "$run_console" "$wwork\\$1.bat" </dev/null >>"$out/wine-gui.log" 2>&1 &)
 }
@@ -246,7 +244,6 @@ xdotool key Return
 check "the message closes" poll 30 no_question
 check "the run file goes" poll 30 sh -c "! test -e '$work/quillan.bat'"
 xdotool key ctrl+s
-ends_in() { python3 -c 'import sys; sys.exit(not open(sys.argv[1], "rb").read().endswith(bytes.fromhex(sys.argv[2])))' "$1" "$2" 2>/dev/null; }
 check "the unsaved text is all there to save" poll 30 ends_in "$work/closing.bat" "$(hex 'PAUSE')0d0a$(hex 'REM unsaved')0d0a"
 xdotool key alt+f
 sleep 0.3   # the menu opens on the next event

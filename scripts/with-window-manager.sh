@@ -27,28 +27,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number of our own: the server itself refuses one in use, so parallel runs never
-# share one. It says on the pipe when it is ready, or closes it when it gives up.
-mkfifo "$tmp/ready"
-display=""
-for _ in $(seq 1 20); do
-    n=$(( 300 + RANDOM % 700 ))
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -displayfd 3 3>"$tmp/ready" 2>>"$tmp/xvfb.log" &
-    x_pid=$!
-    if read -r -t 60 got <"$tmp/ready" && [ "$got" = "$n" ]; then
-        display=:$n
-        break
-    fi
-    kill "$x_pid" 2>/dev/null
-    wait "$x_pid" 2>/dev/null
-    x_pid=""
-done
-if [ -z "$display" ]; then
+. "$(dirname "$0")/virtual-display.sh"
+if ! start_virtual_display 1280x1024x24 "$tmp/xvfb.log"; then
     echo "with-window-manager: no virtual display could be started" >&2
     cat "$tmp/xvfb.log" >&2
     exit 1
 fi
-export DISPLAY=$display
+x_pid=$virtual_display_pid
+display=$DISPLAY
 
 # The window manager with its own defaults, whatever the user's settings; ready once it has
 # announced itself on the root window.

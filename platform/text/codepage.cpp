@@ -18,16 +18,13 @@ struct CodePage::Tables {
 
 namespace {
 
-// Where the converter gives no character of its own for a byte, the byte is kept as a
-// private-use character.
-constexpr char16_t KeptByteBase = 0xF700;
 
 // A character a table can take: one UTF-16 unit (no surrogate half), no replacement
 // character, none of the program's stand-ins.
 bool takeable(char32_t c)
 {
-    return c != 0xFFFD && c <= 0xFFFF && !(c >= 0xD800 && c <= 0xDFFF) && !(c >= 0xE000 && c <= 0xE0FF)
-        && !(c >= KeptByteBase && c <= KeptByteBase + 0xFF);
+    return c != 0xFFFD && c <= 0xFFFF && !(c >= 0xD800 && c <= 0xDFFF) && !isStandIn(c)
+        && !(c >= KeptByteFirst && c <= KeptByteLast);
 }
 
 std::shared_ptr<CodePage::Tables> makeTables(const std::string& name, const std::array<char32_t, 256>& chars)
@@ -38,7 +35,7 @@ std::shared_ptr<CodePage::Tables> makeTables(const std::string& name, const std:
     for (std::size_t b = 0; b < 256; ++b) {
         char32_t c = chars[b];
         if ((c == 0 && b != 0) || !takeable(c) || t->toByte[c] != -1)
-            c = char32_t(KeptByteBase + b);
+            c = char32_t(KeptByteFirst + b);
         t->toUnicode[b] = char16_t(c);
         t->toByte[c] = std::int16_t(b);
     }

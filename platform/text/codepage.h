@@ -19,6 +19,14 @@
 
 namespace text {
 
+// The editor's stand-ins for characters a line of the text widget cannot hold
+// (editor/editortext.h), and the kept bytes' private-use characters (KeptByteFirst + byte).
+constexpr char16_t StandInFirst = 0xE000;
+constexpr char16_t StandInLast = 0xE0FF;
+constexpr char16_t KeptByteFirst = 0xF700;
+constexpr char16_t KeptByteLast = 0xF7FF;
+inline bool isStandIn(char32_t c) { return c >= StandInFirst && c <= StandInLast; }
+
 class CodePage {
 public:
     // Windows-1252.

@@ -121,6 +121,7 @@ private slots:
     void sameBehaviourWhenEdited();
     void reloadOverAnEditedDocument();
     void highlighterSeesTheWholeText();
+    void signalsOfALoad_data();
     void signalsOfALoad();
     void documentWithABlockLimitTakesThePublicPath();
     void widthChangeLaysOutAgainOnlyWhenWrapping();
@@ -128,6 +129,8 @@ private slots:
 
 void TestBulkLoad::availableOnTheQtItWasWrittenFor()
 {
+    if (!bulkload::builtIn())
+        QSKIP("this build has no fast path");
     if (qstrcmp(qVersion(), "6.4.2") != 0)
         QSKIP("the fast path is written for another Qt");
     QVERIFY(bulkload::available());
@@ -245,21 +248,47 @@ void TestBulkLoad::highlighterSeesTheWholeText()
     pair.step(QStringLiteral("undo:"));
 }
 
+// The highlighter and the label tracker hear of a load through the document's changes: both
+// paths tell them the same, whatever the text before.
+void TestBulkLoad::signalsOfALoad_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("lines over a word") << QStringLiteral("old") << QStringLiteral("a\nb\nc");
+    QTest::newRow("lines over nothing") << QString() << QStringLiteral("a\nb\nc\n");
+    QTest::newRow("lines over lines") << QStringLiteral("x\ny\nz\nw") << manyLines(300);
+    QTest::newRow("one line") << QStringLiteral("x\ny") << QStringLiteral("abc");
+    QTest::newRow("nothing") << QStringLiteral("x\ny") << QString();
+}
+
 void TestBulkLoad::signalsOfALoad()
 {
-    QPlainTextEdit edit;
-    edit.setPlainText(QStringLiteral("old"));
-    QSignalSpy changed(&edit, &QPlainTextEdit::textChanged);
-    QSignalSpy blocks(&edit, &QPlainTextEdit::blockCountChanged);
-    QSignalSpy contents(edit.document(), &QTextDocument::contentsChange);
-    bulkload::setPlainText(&edit, QStringLiteral("a\nb\nc"));
-    QVERIFY(changed.count() >= 1);
-    QCOMPARE(blocks.last().at(0).toInt(), 3);
-    // The last change tells of the whole text as inserted.
-    QCOMPARE(contents.last().at(0).toInt(), 0);
-    QCOMPARE(contents.last().at(2).toInt(), 5);
-    QCOMPARE(edit.document()->blockCount(), 3);
-    QVERIFY(!edit.document()->isModified());
+    QFETCH(QString, before);
+    QFETCH(QString, text);
+    QList<QList<QVariant>> heard[2];
+    QList<QList<QVariant>> modified[2];
+    int texts[2] = {0, 0};
+    QList<int> counts[2];
+    for (int i = 0; i < 2; ++i) {
+        QPlainTextEdit edit;
+        edit.setPlainText(before);
+        QSignalSpy changed(&edit, &QPlainTextEdit::textChanged);
+        QSignalSpy blocks(&edit, &QPlainTextEdit::blockCountChanged);
+        QSignalSpy contents(edit.document(), &QTextDocument::contentsChange);
+        QSignalSpy modification(edit.document(), &QTextDocument::modificationChanged);
+        bulkload::setPlainText(&edit, text, i == 0 ? bulkload::Path::Fast : bulkload::Path::Public);
+        heard[i] = contents;
+        modified[i] = modification;
+        texts[i] = int(changed.count());
+        for (const QList<QVariant>& b : blocks)
+            counts[i].append(b.at(0).toInt());
+        QVERIFY(!edit.document()->isModified());
+    }
+    QCOMPARE(heard[0], heard[1]);
+    // The window takes the document's passing modification during a load for a new text.
+    QCOMPARE(modified[0], modified[1]);
+    QCOMPARE(counts[0].isEmpty() ? -1 : counts[0].last(), counts[1].isEmpty() ? -1 : counts[1].last());
+    QVERIFY(texts[0] >= 1 && texts[1] >= 1);
 }
 
 void TestBulkLoad::documentWithABlockLimitTakesThePublicPath()
