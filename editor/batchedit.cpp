@@ -3,6 +3,7 @@
 
 #include "editor/bulkload.h"
 #include "editor/editortext.h"
+#include "editor/textpieces.h"
 #include "editor/standins.h"
 #include "platform/memory.h"
 
@@ -530,6 +531,14 @@ void BatchEdit::dropEvent(QDropEvent* event)
         return;
     }
     QPlainTextEdit::dropEvent(event);
+}
+
+QMimeData* BatchEdit::createMimeDataFromSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    auto* data = new QMimeData;
+    data->setText(editortext::DocumentPieces(document(), cursor.selectionStart(), cursor.selectionEnd()).all());
+    return data;
 }
 
 bool BatchEdit::canInsertFromMimeData(const QMimeData* source) const
