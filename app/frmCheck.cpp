@@ -5,9 +5,37 @@
 
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// The problems as rows, each described only when the view shows it: 100,000 problems open as
+// fast as a few.
+class ProblemRows : public QAbstractListModel {
+public:
+    ProblemRows(const std::vector<language::Problem>& problems, QObject* parent)
+        : QAbstractListModel(parent), m_problems(problems)
+    {
+    }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_problems.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
+            return QVariant();
+        return language::describe(m_problems[std::size_t(index.row())]);
+    }
+
+private:
+    const std::vector<language::Problem>& m_problems;
+};
+
+} // namespace
 
 frmCheck::frmCheck(std::vector<language::Problem> problems, Purpose purpose, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
@@ -27,12 +55,14 @@ frmCheck::frmCheck(std::vector<language::Problem> problems, Purpose purpose, QWi
         this);
     lblProblems->setObjectName(QStringLiteral("lblProblems"));
     lblProblems->setWordWrap(true);
-    lstProblems = new QListWidget(this);
+    lstProblems = new QListView(this);
     lstProblems->setObjectName(QStringLiteral("lstProblems"));
     lstProblems->setMinimumSize(560, 160);
-    for (const language::Problem& p : m_problems)
-        lstProblems->addItem(language::describe(p));
-    lstProblems->setCurrentRow(0);
+    lstProblems->setUniformItemSizes(true);   // no row measured but the first
+    lstProblems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstProblems->setModel(new ProblemRows(m_problems, lstProblems));
+    if (!m_problems.empty())
+        lstProblems->setCurrentIndex(lstProblems->model()->index(0, 0));
     lblProblems->setBuddy(lstProblems);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -49,7 +79,7 @@ frmCheck::frmCheck(std::vector<language::Problem> problems, Purpose purpose, QWi
         buttons->addButton(beforeRun ? QStringLiteral("Cancel") : QStringLiteral("Close"), QDialogButtonBox::RejectRole);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(lstProblems, &QListWidget::itemActivated, this, [this] { finish(GoToLine); });
+    connect(lstProblems, &QAbstractItemView::activated, this, [this] { finish(GoToLine); });
 
     layout->addWidget(lblProblems);
     layout->addWidget(lstProblems);
@@ -67,6 +97,6 @@ void frmCheck::finish(Outcome outcome)
     if (outcome == GoToLine && m_problems.empty())
         outcome = Cancelled;
     m_outcome = outcome;
-    m_chosen = std::max(0, lstProblems->currentRow());
+    m_chosen = std::max(0, lstProblems->currentIndex().row());
     accept();
 }

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The problems the check of jumps and labels found, one a line: before a run (go to the line,
-// run anyway, or cancel) or on demand (go to the line, or close).
+// run anyway, or cancel) or on demand (go to the line, or close). The list is a view over the
+// problems, so that a file with 100,000 of them opens it at once.
 
 #include "language/targetcheck.h"
 
 #include <QDialog>
 #include <vector>
 
-class QListWidget;
+class QListView;
 class QPushButton;
 
 class frmCheck : public QDialog {
@@ -29,5 +30,5 @@ private:
     std::vector<language::Problem> m_problems;
     Outcome m_outcome = Cancelled;
     int m_chosen = 0;
-    QListWidget* lstProblems = nullptr;
+    QListView* lstProblems = nullptr;
 };

@@ -2,6 +2,7 @@
 // Go to Label over many labels: the dialog opened and shown, and one letter typed into its
 // filter, beside a list widget filled item by item (the yardstick: the least a list of items
 // costs). 10x the labels should cost 10x the time, and a letter typed less than a frame.
+#include "app/frmCheck.h"
 #include "app/frmLabels.h"
 
 #include <QApplication>
@@ -74,8 +75,25 @@ void BM_RankLabels(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+// Check Batch's list of problems, one a jump to a missing label.
+void BM_CheckDialogOpen(benchmark::State& state)
+{
+    std::vector<language::Problem> problems(std::size_t(state.range(0)));
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        problems[i].name = QStringLiteral("nowhere%1").arg(i);
+        problems[i].line = int(i) * 3;
+    }
+    for (auto _ : state) {
+        frmCheck dlg(problems, frmCheck::OnDemand);
+        dlg.show();
+        QApplication::processEvents();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(BM_CheckDialogOpen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_RankLabels)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_LabelListWidgetFill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_GoToLabelOpen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);

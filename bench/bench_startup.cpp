@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QStringDecoder>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -81,6 +83,22 @@ void runChild(benchmark::State& state, const char* kind)
 
 void BM_ProcessStartBareWindow(benchmark::State& state) { runChild(state, "bare"); }
 void BM_ProcessStartQuillan(benchmark::State& state) { runChild(state, "quillan"); }
+// With a file of 1,000 lines: the bare window reads, decodes and sets it as the plain widget
+// would; Quillan opens it from its command line.
+void BM_ProcessStartBareWindow1k(benchmark::State& state) { runChild(state, "bare1k"); }
+void BM_ProcessStartQuillan1k(benchmark::State& state) { runChild(state, "quillan1k"); }
+
+// The file the 1k children open, made once.
+QString thousandLines()
+{
+    const QString path = QDir::temp().filePath(QStringLiteral("quillan-bench-1000.bat"));
+    QFile f(path);
+    if (!f.exists() && f.open(QIODevice::WriteOnly)) {
+        for (int i = 0; i < 1000; ++i)
+            f.write("if exist c:\\temp\\x" + QByteArray::number(i) + ".txt copy c:\\temp\\x.txt d:\\ > nul\r\n");
+    }
+    return path;
+}
 
 } // namespace
 
@@ -88,15 +106,25 @@ void BM_ProcessStartQuillan(benchmark::State& state) { runChild(state, "quillan"
 int startupChild(int argc, char** argv, const char* kind)
 {
     QApplication app(argc, argv);
-    if (std::string(kind) == "bare") {
+    const std::string k(kind);
+    if (k == "bare" || k == "bare1k") {
         QMainWindow window;
-        window.setCentralWidget(new QPlainTextEdit(&window));
+        auto* edit = new QPlainTextEdit(&window);
+        edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+        window.setCentralWidget(edit);
+        if (k == "bare1k") {
+            QFile f(thousandLines());
+            if (!f.open(QIODevice::ReadOnly))
+                return 1;
+            QStringDecoder decode("windows-1252");
+            edit->setPlainText(decode(f.readAll()));
+        }
         return showAndReport(window);
     }
     startup::prepareApplication();
     backend::Platform backends;
     const platform::Services services = backends.services();
-    frmBatEditor window(services, QString(), QDir::currentPath());
+    frmBatEditor window(services, k == "quillan1k" ? thousandLines() : QString(), QDir::currentPath());
     if (!window.Load())
         return 1;
     return showAndReport(window);
@@ -104,3 +132,5 @@ int startupChild(int argc, char** argv, const char* kind)
 
 BENCHMARK(BM_ProcessStartBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ProcessStartQuillan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ProcessStartBareWindow1k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ProcessStartQuillan1k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -4,6 +4,7 @@
 #include "editor/editortext.h"
 #include "editor/scripttracker.h"
 #include "editor/linelayout.h"
+#include "editor/textpieces.h"
 #include "editor/standins.h"
 #include "platform/memory.h"
 
@@ -571,6 +572,14 @@ void BatchEdit::dropEvent(QDropEvent* event)
         return;
     }
     QPlainTextEdit::dropEvent(event);
+}
+
+QMimeData* BatchEdit::createMimeDataFromSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    auto* data = new QMimeData;
+    data->setText(editortext::DocumentPieces(document(), cursor.selectionStart(), cursor.selectionEnd()).all());
+    return data;
 }
 
 bool BatchEdit::canInsertFromMimeData(const QMimeData* source) const

@@ -70,6 +70,11 @@ signals:
     void fileDropped(const QString& path);
     void zoomChanged(int zoom);
 
+public:
+    // The selection as the clipboard takes it (a drag, the X11 selection): the editor text
+    // read straight from the document, CR LF between lines, as Copy gives it.
+    QMimeData* createMimeDataFromSelection() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

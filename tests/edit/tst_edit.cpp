@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Edit menu: Copy, Cut, Paste and Select all on the selection and the clipboard; the
 // clipboard timer; Copy To and Paste From.
+#include "editor/batchedit.h"
 #include "tests/fakes/windowfixture.h"
 
+#include <QMimeData>
 #include <QTextCursor>
 #include <QTimer>
 #include <QtTest>
@@ -40,6 +42,8 @@ private slots:
     void otherClipboardKeys_data();
     void otherClipboardKeys();
     void timerFollowsTheClipboard();
+    void draggedTextIsTheEditorText_data();
+    void draggedTextIsTheEditorText();
     void copyTo_data();
     void copyTo();
     void copyToTitlesAreRestored();
@@ -84,6 +88,37 @@ void TestEdit::clipboardCommands()
     QCOMPARE(f.window->text(), textAfter);
     QCOMPARE(f.platform.clipboard.content.value_or(QStringLiteral("<none>")), clipboardAfter);
     QCOMPARE(f.window->isDirty(), dirty);
+}
+
+// What a drag or the X11 selection carries is what Copy puts on the clipboard.
+void TestEdit::draggedTextIsTheEditorText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<QString>("dragged");
+    QTest::newRow("lines") << "AB\r\nCD" << 1 << 3 << "B\r\nC";
+    QTest::newRow("whole lines") << "AB\r\nCD\r\n" << 0 << 6 << "AB\r\nCD\r\n";
+    QTest::newRow("a lone LF inside a line") << "A\nB\r\nC" << 0 << 5 << "A\nB\r\nC";
+    QTest::newRow("a NUL") << QStringLiteral("x") + QChar(0) + QStringLiteral("y") << 0 << 3
+                           << QStringLiteral("x") + QChar(0) + QStringLiteral("y");
+    QTest::newRow("nothing selected") << "AB" << 1 << 0 << "";
+}
+
+void TestEdit::draggedTextIsTheEditorText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(QString, dragged);
+    Fixture f;
+    f.start(text, selStart, selLength);
+    auto* edit = qobject_cast<BatchEdit*>(f.window->editor());
+    QVERIFY(edit);
+    const std::unique_ptr<QMimeData> data(edit->createMimeDataFromSelection());
+    QCOMPARE(data->text(), dragged);
+    f.trigger("mnuEditCopy");
+    QCOMPARE(f.platform.clipboard.content.value_or(QString()), dragged);
 }
 
 void TestEdit::pastedLineEndsBecomeCrLf_data()

@@ -8,7 +8,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QAbstractItemView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -38,14 +38,6 @@ private:
     std::function<void(T*)> m_act;
     QTimer m_timer;
 };
-
-QStringList items(const QListWidget* list)
-{
-    QStringList out;
-    for (int k = 0; k < list->count(); ++k)
-        out << list->item(k)->text();
-    return out;
-}
 
 // The rows of a view, their columns joined by tabs.
 QStringList rows(const QAbstractItemView* view)
@@ -106,7 +98,7 @@ void TestLabelCommands::goBatchAsksFirst()
     QStringList listed;
     bool startedWhileAsked = true;
     const WhenOpen<frmCheck> answer([&](frmCheck* d) {
-        listed = items(d->findChild<QListWidget*>("lstProblems"));
+        listed = rows(d->findChild<QAbstractItemView*>("lstProblems"));
         startedWhileAsked = !f.platform.processes.started.empty() || QFile::exists(f.path("quillan.bat"));
         d->findChild<QPushButton*>(button)->click();
     });
@@ -156,10 +148,10 @@ void TestLabelCommands::checkListsEveryProblem()
     f.window->setText(QStringLiteral(":a\r\ngoto b\r\n:A\r\ngoto\r\ncall :a"));
     QStringList listed;
     const WhenOpen<frmCheck> answer([&](frmCheck* d) {
-        auto* list = d->findChild<QListWidget*>("lstProblems");
-        listed = items(list);
+        auto* list = d->findChild<QAbstractItemView*>("lstProblems");
+        listed = rows(list);
         QVERIFY(!d->findChild<QPushButton*>("cmdRun"));
-        list->setCurrentRow(2);
+        list->setCurrentIndex(list->model()->index(2, 0));
         d->findChild<QPushButton*>("cmdGoTo")->click();
     });
     f.trigger("mnuRecCheck");
