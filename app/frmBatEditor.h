@@ -5,7 +5,7 @@
 //   frmBatEditor.cpp             load, close, placement, File menu, the document's text
 //   frmBatEditor_edit.cpp        Edit menu and the clipboard timer
 //   frmBatEditor_directives.cpp  Options menu and the directive reader
-//   frmBatEditor_dos.cpp         DOS menu: running, recording, the DOS shell
+//   frmBatEditor_dos.cpp         DOS menu: running (run::Runner, the Runs panel), recording, the DOS shell
 //   frmBatEditor_help.cpp        Help menu, F1 and What's This
 //   frmBatEditor_search.cpp      Search menu: find, replace, go to line
 //   frmBatEditor_view.cpp        View menu, the editor's options, recent files, drops, status bar
@@ -44,6 +44,7 @@ class Script;
 namespace run {
 class Runner;
 class RunStatus;
+class RunsPanel;
 struct Request;
 }
 
@@ -90,6 +91,7 @@ public:
         QAction* mnuViewLineNumbers = nullptr;
         QAction* mnuViewCurrentLine = nullptr;
         QAction* mnuViewStatusBar = nullptr;
+        QAction* mnuViewRuns = nullptr;
         QAction* mnuOptionsBatch = nullptr;
         QAction* mnuOptionsFont = nullptr;
         QAction* mnuOptionsWordWrap = nullptr;
@@ -101,6 +103,7 @@ public:
         QAction* mnuRecStart = nullptr;
         QAction* mnuRecCheck = nullptr;
         QAction* mnuRecLabel = nullptr;
+        QAction* mnuRecRunAgain = nullptr;
         QAction* mnuHelpContents = nullptr;
         QAction* mnuHelpSearch = nullptr;
         QAction* mnuHelpAbout = nullptr;
@@ -170,6 +173,11 @@ public:
 
     // --- DOS menu ---
     void RunBatchFile(bool blnShowEditButton);
+    // Runs the text again with the parameters, Uppercase and Pause of a run of this session (the
+    // last of this file when index is -1), without asking; as Go batch when there is none.
+    void RunAgain(int index = -1);
+    // The runs of this session; made at the first run.
+    run::Runner& runner();
     // Returns whether the process could be started; it has ended when this returns.
     bool ShellWait(const QString& CommandLine);
     void DosSessionRecord();
@@ -272,10 +280,15 @@ private:
     bool CheckTargetsBeforeRun();
     void goToLine(int line, int column);
     bool GetBatchParameters(bool blnShowEditButton, QString& parameters, bool& pause);
+    bool m_lastUppercase = true;   // the Uppercase tick of the last prompt
     // Runs the text and waits for it, as ShellWait does, learning how it ended.
     bool RunAndWait(const run::Request& request, platform::BatchOutcome& outcome);
     run::Runner* m_runner = nullptr;
     run::RunStatus* m_runStatus = nullptr;
+    run::RunsPanel* m_runsPanel = nullptr;   // made when first shown
+    run::RunsPanel* runsPanel();
+    // After the questions: the run itself, and how it ended shown.
+    void startRun(const QString& parameters, bool pause, bool uppercase, bool runMode);
     // The status bar's word on the last run goes when another file is opened.
     void clearRunOutcome();
     // The status bar line, and a message or the captured output when there is more to show.

@@ -13,7 +13,9 @@
 #include "run/frmParams.h"
 #include "run/runoutcome.h"
 #include "run/runcommand.h"
+#include "run/parameterhistory.h"
 #include "run/runner.h"
+#include "run/runspanel.h"
 #include "run/runstatus.h"
 
 #include <QAction>
@@ -38,6 +40,12 @@ void frmBatEditor::wireDosMenu()
     connect(m_actions.mnuRecRun, &QAction::triggered, this, [this] { RunBatchFile(false); });
     connect(m_actions.mnuDOSShell, &QAction::triggered, this, &frmBatEditor::mnuDOSShell);
     connect(m_actions.mnuRecStart, &QAction::triggered, this, &frmBatEditor::DosSessionRecord);
+    connect(m_actions.mnuRecRunAgain, &QAction::triggered, this, [this] { RunAgain(); });
+    m_actions.mnuViewRuns->setCheckable(true);
+    connect(m_actions.mnuViewRuns, &QAction::triggered, this, [this](bool on) {
+        runsPanel()->setClosedByUser(!on);
+        m_runsPanel->setVisible(on);
+    });
 }
 
 void frmBatEditor::RunBatchFile(bool blnShowEditButton)
@@ -50,37 +58,96 @@ void frmBatEditor::RunBatchFile(bool blnShowEditButton)
         return;
     QString parameters;
     bool pause = false;
+    m_lastUppercase = true;
     if (!GetBatchParameters(blnShowEditButton, parameters, pause))
         return;
+    startRun(parameters, pause, m_lastUppercase, blnShowEditButton);
+}
+
+void frmBatEditor::RunAgain(int index)
+{
+    if (isWaiting())
+        return;
+    const run::Record* last = nullptr;
+    if (index < 0)
+        last = m_runner ? m_runner->lastRunOf(BatchFilename()) : nullptr;
+    else if (m_runner && index < int(m_runner->runs().size()))
+        last = &m_runner->runs()[std::size_t(index)];
+    if (!last) {
+        RunBatchFile(false);
+        return;
+    }
+    if (last->file != BatchFilename()) {
+        tell(QStringLiteral("That run was of %1, not of the file open now. Open it to run it again.")
+                 .arg(last->file.isEmpty() ? QStringLiteral("an untitled text") : last->file));
+        return;
+    }
+    if (!CheckTargetsBeforeRun() || !confirmLineFeeds(true))
+        return;
+    const run::Record again = *last;   // the list grows with the run
+    startRun(again.parameters, again.pause, again.uppercase, false);
+}
+
+void frmBatEditor::startRun(const QString& parameters, bool pause, bool uppercase, bool runMode)
+{
     if (refuseLiteralKeptByte(fromUtf8(run::runFilePath(toUtf8(DefaultPathName()), m_services.files->separator(), 1))))
         return;
-
     run::Request request;
     request.folder = DefaultPathName();
     request.documentFile = BatchFilename();
     request.parameters = parameters;
     request.pause = pause;
+    request.uppercase = uppercase;
     request.text = [document = txtEditor->document()]() -> editor::Document::TextPieces {
         auto pieces = std::make_shared<editortext::DocumentPieces>(document);
         return [pieces](QString& piece) { return pieces->next(piece); };
     };
     platform::BatchOutcome outcome;
     const bool ran = RunAndWait(request, outcome);
+    // The parameters of a run are offered at the next prompt for this file; a run from the
+    // shell's open leaves no trace in the settings.
+    if (ran && !runMode && !parameters.isEmpty())
+        run::rememberParameters(*m_services.settings, request.documentFile, parameters);
     if (ran && !m_closingAnyway)
-        ShowRunOutcome(outcome, blnShowEditButton, pause);
+        ShowRunOutcome(outcome, runMode, pause);
 }
 
-bool frmBatEditor::RunAndWait(const run::Request& request, platform::BatchOutcome& outcome)
+run::Runner& frmBatEditor::runner()
 {
     if (!m_runner) {
         m_runner = new run::Runner(m_services, m_document, this);
         m_runStatus = new run::RunStatus(*m_runner, statusBar(), this);
+        // The panel comes with a run, unless the user closed it.
+        connect(m_runner, &run::Runner::runStarted, this, [this] {
+            if (!m_runsPanel || !m_runsPanel->closedByUser())
+                runsPanel()->show();
+        });
     }
+    return *m_runner;
+}
+
+run::RunsPanel* frmBatEditor::runsPanel()
+{
+    if (!m_runsPanel) {
+        m_runsPanel = new run::RunsPanel(runner(), this);
+        addDockWidget(Qt::BottomDockWidgetArea, m_runsPanel);
+        connect(m_runsPanel, &run::RunsPanel::runAgainChosen, this, [this](int index) { RunAgain(index); });
+        connect(m_runsPanel, &run::RunsPanel::lineChosen, this, [this](int line) { goToLine(line, 0); });
+        connect(m_runsPanel, &QDockWidget::visibilityChanged, m_actions.mnuViewRuns, [this] {
+            m_actions.mnuViewRuns->setChecked(m_runsPanel->isVisibleTo(this));
+        });
+    }
+    return m_runsPanel;
+}
+
+bool frmBatEditor::RunAndWait(const run::Request& request, platform::BatchOutcome& outcome)
+{
+    run::Runner& runs = runner();
     setWaiting(true);
     m_runGoing = true;
     showStop(true);
     QString error;
-    const run::Runner::Result result = m_runner->run(request, error);
+    const run::Runner::Result result = runs.run(request, error);
     showStop(false);
     m_runGoing = false;
     if (result == run::Runner::Result::NotStarted && !m_closingAnyway)
@@ -88,7 +155,7 @@ bool frmBatEditor::RunAndWait(const run::Request& request, platform::BatchOutcom
     setWaiting(false);
     if (result != run::Runner::Result::Ran)
         return false;
-    outcome = m_runner->runs().back().outcome;
+    outcome = runs.runs().back().outcome;
     return true;
 }
 
@@ -162,7 +229,8 @@ void frmBatEditor::ShowRunOutcome(const platform::BatchOutcome& outcome, bool ru
     // No terminal showed the run: its output is shown here, with how it ended.
     if (!m_output)
         m_output = new frmOutput(this);
-    m_output->setRun(report.status, report.message, m_runner->runs().back().transcript, outcome.outputCut);
+    m_output->setRun(report.status, report.message, m_runner->runs().back().transcript,
+                     m_runner->runs().back().transcriptCut);
     if (runMode) {
         // The program ends after a run from the command line. Its output waits to be read when
         // the pause trailer would have waited, or when something went wrong.
@@ -194,6 +262,8 @@ bool frmBatEditor::GetBatchParameters(bool blnShowEditButton, QString& parameter
 
     frmParams dlg(this);
     dlg.apply(prompt);
+    if (prompt.kind == run::Prompt::Parameters)
+        dlg.offerParameters(run::loadParameters(*m_services.settings, BatchFilename()));
     connect(&dlg, &frmParams::editChosen, this, [this] { gblnShowEditor = true; });
     dlg.exec();
     if (!dlg.OK())
@@ -201,6 +271,7 @@ bool frmBatEditor::GetBatchParameters(bool blnShowEditButton, QString& parameter
     if (prompt.kind == run::Prompt::Parameters)
         parameters = dlg.Text();
     pause = dlg.pauseTicked();
+    m_lastUppercase = dlg.upperTicked();
     return true;
 }
 
@@ -220,6 +291,7 @@ void frmBatEditor::setWaiting(bool waiting)
     m_waitDepth += waiting ? 1 : -1;
     const bool idle = m_waitDepth == 0;
     m_actions.mnuRecRun->setEnabled(idle);
+    m_actions.mnuRecRunAgain->setEnabled(idle);
     m_actions.mnuRecStart->setEnabled(idle);
     if (idle && m_closeAfterWait) {
         m_closeAfterWait = false;

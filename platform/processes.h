@@ -41,6 +41,10 @@ struct BatchOutcome {
     bool captured = false;
     bool outputCut = false;
     std::string output;
+    // output holds what the run showed: captured, or recorded from its window (only its end
+    // when outputCut). Else noOutputWhy may say why nothing could be kept.
+    bool outputKept = false;
+    std::string noOutputWhy;
 };
 
 // How a run ended, from the text it left (its output, or what its window shows at its end):

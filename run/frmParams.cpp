@@ -4,6 +4,7 @@
 #include "platform/qt/forms.h"
 #include "resources/resources.h"
 
+#include <QCompleter>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +101,20 @@ void frmParams::moveTop(QWidget* w, int top)
 QString frmParams::Text() const { return txtParams->text(); }
 
 bool frmParams::pauseTicked() const { return chkPause->isChecked(); }
+
+bool frmParams::upperTicked() const { return chkUpper->isChecked(); }
+
+void frmParams::offerParameters(const QStringList& used)
+{
+    if (used.isEmpty())
+        return;
+    // Offered below the box (Down opens the list); the box itself starts empty.
+    auto* completer = new QCompleter(used, txtParams);
+    completer->setObjectName(QStringLiteral("cmpParams"));
+    completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    completer->setCaseSensitivity(Qt::CaseSensitive);
+    txtParams->setCompleter(completer);
+}
 
 void frmParams::apply(const run::Prompt& prompt)
 {

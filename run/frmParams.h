@@ -6,6 +6,7 @@
 #include "run/batchparameters.h"
 
 #include <QDialog>
+#include <QStringList>
 
 class QCheckBox;
 class QLabel;
@@ -22,6 +23,9 @@ public:
     // The present contents of the parameters box.
     QString Text() const;
     bool pauseTicked() const;
+    bool upperTicked() const;
+    // The parameters last used for this file, newest first, offered below the box.
+    void offerParameters(const QStringList& used);
 
     // Sets the dialog up for the prompt: caption, usage text, ticks, the edit button, and for
     // the confirmation the layout without the parameters box.

@@ -5,6 +5,7 @@
 #include "platform/ui.h"
 #include "run/runcommand.h"
 #include "run/runoutcome.h"
+#include "run/transcript.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -156,8 +157,25 @@ Runner::Result Runner::run(const Request& request, QString& startError)
     done.outcome = outcome;
     done.outcome.output.clear();   // kept decoded, as the transcript
     done.ending = started ? endingOf(outcome) : Ending::NotStarted;
-    if (outcome.captured)
-        done.transcript = outputText(outcome.output, m_document.codePage().name());
+    if (outcome.outputKept || outcome.captured) {
+        done.transcript = plainTranscript(outputText(outcome.output, m_document.codePage().name()));
+        const int dropped = keepLastLines(done.transcript, MaxTranscriptLines);
+        done.transcriptCut = dropped > 0 || outcome.outputCut;
+        if (done.transcriptCut)
+            done.transcriptNote = QStringLiteral("Only the last %L1 lines of a longer output are kept.")
+                                      .arg(MaxTranscriptLines);
+        if (!done.transcript.isEmpty()) {
+            QString text, piece;
+            const editor::Document::TextPieces pieces = request.text();
+            while (pieces(piece))
+                text += piece;
+            done.stops = findStops(done.transcript, text);
+        }
+    } else if (started) {
+        done.transcriptNote = outcome.noOutputWhy.empty()
+                                  ? QStringLiteral("What the run showed could not be kept.")
+                                  : fromUtf8(outcome.noOutputWhy);
+    }
     emit runEnded(index);
     if (!started) {
         startError = fromUtf8(failure);

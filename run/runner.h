@@ -7,6 +7,7 @@
 #include "editor/document.h"
 #include "platform/processes.h"
 #include "platform/services.h"
+#include "run/stops.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -48,6 +49,8 @@ struct Record {
     Ending ending = Ending::Unknown;
     QString transcript;       // what the run showed, decoded; empty when nothing could be kept
     QString transcriptNote;   // why there is none, or that only its end is kept
+    bool transcriptCut = false;   // only its end is kept
+    std::vector<Stop> stops;  // the interpreter's messages that name a label, a command or a file
     QStringList environment;  // NAME=VALUE of the variables it set or changed, when it reached its end
     bool going() const { return durationMs < 0; }
 };

@@ -219,7 +219,9 @@ check "backend: a failing status without a trailer is held" poll 60 console_show
 xdotool key space
 check "backend: a key ends it, the end unknown" poll 30 outcome_is 'exit 3 end Unknown'
 backend_run passing 0 '@ECHO OFF\r\nEXIT /B 0\r\n'
-check "backend: status 0 without a trailer is not held" poll 60 outcome_is 'exit 0 end Unknown'
+check "backend: status 0 without a trailer is held with its outcome" poll 60 console_shows quillan-run.exe 'Run ended: exit status 0. Press a key'
+xdotool key space
+check "backend: a key ends it, status 0, the end unknown" poll 30 outcome_is 'exit 0 end Unknown'
 # Closing the run's window ends the run and quillan-run, whose console it is: the editor lives on
 # with its unsaved text. Wine closes no console window from outside; the system's close ends
 # every process of the console, as here.

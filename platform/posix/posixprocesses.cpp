@@ -397,6 +397,35 @@ bool makeFifo(const std::string& folder, const char* suffix, std::string& path)
     return false;
 }
 
+// A new file of ours for what a run showed, open for reading and writing; -1 with errno set.
+int makeKeepFile(const std::string& folder, std::string& path)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = folder + "/quillan-run-" + randomHex() + ".out";
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// All that a file holds, read through its handle from the start.
+std::string readWhole(int fd)
+{
+    std::string bytes;
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            bytes.append(buffer, std::size_t(n));
+        else if (!(n < 0 && errno == EINTR))
+            break;
+    }
+    return bytes;
+}
+
 } // namespace
 
 bool PosixProcesses::startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error)
@@ -417,8 +446,8 @@ bool PosixProcesses::startAndWait(const std::string& commandLine, const std::str
 }
 
 const char* const PosixProcesses::TerminalRunScript =
-    "end=$1 log=$2 marker=$3 run_file=$4 hold=$5 command=$6\n"
-    "shift 6\n"
+    "end=$1 log=$2 keep=$3 marker=$4 run_file=$5 hold=$6 command=$7\n"
+    "shift 7\n"
     "for pair do export \"$pair\"; done\n"
     // Gone: the program gave up waiting for this run; nothing is started.
     "[ -p \"$end\" ] || exit 1\n"
@@ -427,22 +456,27 @@ const char* const PosixProcesses::TerminalRunScript =
     "exec 9<>\"$end\"\n"
     "printf 'started %s\\n' \"$$\" >&9\n"
     "reached=unknown\n"
-    "if [ -n \"$log\" ] && [ -n \"$marker\" ]; then\n"
-    // Only the last part of the output is kept, in memory, and looked at once the run has ended.
-    "    { tail -c 4194304 < \"$log\" | grep -qaF -e \"$marker\"; } 9>&- &\n"
+    "if [ -n \"$log\" ]; then\n"
+    // Only the last part of what the window showed is kept, for the program to read and to
+    // look at for the end marker once the run has ended.
+    "    { tail -c 4194304 < \"$log\" > \"$keep\"; } 9>&- &\n"
     "    reader=$!\n"
     "    SHELL=/bin/sh script -q -e -c \"$command\" \"$log\" 9>&-\n"
     "    status=$?\n"
     // Should script have ended before it opened the log, the reader is let go.
     "    : <> \"$log\"\n"
-    "    if wait \"$reader\"; then reached=yes; else reached=no; fi\n"
+    "    wait \"$reader\"\n"
+    "    if [ -n \"$marker\" ]; then\n"
+    "        if grep -qaF -e \"$marker\" \"$keep\"; then reached=yes; else reached=no; fi\n"
+    "    fi\n"
     "else\n"
     "    /bin/sh -c \"$command\" 9>&-\n"
     "    status=$?\n"
     "fi\n"
     "printf 'ended %s %s\\n' \"$status\" \"$reached\" >&9\n"
     // The run is over once its window lets go: then its files go, also when the window is closed.
-    "cleanup() { [ -n \"$run_file\" ] && rm -f -- \"$run_file\"; rm -f -- \"$end\" ${log:+\"$log\"}; }\n"
+    // The program reads what was kept through a handle it holds, not by the name.
+    "cleanup() { [ -n \"$run_file\" ] && rm -f -- \"$run_file\"; rm -f -- \"$end\" ${log:+\"$log\" \"$keep\"}; }\n"
     "trap 'cleanup; exit 129' HUP INT TERM\n"
     // The window holds with how the run ended, in the editor's words, unless the pause trailer
     // held it already.
@@ -545,6 +579,7 @@ bool PosixProcesses::runBatch(const BatchRun& run, BatchOutcome& outcome, std::s
         return false;
     keep();
     outcome.captured = true;
+    outcome.outputKept = true;
     outcome.stopped = active.stopped;
     outcome.output = output.toStdString();
     outcome.exitKnown = p.exitStatus() == QProcess::NormalExit;
@@ -563,20 +598,27 @@ bool PosixProcesses::runInTerminal(const Launch& launch, const std::string& term
     std::string folder;
     if (!tempFolder(*m_env, folder, error))
         return false;
-    const bool recordable = !run.endMarker.empty() && !findProgram("script").empty();
-    std::string endPath, logPath;
-    if (!makeFifo(folder, ".end", endPath) || (recordable && !makeFifo(folder, ".log", logPath))) {
+    // What a batch run shows is recorded while it stays interactive, where script is installed.
+    const bool recordable = hold && !findProgram("script").empty();
+    std::string endPath, logPath, keepPath;
+    int keepFd = -1;
+    const auto unlinkAll = [&] {
+        for (const std::string* path : {&endPath, &logPath, &keepPath})
+            if (!path->empty())
+                ::unlink(path->c_str());
+        if (keepFd >= 0)
+            ::close(keepFd);
+    };
+    if (!makeFifo(folder, ".end", endPath) || (recordable && !makeFifo(folder, ".log", logPath))
+        || (recordable && (keepFd = makeKeepFile(folder, keepPath)) < 0)) {
         error = "The run's signal file could not be made in \"" + folder + "\": " + std::strerror(errno) + ".";
-        if (!endPath.empty())
-            ::unlink(endPath.c_str());
+        unlinkAll();
         return false;
     }
     const int fd = ::open(endPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = "The run's signal file \"" + endPath + "\" could not be opened: " + std::strerror(errno) + ".";
-        ::unlink(endPath.c_str());
-        if (!logPath.empty())
-            ::unlink(logPath.c_str());
+        unlinkAll();
         return false;
     }
 
@@ -585,7 +627,7 @@ bool PosixProcesses::runInTerminal(const Launch& launch, const std::string& term
         command += " " + shellQuoted(a);
     Launch wrapped;
     wrapped.program = terminal;
-    wrapped.arguments = {"-e", "/bin/sh", "-c", TerminalRunScript, "quillan-run", endPath, logPath,
+    wrapped.arguments = {"-e", "/bin/sh", "-c", TerminalRunScript, "quillan-run", endPath, logPath, keepPath,
                          run.endMarker, run.runFile, hold ? "hold" : "", command};
     for (const auto& [name, value] : launch.environment)
         wrapped.arguments.push_back(name + "=" + value);
@@ -675,10 +717,23 @@ bool PosixProcesses::runInTerminal(const Launch& launch, const std::string& term
         QObject::connect(term, &QProcess::finished, term, &QObject::deleteLater);
     }
     const bool goesOn = active.letGo && active.started && !ended;
+    if (keepFd >= 0) {
+        if (!goesOn && active.started) {
+            outcome.output = readWhole(keepFd);
+            outcome.outputKept = true;
+            outcome.outputCut = outcome.output.size() >= std::size_t(MaxKeptOutput);
+        }
+        ::close(keepFd);
+        keepFd = -1;
+    } else if (hold) {
+        outcome.noOutputWhy = "What the terminal showed was not kept: that needs the program script (util-linux).";
+    }
     if (!goesOn) {
         ::unlink(endPath.c_str());
         if (!logPath.empty())
             ::unlink(logPath.c_str());
+        if (!keepPath.empty())
+            ::unlink(keepPath.c_str());
     }
     if (!failure.empty()) {
         error = failure;

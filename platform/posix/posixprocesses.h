@@ -55,9 +55,10 @@ public:
     // The shell script that runs a command in a terminal window and tells its own start and end
     // through a FIFO that it holds open until it exits: a terminal that hands the command to
     // another of its windows and returns at once is not taken for the end. It keeps the window
-    // open when a batch ends early. Its arguments: the FIFO, the log FIFO (empty: none), the
-    // end marker (empty: none), the run file to remove at the end (empty: none), whether an
-    // early end holds the window ("hold" or ""), the command line shell-quoted as one word,
+    // open after a batch run with how it ended. Its arguments: the FIFO, the log FIFO (empty:
+    // none; what script records goes through it), the file that receives the end of that record,
+    // the end marker (empty: none), the run file to remove at the end (empty: none), whether the
+    // window holds at the end ("hold" or ""), the command line shell-quoted as one word,
     // then variables for the command as NAME=VALUE words (the command line, not the terminal's
     // environment, carries them: another instance of the terminal would not have them).
     // The FIFO gets "started PID" and, once the command has ended, "ended STATUS REACHED".

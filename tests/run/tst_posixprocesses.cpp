@@ -691,6 +691,16 @@ void tst_PosixProcesses::terminalHoldsWithTheOutcome()
     platform::BatchOutcome o;
     std::string error;
     QVERIFY2(processes.runBatch(r, o, error), error.c_str());
+    // What the window showed is kept for the Runs panel, where script can record it; its file
+    // is gone.
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty()) {
+        QVERIFY(!o.outputKept);
+        QVERIFY(!o.noOutputWhy.empty());
+    } else {
+        QVERIFY(o.outputKept);
+        QVERIFY2(QByteArray::fromStdString(o.output).contains("hi"), o.output.c_str());
+    }
+    QCOMPARE(leftInTmp(), QStringList());
     const QByteArray screen = fakes::readAll(m_record + ".screen");
     if (held.isEmpty()) {
         QVERIFY2(!screen.contains("Press a key to close this window."), screen.constData());
