@@ -39,14 +39,15 @@ void frmBatEditor::wireLineCommands()
 
     connect(m_actions.mnuSearchMatch, &QAction::triggered, this, [this] {
         const int caret = txtEditor->textCursor().position();
-        const std::optional<blockfacts::Pair> pair = blockfacts::pairAt(txtEditor->document(), caret);
+        const int paren = blockfacts::parenAt(txtEditor->document(), caret);
+        const std::optional<blockfacts::Pair> pair =
+            paren >= 0 ? blockfacts::pairOf(txtEditor->script(), txtEditor->document(), paren) : std::nullopt;
         if (!pair) {
             m_status->showMessage(QStringLiteral("The caret is at no parenthesis of a block."));
             return;
         }
         // The caret goes to the same side of the partner as it stood of its parenthesis.
-        const QChar c = txtEditor->document()->characterAt(caret);
-        const int here = c == u'(' || c == u')' ? caret : caret - 1;
+        const int here = paren;
         const int at = here == pair->open ? pair->close : pair->open;
         if (at < 0) {
             m_status->showMessage(here == pair->open ? QStringLiteral("This block has no closing parenthesis.")

@@ -5,6 +5,7 @@
 #include "editor/blockfacts.h"
 #include "editor/editortext.h"
 #include "editor/lineedit.h"
+#include "editor/scripttracker.h"
 #include "editor/standins.h"
 #include "platform/memory.h"
 
@@ -72,6 +73,8 @@ BatchEdit::BatchEdit(QWidget* parent)
     connect(this, &QPlainTextEdit::updateRequest, this, &BatchEdit::onUpdateRequest);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &BatchEdit::updateCurrentLine);
     connect(document(), &QTextDocument::contentsChange, this, &BatchEdit::onContentsChange);
+    m_tracker = new ScriptTracker(document(), this);
+    connect(m_tracker, &ScriptTracker::linesChanged, this, &BatchEdit::onLinesChanged);
     paletteChanged();
     updateGutterWidth();
     updateCurrentLine();
@@ -296,7 +299,9 @@ void BatchEdit::updateCurrentLine()
         selections.append(line);
     }
     // The parentheses of the caret's block, when the caret stands at one of them.
-    const std::optional<blockfacts::Pair> pair = blockfacts::pairAt(document(), textCursor().position());
+    const int paren = blockfacts::parenAt(document(), textCursor().position());
+    const std::optional<blockfacts::Pair> pair =
+        paren >= 0 ? blockfacts::pairOf(m_tracker->script(), document(), paren) : std::nullopt;
     m_parensShown = bool(pair);
     if (pair) {
         for (int at : {pair->open, pair->close}) {
@@ -325,8 +330,11 @@ void BatchEdit::onContentsChange(int from, int removed, int added)
     Q_UNUSED(removed);
     // An edit that leaves the caret where it was can still make its line too long to highlight
     // (two lines joined), or short enough again.
-    if (highlightsCurrentLine() != m_lineShown || m_parensShown)
+    if (highlightsCurrentLine() != m_lineShown)
         updateCurrentLine();
+    // An edit can change which parentheses pair up; the reader hears of the edit after this.
+    if (m_parensShown)
+        QMetaObject::invokeMethod(this, &BatchEdit::updateCurrentLine, Qt::QueuedConnection);
     QTextDocument* doc = document();
     // Before the layout hears of the change: a shorter longest line must not make it measure
     // every line of the text.
@@ -343,6 +351,29 @@ void BatchEdit::onContentsChange(int from, int removed, int added)
             break;
     }
 }
+
+// Lines past an edit whose reading changed with it (a "(" typed opens a block for the lines
+// below): their formats are made again when they are next painted.
+void BatchEdit::onLinesChanged(int first, int count)
+{
+    if (count > MaxBlocksToReset) {
+        ++m_generation;
+        viewport()->update();
+        return;
+    }
+    QTextBlock block = document()->findBlockByNumber(first);
+    bool any = false;
+    for (int k = 0; k < count && block.isValid(); ++k, block = block.next()) {
+        if (block.userState() == m_generation) {
+            block.setUserState(-1);
+            any = true;
+        }
+    }
+    if (any)
+        viewport()->update();
+}
+
+const language::Script& BatchEdit::script() { return m_tracker->script(); }
 
 void BatchEdit::paintEvent(QPaintEvent* event)
 {
@@ -573,11 +604,24 @@ void BatchEdit::formatBlocksIn(const QRect& area)
 
 void BatchEdit::formatBlock(QTextBlock& block, QList<QTextLayout::FormatRange>& ranges)
 {
-    language::lexLine(block.text(), m_tokens);
+    const language::Script& script = m_tracker->script();
+    language::readLine(block.text(), script.stateBefore(block.blockNumber()), &m_tokens, nullptr);
     ranges.clear();
     ranges.reserve(qsizetype(m_tokens.size()));
-    for (const language::Token& t : m_tokens)
-        ranges.append({t.start, t.length, m_formats[std::size_t(t.kind)]});
+    // Neighbours of one colour make one range: a line of a hundred "(" is drawn as one run.
+    int lastStyle = -1;
+    for (const language::Token& t : m_tokens) {
+        const std::optional<language::TokenKind> style = language::styleOf(t);
+        if (!style)
+            continue;
+        const int k = int(*style);
+        if (k == lastStyle && ranges.back().start + ranges.back().length == t.start) {
+            ranges.back().length += t.length;
+            continue;
+        }
+        ranges.append({t.start, t.length, m_formats[std::size_t(k)]});
+        lastStyle = k;
+    }
     // The reader's stand-ins (a NUL, a CR or LF inside the line) stand out: cmd may read an LF
     // as a line break where the line shows none.
     const QString text = block.text();
@@ -750,7 +794,7 @@ bool BatchEdit::editKey(QKeyEvent* event)
     // A line separator is not a line end of batch text: the line breaks as with Enter.
     if (event->matches(QKeySequence::InsertParagraphSeparator) || event->matches(QKeySequence::InsertLineSeparator)) {
         const QString before = cursor.block().text().left(cursor.positionInBlock());
-        lineedit::breakLine(cursor, blockfacts::opensBlock(before));
+        lineedit::breakLine(cursor, blockfacts::opensBlock(m_tracker->script(), cursor.blockNumber(), before));
     } else if (event->key() == Qt::Key_Tab && mods == Qt::NoModifier && lineedit::spansLines(cursor)) {
         lineedit::indentLines(cursor);
     } else if (event->key() == Qt::Key_Backtab || (event->key() == Qt::Key_Tab && mods == Qt::ShiftModifier)) {

@@ -1,86 +1,56 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "blockfacts.h"
 
-#include "language/batchlexer.h"
-
 #include <QTextBlock>
 #include <QTextDocument>
-#include <algorithm>
-#include <vector>
 
 namespace blockfacts {
 
-bool opensBlock(QStringView line)
+bool opensBlock(const language::Script& script, int line, QStringView textBeforeCaret)
 {
+    language::LineFacts facts;
+    language::readLine(textBeforeCaret, script.stateBefore(line), nullptr, &facts);
     int open = 0;
-    for (const language::Token& t : language::lexLine(line)) {
-        if (t.kind != language::TokenKind::Operator || t.length != 1)
+    for (const language::BlockMark& mark : facts.blocks) {
+        if (mark.forSet)
             continue;
-        const QChar c = line[t.start];
-        if (c == u'(')
+        if (mark.open)
             ++open;
-        else if (c == u')' && open > 0)
+        else if (open > 0)
             --open;
     }
     return open > 0;
 }
 
-namespace {
-
-// The block parentheses of a line, by column, with +1 for "(" and -1 for ")".
-std::vector<std::pair<int, int>> parensOf(const QString& line)
-{
-    std::vector<std::pair<int, int>> out;
-    for (const language::Token& t : language::lexLine(line))
-        if (t.kind == language::TokenKind::Operator && t.length == 1) {
-            const QChar c = line.at(t.start);
-            if (c == u'(' || c == u')')
-                out.emplace_back(t.start, c == u'(' ? 1 : -1);
-        }
-    return out;
-}
-
-} // namespace
-
-std::optional<Pair> pairAt(const QTextDocument* document, int caret)
+int parenAt(const QTextDocument* document, int caret)
 {
     auto isParen = [document](int at) {
-        const QChar c = at >= 0 ? document->characterAt(at) : QChar();
+        if (at < 0)
+            return false;
+        const QChar c = document->characterAt(at);
         return c == u'(' || c == u')';
     };
-    int at = isParen(caret) ? caret : isParen(caret - 1) ? caret - 1 : -1;
-    if (at < 0)
+    return isParen(caret) ? caret : isParen(caret - 1) ? caret - 1 : -1;
+}
+
+std::optional<Pair> pairOf(const language::Script& script, const QTextDocument* document, int paren)
+{
+    if (paren < 0 || script.lineCount() != document->blockCount())
         return std::nullopt;
-    const QTextBlock block = document->findBlock(at);
-    const int column = at - block.position();
-    const auto parens = parensOf(block.text());
-    auto here = std::find_if(parens.begin(), parens.end(), [column](const auto& p) { return p.first == column; });
-    if (here == parens.end())
+    const QTextBlock block = document->findBlock(paren);
+    const language::Position at{block.blockNumber(), paren - block.position()};
+    const std::optional<language::Block> found = script.blockAt(at);
+    if (!found)
         return std::nullopt;
-    const int step = here->second;
+    auto position = [document](const language::Position& p) {
+        const QTextBlock b = document->findBlockByNumber(p.line);
+        return b.isValid() && p.column < b.length() - 1 ? b.position() + p.column : -1;
+    };
     Pair pair;
-    (step > 0 ? pair.open : pair.close) = at;
-    // The partner: the first parenthesis, on this line and then the lines after (before), that
-    // brings the depth back.
-    int depth = 0;
-    QTextBlock b = block;
-    bool first = true;
-    while (b.isValid()) {
-        auto list = first ? parens : parensOf(b.text());
-        if (step < 0)
-            std::reverse(list.begin(), list.end());
-        for (const auto& p : list) {
-            if (first && (step > 0 ? p.first <= column : p.first >= column))
-                continue;
-            depth += p.second * step;
-            if (depth < 0) {
-                (step > 0 ? pair.close : pair.open) = b.position() + p.first;
-                return pair;
-            }
-        }
-        first = false;
-        b = step > 0 ? b.next() : b.previous();
-    }
+    pair.open = position(found->open);
+    pair.close = found->closed() ? position(found->close) : -1;
+    if (pair.open != paren && pair.close != paren)
+        return std::nullopt;
     return pair;
 }
 

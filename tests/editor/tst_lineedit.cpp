@@ -88,6 +88,7 @@ void TestLineEdit::keys_data()
     row("Enter at column 1", "echo a|", "Enter", "echo a\n|");
     row("Enter after an opening line", "if exist x (|", "Enter", "if exist x (\n    |");
     row("Enter after an opening line, tabs", "\tif exist x (|", "Enter", "\tif exist x (\n\t\t|");
+    row("Enter after else (", "    ) else (|", "Enter", "    ) else (\n        |");
     row("Enter after a closed block", "(echo a)|", "Enter", "(echo a)\n|");
     row("Enter after a quoted parenthesis", "if \"%1\"==\"(\" echo x|", "Enter", "if \"%1\"==\"(\" echo x\n|");
     row("Enter after an escaped parenthesis", "set x=^(|", "Enter", "set x=^(\n|");
@@ -188,6 +189,10 @@ void TestLineEdit::pairs_data()
     QTest::newRow("over lines") << "if defined x |(\n  echo a\n)" << "13,24";
     QTest::newRow("over lines, backward") << "if defined x (\n  echo a\n)|" << "13,24";
     QTest::newRow("nested over lines") << "if defined x (\n if defined y |(\n  echo a\n )\n)" << "29,41";
+    QTest::newRow("else") << "if defined x (\n  a\n) else |(\n  b\n)" << "26,32";
+    QTest::newRow("the ) before else") << "if defined x (\n  a\n|) else (\n  b\n)" << "13,19";
+    QTest::newRow("in a comment") << "rem |(x)" << "none";
+    QTest::newRow("in a variable") << "echo %a|(b%" << "none";
     QTest::newRow("unclosed") << "|(echo a" << "0,-1";
     QTest::newRow("a close that opens nothing") << "echo a)|" << "none";
     QTest::newRow("escaped") << "echo ^|(" << "none";
@@ -201,16 +206,15 @@ void TestLineEdit::pairs()
     QFETCH(QString, expected);
     BatchEdit edit;
     place(edit, text);
-    const std::optional<blockfacts::Pair> pair = blockfacts::pairAt(edit.document(), edit.textCursor().position());
-    if (QByteArray(QTest::currentDataTag()).contains("over lines"))
-        QEXPECT_FAIL("", "a line's lexer alone does not know that a line opens with the end of a block", Continue);
+    const int paren = blockfacts::parenAt(edit.document(), edit.textCursor().position());
+    const std::optional<blockfacts::Pair> pair =
+        paren >= 0 ? blockfacts::pairOf(edit.script(), edit.document(), paren) : std::nullopt;
     QCOMPARE(pair ? QStringLiteral("%1,%2").arg(pair->open).arg(pair->close) : QStringLiteral("none"), expected);
 }
 
 void TestLineEdit::caretAtAParenthesisMarksThePair()
 {
     BatchEdit edit;
-    place(edit, "(echo a\n)|");
     auto marks = [&edit] {
         QStringList out;
         for (const QTextEdit::ExtraSelection& s : edit.extraSelections())
@@ -218,17 +222,21 @@ void TestLineEdit::caretAtAParenthesisMarksThePair()
                 out << QString::number(s.cursor.selectionStart());
         return out;
     };
-    place(edit, "(echo a)|");
-    QCOMPARE(marks(), (QStringList{"0", "7"}));
+    place(edit, "if defined x (\n  echo a\n)|");
+    QCOMPARE(marks(), (QStringList{"13", "24"}));
     QTextCursor c = edit.textCursor();
-    c.setPosition(4);
+    c.setPosition(18);
     edit.setTextCursor(c);
     QCOMPARE(marks(), QStringList());
-    // An edit that moves the partner moves its mark.
-    c.setPosition(8);
+    // An edit elsewhere that changes the pairs changes the marks: the caret's ")" now closes
+    // the inner block.
+    c.setPosition(24);
     edit.setTextCursor(c);
-    QTextCursor(edit.document()).insertText(QStringLiteral("@"));
-    QCOMPARE(marks(), (QStringList{"1", "8"}));
+    QTextCursor inner(edit.document());
+    inner.setPosition(15);
+    inner.insertText(QStringLiteral("("));
+    QCoreApplication::processEvents();
+    QCOMPARE(marks(), (QStringList{"15", "25"}));
 }
 
 void TestLineEdit::bookmarksFollowTheText()
