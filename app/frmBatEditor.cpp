@@ -80,7 +80,9 @@ const Menu MenuBar[] = {
       {&Actions::mnuEditAll, "mnuEditAll", "&Select all", "Ctrl+A", 204},
       Separator,
       {&Actions::mnuEditCopyTo, "mnuEditCopyTo", "C&opy To...", "", 205},
-      {&Actions::mnuEditPasteFrom, "mnuEditPasteFrom", "Paste &From...", "", 206}}},
+      {&Actions::mnuEditPasteFrom, "mnuEditPasteFrom", "Paste &From...", "", 206},
+      Separator,
+      {&Actions::mnuEditComment, "mnuEditComment", "Toggle Co&mment", "Ctrl+/", 861}}},
     {"mnuSearch", "&Search", 700,
      {{&Actions::mnuSearchFind, "mnuSearchFind", "&Find...", "Ctrl+F", 701},
       {&Actions::mnuSearchFindNext, "mnuSearchFindNext", "Find &Next", "F3", 702},
@@ -88,12 +90,18 @@ const Menu MenuBar[] = {
       Separator,
       {&Actions::mnuSearchReplace, "mnuSearchReplace", "&Replace...", "Ctrl+H", 704},
       Separator,
-      {&Actions::mnuSearchGoTo, "mnuSearchGoTo", "&Go to Line...", "Ctrl+L", 705}}},
+      {&Actions::mnuSearchGoTo, "mnuSearchGoTo", "&Go to Line...", "Ctrl+L", 705},
+      {&Actions::mnuSearchMatch, "mnuSearchMatch", "Go to &Matching Parenthesis", "Ctrl+]", 863},
+      Separator,
+      {&Actions::mnuSearchBookmark, "mnuSearchBookmark", "Toggle &Bookmark", "Ctrl+F2", 864},
+      {&Actions::mnuSearchNextBookmark, "mnuSearchNextBookmark", "Next Boo&kmark", "F2", 864},
+      {&Actions::mnuSearchPreviousBookmark, "mnuSearchPreviousBookmark", "Pre&vious Bookmark", "Shift+F2", 864}}},
     {"mnuView", "&View", 730,
      {{&Actions::mnuViewLineNumbers, "mnuViewLineNumbers", "&Line Numbers", "", 731},
       {&Actions::mnuViewCurrentLine, "mnuViewCurrentLine", "Highlight &Current Line", "", 732},
       {&Actions::mnuViewStatusBar, "mnuViewStatusBar", "&Status Bar", "", 733},
-      {&Actions::mnuViewRuns, "mnuViewRuns", "&Runs", "", 0}}},
+      {&Actions::mnuViewRuns, "mnuViewRuns", "&Runs", "", 0},
+      {&Actions::mnuViewBlanks, "mnuViewBlanks", "Show &Blanks and Line Ends", "", 867}}},
     {"mnuOptions", "&Options", 0,
      {{&Actions::mnuOptionsBatch, "mnuOptionsBatch", "&Batch file", "Ctrl+B", 0},
       Separator,
@@ -102,7 +110,9 @@ const Menu MenuBar[] = {
       Separator,
       {&Actions::mnuOptionsZoomIn, "mnuOptionsZoomIn", "Zoom &In", "Ctrl++", 752},
       {&Actions::mnuOptionsZoomOut, "mnuOptionsZoomOut", "Zoom &Out", "Ctrl+-", 753},
-      {&Actions::mnuOptionsZoomReset, "mnuOptionsZoomReset", "&Reset Zoom", "Ctrl+0", 754}}},
+      {&Actions::mnuOptionsZoomReset, "mnuOptionsZoomReset", "&Reset Zoom", "Ctrl+0", 754},
+      Separator,
+      {&Actions::mnuOptionsCommentColons, "mnuOptionsCommentColons", "&Comment with ::", "", 862}}},
     {"mnuRec", "&DOS", 0,
      {{&Actions::mnuRecRun, "mnuRecRun", "&Go batch", "Ctrl+G", 301},
       {&Actions::mnuDOSShell, "mnuDOSShell", "MS-&DOS Shell", "Ctrl+D", 302},
@@ -196,6 +206,7 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
     wireLabelCommands();
     wireCodePageMenu();
     wireHelpMenu();
+    wireLineCommands();
     wireSearchMenu();
     wireViewMenu();
     wireRecovery();
@@ -504,6 +515,7 @@ void frmBatEditor::setText(const QString& text)
     if (text.isEmpty() && txtEditor->document()->isEmpty())
         return;
     m_settingText = true;
+    txtEditor->clearBookmarks();
     bulkload::setPlainText(txtEditor, editortext::toWidget(text));
     standins::forgetLiterals(txtEditor->document());
     m_settingText = false;

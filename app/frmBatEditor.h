@@ -10,6 +10,7 @@
 //   frmBatEditor_search.cpp      Search menu: find, replace, go to line
 //   frmBatEditor_view.cpp        View menu, the editor's options, recent files, drops, status bar
 //   frmBatEditor_recovery.cpp    the recovery file of the unsaved text, and the offer at start
+//   frmBatEditor_lines.cpp       comments, matching parentheses, bookmarks, blanks shown
 
 #include "app/commandline.h"
 #include "app/help.h"
@@ -83,21 +84,28 @@ public:
         QAction* mnuEditAll = nullptr;
         QAction* mnuEditCopyTo = nullptr;
         QAction* mnuEditPasteFrom = nullptr;
+        QAction* mnuEditComment = nullptr;
         QAction* mnuSearchFind = nullptr;
         QAction* mnuSearchFindNext = nullptr;
         QAction* mnuSearchFindPrevious = nullptr;
         QAction* mnuSearchReplace = nullptr;
         QAction* mnuSearchGoTo = nullptr;
+        QAction* mnuSearchMatch = nullptr;
+        QAction* mnuSearchBookmark = nullptr;
+        QAction* mnuSearchNextBookmark = nullptr;
+        QAction* mnuSearchPreviousBookmark = nullptr;
         QAction* mnuViewLineNumbers = nullptr;
         QAction* mnuViewCurrentLine = nullptr;
         QAction* mnuViewStatusBar = nullptr;
         QAction* mnuViewRuns = nullptr;
+        QAction* mnuViewBlanks = nullptr;
         QAction* mnuOptionsBatch = nullptr;
         QAction* mnuOptionsFont = nullptr;
         QAction* mnuOptionsWordWrap = nullptr;
         QAction* mnuOptionsZoomIn = nullptr;
         QAction* mnuOptionsZoomOut = nullptr;
         QAction* mnuOptionsZoomReset = nullptr;
+        QAction* mnuOptionsCommentColons = nullptr;
         QAction* mnuRecRun = nullptr;
         QAction* mnuDOSShell = nullptr;
         QAction* mnuRecStart = nullptr;
@@ -325,6 +333,8 @@ private:
     QMenu* m_codePageMenu = nullptr;
     QString m_codePageNumber;
     void wireHelpMenu();
+    // Line commands: comment toggle, matching parenthesis, bookmarks, blanks shown.
+    void wireLineCommands();
 
     // Crash recovery
     void wireRecovery();
@@ -351,6 +361,8 @@ private:
     QTimer* tmrClipboard = nullptr;
     StatusFields* m_status = nullptr;
     frmFind* m_find = nullptr;
+    class MatchCounter* m_matchCounter = nullptr;   // of the matches highlighted
+    void updateHighlightedMatches();
     QStringList m_recentFiles;
     QList<QAction*> m_recentActions;
     QAction* m_recentSeparator = nullptr;

@@ -4,6 +4,7 @@
 
 #include "editor/documentsearch.h"
 #include "editor/frmGoToLine.h"
+#include "editor/matchcount.h"
 #include "editor/standins.h"
 
 #include <QAction>
@@ -45,8 +46,27 @@ frmFind* frmBatEditor::findDialog()
         connect(m_find, &frmFind::findPrevious, this, &frmBatEditor::FindPrevious);
         connect(m_find, &frmFind::replaceOne, this, &frmBatEditor::ReplaceOne);
         connect(m_find, &frmFind::replaceAll, this, [this] { ReplaceAll(); });
+        m_matchCounter = new MatchCounter(txtEditor->document(), this);
+        connect(m_find, &frmFind::patternChanged, this, &frmBatEditor::updateHighlightedMatches);
+        connect(m_find, &frmFind::stopCount, m_matchCounter, &MatchCounter::stop);
+        connect(m_find, &frmFind::stopCount, m_find, &frmFind::showStopped);
+        connect(m_matchCounter, &MatchCounter::progress, m_find, &frmFind::showCounting);
+        connect(m_matchCounter, &MatchCounter::finished, m_find, &frmFind::showCount);
     }
     return m_find;
+}
+
+// The shown lines' matches are painted at once; the count of all of them goes on between events.
+void frmBatEditor::updateHighlightedMatches()
+{
+    const search::Pattern pattern(m_find->findText(), m_find->options());
+    if (!m_find->isVisible() || !m_find->highlightAll() || !pattern.isValid()) {
+        txtEditor->setMatchesShown(std::nullopt);
+        m_matchCounter->stop();
+        return;
+    }
+    txtEditor->setMatchesShown(pattern);
+    m_matchCounter->start(pattern);
 }
 
 void frmBatEditor::FindNext() { find(true); }
@@ -58,9 +78,7 @@ void frmBatEditor::find(bool forward)
     const search::Pattern pattern(dialog->findText(), dialog->options());
     if (!pattern.isValid()) {
         dialog->start(dialog->isReplacing(), QString());
-        m_status->showMessage(pattern.problem() == search::Pattern::Empty
-                                  ? QStringLiteral("Type the text to find.")
-                                  : QStringLiteral("A search cannot go across lines."));
+        m_status->showMessage(pattern.problemText());
         return;
     }
     QTextCursor cursor = txtEditor->textCursor();
@@ -104,9 +122,10 @@ void frmBatEditor::ReplaceOne()
     if (pattern.isValid() && cursor.hasSelection()) {
         const QTextBlock block = cursor.block();
         const int column = cursor.selectionStart() - block.position();
-        if (cursor.selectionEnd() - cursor.selectionStart() == pattern.length()
-            && pattern.indexIn(block.text(), column) == column) {
-            standins::insertFromOutside(cursor, dialog->replaceText());
+        const int length = cursor.selectionEnd() - cursor.selectionStart();
+        const QString line = block.text();
+        if (pattern.matchesAt(line, column, length)) {
+            standins::insertFromOutside(cursor, pattern.replacementFor(line, {column, length}, dialog->replaceText()));
             txtEditor->setTextCursor(cursor);
         }
     }

@@ -18,6 +18,7 @@
 #include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -170,6 +171,61 @@ void loadShownQuillan(benchmark::State& state, bool colours)
     state.SetComplexityN(state.range(0));
 }
 
+// The caret moved to and fro next to the "(" of a FOR's set in the middle of a large file, each
+// move painted: the bare widget, and the editor, which marks the parenthesis and its partner.
+void caretAtParenthesis(benchmark::State& state, QWidget& window, QPlainTextEdit* editor)
+{
+    window.resize(900, 700);
+    window.show();
+    editor->setFocus();
+    // Second argument 0: a line without parentheses (SHIFT), the same moves for comparison.
+    const bool paren = state.range(1) != 0;
+    const int middle = int(state.range(0)) / 2 - (int(state.range(0)) / 2) % 12;
+    QTextCursor at(editor->document()->findBlockByNumber(middle + (paren ? 6 : 10)));
+    at.setPosition(at.block().position() + (paren ? int(at.block().text().indexOf(u'(')) : 2));
+    editor->setTextCursor(at);
+    editor->centerCursor();
+    // The first question reads the whole text once; what is measured is a move after that.
+    key(editor, Qt::Key_Right, QString());
+    key(editor, Qt::Key_Left, QString());
+    for (auto _ : state) {
+        key(editor, Qt::Key_Right, QString());
+        key(editor, Qt::Key_Left, QString());
+    }
+}
+
+void BM_CaretAtParenthesisBare(benchmark::State& state)
+{
+    QMainWindow window;
+    auto* edit = new QPlainTextEdit(&window);
+    window.setCentralWidget(edit);
+    edit->setPlainText(decoded(fileOf(int(state.range(0)))));
+    caretAtParenthesis(state, window, edit);
+}
+
+#ifdef QUILLAN_HAS_BATCHEDIT
+// The editor widget alone: what the marks of the parentheses add to a move.
+void BM_CaretAtParenthesisBatchEdit(benchmark::State& state)
+{
+    QMainWindow window;
+    auto* edit = new BatchEdit(&window);
+    window.setCentralWidget(edit);
+    edit->setPlainText(decoded(fileOf(int(state.range(0)))));
+    caretAtParenthesis(state, window, edit);
+}
+BENCHMARK(BM_CaretAtParenthesisBatchEdit)->Args({100000, 1})->Args({100000, 0})->Unit(benchmark::kMicrosecond);
+#endif
+
+void BM_CaretAtParenthesisQuillan(benchmark::State& state)
+{
+    fakes::Platform platform;
+    const platform::Services services = platform.services();
+    frmBatEditor window(services, QString(), QString());
+    window.Load();
+    window.ReadBatchFileIntoEditor(fileOf(int(state.range(0))));
+    caretAtParenthesis(state, window, window.editor());
+}
+
 void BM_LoadShownQuillan(benchmark::State& state) { loadShownQuillan(state, true); }
 void BM_LoadShownQuillanNoColours(benchmark::State& state) { loadShownQuillan(state, false); }
 
@@ -177,6 +233,8 @@ void BM_LoadShownQuillanNoColours(benchmark::State& state) { loadShownQuillan(st
 
 BENCHMARK(BM_KeystrokeBare)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeQuillan)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaretAtParenthesisBare)->Args({100000, 1})->Args({100000, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CaretAtParenthesisQuillan)->Args({100000, 1})->Args({100000, 0})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadShownBare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadShownQuillan)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadShownQuillanNoColours)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batchedit.h"
 
+#include "editor/blockfacts.h"
 #include "editor/editortext.h"
+#include "editor/lineedit.h"
 #include "editor/scripttracker.h"
 #include "editor/linelayout.h"
 #include "editor/textpieces.h"
@@ -60,7 +62,8 @@ private:
 };
 
 BatchEdit::BatchEdit(QWidget* parent)
-    : QPlainTextEdit(parent), m_layout(editor::LineLayout::of(document())), m_gutter(new Gutter(this))
+    : QPlainTextEdit(parent), m_layout(editor::LineLayout::of(document())), m_gutter(new Gutter(this)),
+      m_bookmarks(document())
 {
     m_gutter->setObjectName(QStringLiteral("lineNumbers"));
     m_releaseTimer = new QTimer(this);
@@ -84,7 +87,6 @@ BatchEdit::BatchEdit(QWidget* parent)
 void BatchEdit::setLineNumbersVisible(bool on)
 {
     m_lineNumbers = on;
-    m_gutter->setVisible(on);
     updateGutterWidth();
 }
 
@@ -204,8 +206,9 @@ void BatchEdit::applyFont()
 
 int BatchEdit::gutterWidth() const
 {
+    // Without numbers the gutter is there for bookmarks alone.
     if (!m_lineNumbers)
-        return 0;
+        return m_bookmarks.isEmpty() ? 0 : fontMetrics().horizontalAdvance(QLatin1Char('9')) + 6;
     int digits = 1;
     for (int n = std::max(1, blockCount()); n >= 10; n /= 10)
         ++digits;
@@ -217,6 +220,7 @@ int BatchEdit::gutterWidth() const
 void BatchEdit::updateGutterWidth()
 {
     const int w = gutterWidth();
+    m_gutter->setVisible(w > 0);
     if (w != m_gutterWidth) {
         m_gutterWidth = w;
         setViewportMargins(w, 0, 0, 0);
@@ -232,7 +236,7 @@ void BatchEdit::placeGutter()
 
 void BatchEdit::onUpdateRequest(const QRect& rect, int dy)
 {
-    if (!m_lineNumbers)
+    if (m_gutterWidth == 0)
         return;
     if (dy)
         m_gutter->scroll(0, dy);
@@ -252,14 +256,25 @@ void BatchEdit::paintGutter(QPaintEvent* event)
     const int right = m_gutter->width() - fontMetrics().horizontalAdvance(QLatin1Char('9')) / 2 - 3;
     const int lineHeight = fontMetrics().height();
 
+    const std::vector<int> marked = m_bookmarks.lines();
+    auto nextMark = marked.begin();
+    const QColor mark = mix(p.color(QPalette::Base), p.color(QPalette::Highlight), 0.55);
+
     QTextBlock block = firstVisibleBlock();
     qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
     while (block.isValid() && top <= event->rect().bottom()) {
         const qreal height = blockBoundingRect(block).height();
         if (block.isVisible() && top + height >= event->rect().top()) {
-            painter.setPen(block.blockNumber() == caretBlock ? current : number);
-            painter.drawText(QRect(0, int(top), right, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
-                             QString::number(block.blockNumber() + 1));
+            const int n = block.blockNumber();
+            while (nextMark != marked.end() && *nextMark < n)
+                ++nextMark;
+            if (nextMark != marked.end() && *nextMark == n)
+                painter.fillRect(QRect(0, int(top), m_gutter->width(), int(height)), mark);
+            if (m_lineNumbers) {
+                painter.setPen(n == caretBlock ? current : number);
+                painter.drawText(QRect(0, int(top), right, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
+                                 QString::number(n + 1));
+            }
         }
         top += height;
         block = block.next();
@@ -291,6 +306,23 @@ void BatchEdit::updateCurrentLine()
         line.cursor.clearSelection();
         selections.append(line);
     }
+    // The parentheses of the caret's block, when the caret stands at one of them.
+    const int paren = blockfacts::parenAt(document(), textCursor().position());
+    const std::optional<blockfacts::Pair> pair =
+        paren >= 0 ? blockfacts::pairOf(m_tracker->script(), document(), paren) : std::nullopt;
+    m_parensShown = bool(pair);
+    if (pair) {
+        for (int at : {pair->open, pair->close}) {
+            if (at < 0)
+                continue;
+            QTextEdit::ExtraSelection paren;
+            paren.format.setBackground(m_parenColor);
+            paren.cursor = QTextCursor(document());
+            paren.cursor.setPosition(at);
+            paren.cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+            selections.append(paren);
+        }
+    }
     setExtraSelections(selections);
     // The number of the caret's line stands out in the gutter: repainted when that line changes.
     const int caretBlock = textCursor().blockNumber();
@@ -308,6 +340,9 @@ void BatchEdit::onContentsChange(int from, int removed, int added)
     // (two lines joined), or short enough again.
     if (highlightsCurrentLine() != m_lineShown)
         updateCurrentLine();
+    // An edit can change which parentheses pair up; the reader hears of the edit after this.
+    if (m_parensShown)
+        QMetaObject::invokeMethod(this, &BatchEdit::updateCurrentLine, Qt::QueuedConnection);
     QTextDocument* doc = document();
     QTextBlock block = doc->findBlock(from);
     const QTextBlock last = doc->findBlock(from + added);
@@ -350,7 +385,154 @@ void BatchEdit::paintEvent(QPaintEvent* event)
     if (m_highlighting)
         formatBlocksIn(event->rect());
     QPlainTextEdit::paintEvent(event);
+    if (m_blanksShown || m_matchPattern) {
+        QPainter painter(viewport());
+        paintMarks(painter, event->rect());
+    }
     noteShownBlocks();
+}
+
+// ---------------------------------------------------------------- marks over the text
+
+void BatchEdit::toggleBookmark()
+{
+    const bool hadNone = m_bookmarks.isEmpty();
+    m_bookmarks.toggle(textCursor().blockNumber());
+    if (hadNone != m_bookmarks.isEmpty())
+        updateGutterWidth();
+    m_gutter->update();
+}
+
+bool BatchEdit::goToBookmark(bool forward)
+{
+    const int line = m_bookmarks.next(textCursor().blockNumber(), forward);
+    if (line < 0)
+        return false;
+    setTextCursor(QTextCursor(document()->findBlockByNumber(line)));
+    ensureCursorVisible();
+    return true;
+}
+
+void BatchEdit::clearBookmarks()
+{
+    if (m_bookmarks.isEmpty())
+        return;
+    m_bookmarks.clear();
+    updateGutterWidth();
+    m_gutter->update();
+}
+
+void BatchEdit::setBlanksShown(bool on)
+{
+    if (m_blanksShown == on)
+        return;
+    m_blanksShown = on;
+    viewport()->update();
+}
+
+void BatchEdit::setMatchesShown(const std::optional<search::Pattern>& pattern)
+{
+    if (!m_matchPattern && !pattern)
+        return;
+    m_matchPattern = pattern && pattern->isValid() ? pattern : std::nullopt;
+    viewport()->update();
+}
+
+namespace {
+
+// The rectangles of the characters [from, to) of a laid-out block whose top left is origin.
+template <typename F>
+void forEachRect(const QTextLayout* layout, const QPointF& origin, int from, int to, F&& onRect)
+{
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const int start = line.textStart();
+        const int end = start + line.textLength();
+        if (end < from || start > to || (end == from && from != to))
+            continue;
+        const qreal x1 = line.cursorToX(std::max(from, start));
+        const qreal x2 = line.cursorToX(std::min(to, end));
+        onRect(QRectF(origin.x() + x1, origin.y() + line.y(), std::max<qreal>(x2 - x1, 1), line.height()));
+    }
+}
+
+// A character of the reader's that stands for a line end inside the line.
+const char* lineEndInside(char16_t c)
+{
+    const char16_t original = editortext::fromWidgetChar(c);
+    if (original == c)
+        return nullptr;
+    return original == u'\n' ? "LF" : original == u'\r' ? "CR" : nullptr;
+}
+
+} // namespace
+
+void BatchEdit::paintMarks(QPainter& painter, const QRect& area)
+{
+    QTextBlock block = firstVisibleBlock();
+    if (!block.isValid())
+        return;
+    const QPointF offset = contentOffset();
+    qreal top = blockBoundingGeometry(block).translated(offset).top();
+    QFont small = font();
+    small.setPointSizeF(std::max(4.0, (small.pointSizeF() > 0 ? small.pointSizeF() : 10) * 0.6));
+    const QTextBlock last = document()->lastBlock();
+    const bool literals = standins::mayHoldLiterals(document());
+    while (block.isValid() && top <= area.bottom()) {
+        const qreal height = blockBoundingRect(block).height();
+        const QTextLayout* layout = block.layout();
+        if (block.isVisible() && top + height >= area.top() && layout && layout->lineCount() > 0) {
+            const QPointF origin = QPointF(offset.x(), top) + layout->position();
+            const QString text = block.text();
+            if (m_matchPattern)
+                m_matchPattern->forEachMatchIn(text, [&](int at, int length) {
+                    forEachRect(layout, origin, at, at + std::max(length, 1), [&](const QRectF& r) {
+                        painter.fillRect(r, m_matchColor);
+                    });
+                });
+            if (m_blanksShown) {
+                painter.setPen(m_markColor);
+                for (int i = 0; i < text.size(); ++i) {
+                    const char16_t c = text.at(i).unicode();
+                    const char* inside = c >= 0xE000 && c <= 0xE0FF && !(literals && standins::isLiteral(block, i))
+                                             ? lineEndInside(c)
+                                             : nullptr;
+                    if (c != u' ' && c != u'\t' && !inside)
+                        continue;
+                    forEachRect(layout, origin, i, i + 1, [&](const QRectF& r) {
+                        const QPointF mid = r.center();
+                        if (c == u' ') {
+                            painter.drawPoint(mid);
+                            painter.drawPoint(mid + QPointF(0.5, 0));
+                        } else if (c == u'\t') {
+                            const qreal y = mid.y();
+                            painter.drawLine(QPointF(r.left() + 2, y), QPointF(r.right() - 2, y));
+                            painter.drawLine(QPointF(r.right() - 2, y), QPointF(r.right() - 5, y - 3));
+                            painter.drawLine(QPointF(r.right() - 2, y), QPointF(r.right() - 5, y + 3));
+                        } else {
+                            painter.save();
+                            painter.setFont(small);
+                            painter.drawText(r, Qt::AlignCenter, QString::fromLatin1(inside));
+                            painter.restore();
+                        }
+                    });
+                }
+                // Every line but the last ends in CR LF in the editor text.
+                if (block != last) {
+                    const QTextLine line = layout->lineAt(layout->lineCount() - 1);
+                    const qreal x = origin.x() + line.cursorToX(int(text.size())) + 3;
+                    painter.save();
+                    painter.setFont(small);
+                    const QRectF r(x, origin.y() + line.y(), QFontMetricsF(small).horizontalAdvance(QStringLiteral("CR LF")) + 2,
+                                   line.height());
+                    painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("CR LF"));
+                    painter.restore();
+                }
+            }
+        }
+        top += height;
+        block = block.next();
+    }
 }
 
 // ---------------------------------------------------------------- layouts of blocks out of view
@@ -486,6 +668,9 @@ void BatchEdit::paletteChanged()
     set(TokenKind::Operator, dark ? QColor(0xe6, 0xd3, 0x6a) : QColor(0x8a, 0x55, 0x00));
     set(TokenKind::EchoOff, mix(text, base, 0.35));
     m_lineColor = mix(base, p.color(QPalette::Highlight), dark ? 0.22 : 0.12);
+    m_parenColor = dark ? QColor(0x2f, 0x6f, 0x4f) : QColor(0xa8, 0xe6, 0xb8);
+    m_matchColor = dark ? QColor(0xd0, 0xb0, 0x20, 90) : QColor(0xff, 0xd8, 0x30, 110);
+    m_markColor = mix(text, base, 0.7);
     m_standInFormat = QTextCharFormat();
     m_standInFormat.setBackground(dark ? QColor(0x9a, 0x3b, 0x00) : QColor(0xff, 0xc8, 0x80));
     m_standInFormat.setForeground(text);
@@ -611,16 +796,36 @@ bool needsOwnInsert(const QString& text)
 
 } // namespace
 
+bool BatchEdit::editKey(QKeyEvent* event)
+{
+    if (isReadOnly())
+        return false;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    QTextCursor cursor = textCursor();
+    // A line separator is not a line end of batch text: the line breaks as with Enter.
+    if (event->matches(QKeySequence::InsertParagraphSeparator) || event->matches(QKeySequence::InsertLineSeparator)) {
+        const QString before = cursor.block().text().left(cursor.positionInBlock());
+        lineedit::breakLine(cursor, blockfacts::opensBlock(m_tracker->script(), cursor.blockNumber(), before));
+    } else if (event->key() == Qt::Key_Tab && mods == Qt::NoModifier && lineedit::spansLines(cursor)) {
+        lineedit::indentLines(cursor);
+    } else if (event->key() == Qt::Key_Backtab || (event->key() == Qt::Key_Tab && mods == Qt::ShiftModifier)) {
+        lineedit::unindentLines(cursor);
+    } else if (event->text() == QLatin1String(")") && !(mods & (Qt::ControlModifier | Qt::MetaModifier))) {
+        if (!lineedit::closeBlock(cursor))
+            return false;
+    } else {
+        return false;
+    }
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    event->accept();
+    return true;
+}
+
 void BatchEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (!isReadOnly() && event->matches(QKeySequence::InsertLineSeparator)) {
-        // A line separator is not a line end of batch text: the line breaks as with Enter.
-        QKeyEvent plain(event->type(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), event->isAutoRepeat(),
-                        ushort(event->count()));
-        QPlainTextEdit::keyPressEvent(&plain);
-        event->setAccepted(plain.isAccepted());
+    if (editKey(event))
         return;
-    }
     const QString typed = event->text();
     if (!isReadOnly() && !typed.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
         && needsOwnInsert(typed)) {

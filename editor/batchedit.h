@@ -8,15 +8,19 @@
 // never touched, whatever the size of the text. The state a line starts in (open blocks,
 // delayed expansion, a caret from the line before) comes from the widget's Script.
 
+#include "editor/bookmarks.h"
+#include "editor/search.h"
 #include "language/reader.h"
 
 #include <QColor>
 #include <QPlainTextEdit>
 #include <QTextCharFormat>
 #include <array>
+#include <optional>
 #include <vector>
 
 class QTimer;
+class QPainter;
 class ScriptTracker;
 namespace editor {
 class LineLayout;
@@ -56,6 +60,21 @@ public:
     void resetZoom();
     int zoom() const { return m_zoom; }
 
+    // Bookmarks of the session's lines, marked in the gutter.
+    void toggleBookmark();
+    // The caret to the next (previous) marked line, round the end of the text; false when none.
+    bool goToBookmark(bool forward);
+    Bookmarks& bookmarks() { return m_bookmarks; }
+    // The whole text was replaced: no line is what it was.
+    void clearBookmarks();
+
+    // Blanks and tabs as faint dots and arrows, and each line's end as the text keeps it.
+    void setBlanksShown(bool on);
+    bool blanksShown() const { return m_blanksShown; }
+
+    // Every match of the pattern in the lines shown gets a faint background; none without one.
+    void setMatchesShown(const std::optional<search::Pattern>& pattern);
+
     // The colour of each colour class (language::styleOf) under the current palette.
     QColor colorOf(language::TokenKind kind) const;
     // The reader's Script of the text, brought up to date.
@@ -93,6 +112,8 @@ private:
     friend class Gutter;
 
     void paintGutter(QPaintEvent* event);
+    // What is drawn over the text: matches, the caret's parenthesis partner, blanks and line ends.
+    void paintMarks(QPainter& painter, const QRect& area);
     void updateGutterWidth();
     void placeGutter();
     void onUpdateRequest(const QRect& rect, int dy);
@@ -108,6 +129,8 @@ private:
     void releaseHiddenLayouts();
     void releaseSomeLayouts();
     static QString droppedFile(const QMimeData* source);
+    // Enter, Tab, Shift+Tab and ")" as line edits (indentation); false for any other key.
+    bool editKey(QKeyEvent* event);
 
     editor::LineLayout* m_layout;
     bool m_wrap = true;   // as the widget starts
@@ -141,4 +164,12 @@ private:
     QTextCharFormat m_standInFormat;   // a character of the file that the line cannot show
     std::vector<language::Token> m_tokens;
     QColor m_lineColor;
+
+    Bookmarks m_bookmarks;
+    bool m_blanksShown = false;
+    std::optional<search::Pattern> m_matchPattern;
+    bool m_parensShown = false;   // the caret's parentheses are marked
+    QColor m_parenColor;
+    QColor m_matchColor;
+    QColor m_markColor;
 };

@@ -82,14 +82,15 @@ int replaceAll(QTextDocument* document, const Pattern& pattern, const QString& r
         total += matches;
         if (exact) {
             // Match by match, from the last: the rest of the line keeps its characters' marks.
-            std::vector<int> columns;
-            for (int at = pattern.indexIn(text, 0); at >= 0; at = pattern.indexIn(text, at + pattern.length()))
-                columns.push_back(at);
+            std::vector<std::pair<Hit, QString>> hits;
+            pattern.forEachMatchIn(text, [&](int at, int length) {
+                hits.emplace_back(Hit{at, length}, pattern.replacementFor(text, {at, length}, replacement));
+            });
             const int start = block.position();
-            for (auto it = columns.rbegin(); it != columns.rend(); ++it) {
-                cursor.setPosition(start + *it);
-                cursor.setPosition(start + *it + pattern.length(), QTextCursor::KeepAnchor);
-                standins::insertFromOutside(cursor, replacement);
+            for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
+                cursor.setPosition(start + it->first.column);
+                cursor.setPosition(start + it->first.column + it->first.length, QTextCursor::KeepAnchor);
+                standins::insertFromOutside(cursor, it->second);
             }
             block = document->findBlock(start);
             continue;

@@ -26,12 +26,22 @@ public:
     search::Options options() const;
     bool wrap() const;
     void setFindText(const QString& text);
+    bool highlightAll() const;
+    // The count of matches as it goes (done of lines), and when it is complete.
+    void showCounting(int linesDone, int lines, qint64 matchesSoFar);
+    void showCount(qint64 matches);
+    void showStopped();
 
     QLineEdit* txtFind;
     QLineEdit* txtReplace;
     QCheckBox* chkMatchCase;
     QCheckBox* chkWholeWord;
     QCheckBox* chkWrap;
+    QCheckBox* chkRegex;
+    QCheckBox* chkHighlight;
+    // What is wrong with the pattern, or how many matches it has.
+    QLabel* lblMessage;
+    QPushButton* cmdStopCount;
     QPushButton* cmdFindNext;
     QPushButton* cmdFindPrevious;
     QPushButton* cmdReplace;
@@ -43,6 +53,14 @@ signals:
     void findPrevious();
     void replaceOne();
     void replaceAll();
+    // What to look for or how changed (also the highlight's box), or the dialog was shown or
+    // hidden: the highlighted matches follow.
+    void patternChanged();
+    void stopCount();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void updateButtons();

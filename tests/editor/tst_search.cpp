@@ -2,8 +2,11 @@
 // Find and replace without a window: the rules of a match, the wrap at the end of the text,
 // and Replace All on a document as one step of its history.
 #include "editor/documentsearch.h"
+#include "editor/matchcount.h"
 #include "editor/search.h"
 
+#include <QSignalSpy>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -42,6 +45,13 @@ private slots:
     void replaceAllIsOneStep();
     void replaceAllInSlicesIsOneStep();
     void replaceAllStopped();
+    void regexFind_data();
+    void regexFind();
+    void badExpression();
+    void regexReplace_data();
+    void regexReplace();
+    void regexReplaceAllKeepsStandIns();
+    void counterCountsInSlices();
 };
 
 void TestSearch::find_data()
@@ -136,13 +146,14 @@ void TestSearch::refused_data()
     QTest::newRow("empty") << QString() << int(search::Pattern::Empty);
     QTest::newRow("line feed") << QStringLiteral("a\nb") << int(search::Pattern::LineBreak);
     QTest::newRow("carriage return") << QStringLiteral("a\r") << int(search::Pattern::LineBreak);
+    QTest::newRow("not a regular expression") << QStringLiteral("(a") << int(search::Pattern::BadExpression);
 }
 
 void TestSearch::refused()
 {
     QFETCH(QString, needle);
     QFETCH(int, problem);
-    const search::Pattern pattern(needle, {});
+    const search::Pattern pattern(needle, {false, false, problem == search::Pattern::BadExpression});
     QCOMPARE(int(pattern.problem()), problem);
     const StringLines lines(QStringLiteral("a\nb\r\n"));
     QVERIFY(!search::findNext(lines, pattern, {0, 0}, true));
@@ -227,6 +238,136 @@ void TestSearch::replaceAllStopped()
     doc.undo();
     QCOMPARE(doc.toPlainText(), QStringLiteral("a\na\na\na"));
     QVERIFY(!doc.isUndoAvailable());
+}
+
+// "line,column+length", with " wrapped", or "none".
+void TestSearch::regexFind_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("expected");
+    auto row = [](const char* name, const char* text, const char* pattern, int line, int column, const char* expected,
+                  bool forward = true, bool matchCase = false, bool wholeWord = false) {
+        QTest::newRow(name) << QString::fromUtf8(text) << QString::fromUtf8(pattern) << matchCase << wholeWord
+                            << forward << line << column << QString::fromUtf8(expected);
+    };
+    row("a label", "echo\n:start here", "^:\\w+", 0, 0, "1,0+6");
+    row("a parameter", "copy %1 %~dp0x", "%~?[a-z]*[0-9]", 0, 6, "0,8+5");
+    row("case ignored", "ECHO", "e.h", 0, 0, "0,0+3");
+    row("case kept", "ECHO echo", "e.h", 0, 0, "0,5+3", true, true);
+    row("whole word", "echoes echo", "ec\\w+", 0, 0, "0,0+6", true, false, true);
+    row("whole word: not inside", "xecho echo", "ec\\w+", 0, 0, "0,6+4", true, false, true);
+    row("lengths differ", "a aaa", "a+", 0, 1, "0,2+3");
+    row("backward: the last that ends before", "ab ab ab", "ab", 0, 7, "0,3+2", false);
+    row("backward: over lines", "set x\necho", "^s\\w+", 1, 2, "0,0+3", false);
+    row("an empty match at the caret is passed", "a\nb", "^", 0, 0, "1,0+0");
+    row("an empty match later on the line", "ab", "$", 0, 0, "0,2+0");
+    row("backward: an empty match at the caret is passed", "a\nb", "^", 1, 0, "0,0+0", false);
+    row("wraps", "x1\ny", "\\d", 1, 0, "0,1+1 wrapped");
+    row("nothing", "abc", "\\d", 0, 0, "none");
+}
+
+void TestSearch::regexFind()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWord);
+    QFETCH(bool, forward);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, expected);
+    const StringLines lines(text);
+    const search::Pattern p(pattern, {matchCase, wholeWord, true});
+    QVERIFY(p.isValid());
+    const search::Match m =
+        forward ? search::findNext(lines, p, {line, column}, true) : search::findPrevious(lines, p, {line, column}, true);
+    QCOMPARE(m ? QStringLiteral("%1,%2+%3%4").arg(m.line).arg(m.column).arg(m.length).arg(m.wrapped ? " wrapped" : "")
+               : QStringLiteral("none"),
+             expected);
+}
+
+void TestSearch::badExpression()
+{
+    const search::Pattern p(QStringLiteral("a(b"), {false, false, true});
+    QCOMPARE(p.problem(), search::Pattern::BadExpression);
+    QVERIFY(p.problemText().startsWith(QLatin1String("\"a(b\" is not a valid regular expression: ")));
+    QVERIFY(p.problemText().endsWith(QLatin1String("(at character 4).")));
+    // The same text, not as a regular expression, is fine.
+    QVERIFY(search::Pattern(QStringLiteral("a(b"), {}).isValid());
+}
+
+void TestSearch::regexReplace_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("matches");
+    QTest::newRow("groups") << "set a=1" << "set (\\w+)=(\\d)" << "SET \\2=\\1" << "SET 1=a" << 1;
+    QTest::newRow("the whole match") << "ab" << "\\w" << "[\\0]" << "[a][b]" << 2;
+    QTest::newRow("a backslash") << "a" << "a" << "\\\\" << "\\" << 1;
+    QTest::newRow("no such group: empty") << "a" << "a" << "x\\5y" << "xy" << 1;
+    QTest::newRow("another escape stays") << "a" << "a" << "\\t" << "\\t" << 1;
+    QTest::newRow("a line start") << "echo" << "^" << "REM " << "REM echo" << 1;
+    QTest::newRow("empty matches between letters") << "ab" << "x*" << "-" << "-a-b-" << 3;
+}
+
+void TestSearch::regexReplace()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, pattern);
+    QFETCH(QString, replacement);
+    QFETCH(QString, result);
+    QFETCH(int, matches);
+    int count = -1;
+    const search::Pattern p(pattern, {false, false, true});
+    QCOMPARE(search::replaceIn(line, p, replacement, count), result);
+    QCOMPARE(count, matches);
+    QCOMPARE(search::countIn(line, p), matches);
+}
+
+void TestSearch::regexReplaceAllKeepsStandIns()
+{
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("set a=1\nset bb=22"));
+    const int n = search::replaceAll(&doc, search::Pattern(QStringLiteral("^set (\\w+)=(\\d+)"), {false, false, true}),
+                                     QStringLiteral("set \\2=\\1"));
+    QCOMPARE(n, 2);
+    QCOMPARE(doc.toPlainText(), QStringLiteral("set 1=a\nset 22=bb"));
+    doc.undo();
+    QCOMPARE(doc.toPlainText(), QStringLiteral("set a=1\nset bb=22"));
+}
+
+void TestSearch::counterCountsInSlices()
+{
+    QTextDocument doc;
+    doc.setPlainText(QStringList(1000, QStringLiteral("echo %1 %2")).join(QLatin1Char('\n')));
+    MatchCounter counter(&doc);
+    counter.setSliceLines(300);
+    QSignalSpy progress(&counter, &MatchCounter::progress);
+    QSignalSpy finished(&counter, &MatchCounter::finished);
+    counter.start(search::Pattern(QStringLiteral("%\\d"), {false, false, true}));
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.takeFirst().at(0).toLongLong(), 2000);
+    QCOMPARE(progress.size(), 3);
+    QCOMPARE(progress.at(0).at(0).toInt(), 300);
+    // An edit during a count starts it again, on the new text.
+    progress.clear();
+    counter.start(search::Pattern(QStringLiteral("%1"), {}));
+    QTextCursor(&doc).insertText(QStringLiteral("%1 "));
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.takeFirst().at(0).toLongLong(), 1001);
+    // Stopped: no result comes.
+    counter.start(search::Pattern(QStringLiteral("%1"), {}));
+    counter.stop();
+    QVERIFY(!finished.wait(100));
+    QVERIFY(!counter.isCounting());
 }
 
 QTEST_MAIN(TestSearch)
