@@ -10,6 +10,8 @@
 //   frmBatEditor_search.cpp      Search menu: find, replace, go to line
 //   frmBatEditor_view.cpp        View menu, the editor's options, recent files, drops, status bar
 //   frmBatEditor_recovery.cpp    the recovery file of the unsaved text, and the offer at start
+//   frmBatEditor_print.cpp       File > Print and Print Preview
+//   frmBatEditor_folds.cpp       folding, the Outline panel
 
 #include "app/commandline.h"
 #include "app/help.h"
@@ -33,6 +35,7 @@
 class QAction;
 class QMenu;
 class QPlainTextEdit;
+class QPrinter;
 class QPushButton;
 class QTimer;
 class QToolBar;
@@ -65,9 +68,12 @@ public:
     // The menu commands, by the names their objects carry.
     struct Actions {
         QAction* mnuFileNew = nullptr;
+        QAction* mnuFileNewWindow = nullptr;
         QAction* mnuFileOpen = nullptr;
         QAction* mnuFileSave = nullptr;
         QAction* mnuFileSaveAs = nullptr;
+        QAction* mnuFilePrint = nullptr;
+        QAction* mnuFilePrintPreview = nullptr;
         QAction* mnuFileExit = nullptr;
         QAction* mnuEditUndo = nullptr;
         QAction* mnuEditRedo = nullptr;
@@ -85,6 +91,9 @@ public:
         QAction* mnuViewLineNumbers = nullptr;
         QAction* mnuViewCurrentLine = nullptr;
         QAction* mnuViewStatusBar = nullptr;
+        QAction* mnuViewFoldAll = nullptr;
+        QAction* mnuViewUnfoldAll = nullptr;
+        QAction* mnuViewOutline = nullptr;
         QAction* mnuOptionsBatch = nullptr;
         QAction* mnuOptionsFont = nullptr;
         QAction* mnuOptionsWordWrap = nullptr;
@@ -162,6 +171,14 @@ public:
     void OpenRecentFile(int index);
 
     StatusFields* status() const { return m_status; }
+
+    // --- File > Print ---
+    // The text as printed: the file's name and page numbers in each page's header, the
+    // lines numbered and coloured. Returns whether it was printed.
+    bool PrintBatchFile();
+    void PrintPreview();
+    // The same onto a printer already set up; the number of pages, 0 when it could not print.
+    int printOnto(QPrinter& printer);
 
     // --- DOS menu ---
     void RunBatchFile(bool blnShowEditButton);
@@ -303,6 +320,9 @@ private:
     QMenu* m_codePageMenu = nullptr;
     QString m_codePageNumber;
     void wireHelpMenu();
+
+    void wirePrintMenu();
+    void wireFolding();
 
     // Crash recovery
     void wireRecovery();

@@ -11,6 +11,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -52,6 +53,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override { m_editor->paintGutter(event); }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_editor->gutterClicked(event->position().toPoint());
+    }
 
 private:
     BatchEdit* m_editor;
@@ -68,6 +74,7 @@ BatchEdit::BatchEdit(QWidget* parent) : QPlainTextEdit(parent), m_gutter(new Gut
     connect(this, &QPlainTextEdit::blockCountChanged, this, &BatchEdit::updateGutterWidth);
     connect(this, &QPlainTextEdit::updateRequest, this, &BatchEdit::onUpdateRequest);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &BatchEdit::updateCurrentLine);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &BatchEdit::revealCaret);
     connect(document(), &QTextDocument::contentsChange, this, &BatchEdit::onContentsChange);
     paletteChanged();
     updateGutterWidth();
@@ -191,6 +198,8 @@ void BatchEdit::applyFont()
 
 // ---------------------------------------------------------------- gutter
 
+QWidget* BatchEdit::gutterWidget() const { return m_gutter; }
+
 int BatchEdit::gutterWidth() const
 {
     if (!m_lineNumbers)
@@ -200,7 +209,7 @@ int BatchEdit::gutterWidth() const
         ++digits;
     digits = std::max(digits, 3);
     const int pad = fontMetrics().horizontalAdvance(QLatin1Char('9')) / 2 + 3;
-    return fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits + 2 * pad;
+    return fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits + 2 * pad + foldMarkWidth();
 }
 
 void BatchEdit::updateGutterWidth()
@@ -238,7 +247,7 @@ void BatchEdit::paintGutter(QPaintEvent* event)
     const QColor current = p.color(QPalette::Text);
     painter.setFont(font());
     const int caretBlock = textCursor().blockNumber();
-    const int right = m_gutter->width() - fontMetrics().horizontalAdvance(QLatin1Char('9')) / 2 - 3;
+    const int right = m_gutter->width() - foldMarkWidth() - fontMetrics().horizontalAdvance(QLatin1Char('9')) / 2 - 3;
     const int lineHeight = fontMetrics().height();
 
     QTextBlock block = firstVisibleBlock();
@@ -249,6 +258,7 @@ void BatchEdit::paintGutter(QPaintEvent* event)
             painter.setPen(block.blockNumber() == caretBlock ? current : number);
             painter.drawText(QRect(0, int(top), right, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
                              QString::number(block.blockNumber() + 1));
+            paintFoldMark(painter, block, int(top), lineHeight);
         }
         top += height;
         block = block.next();
@@ -293,6 +303,8 @@ void BatchEdit::updateCurrentLine()
 void BatchEdit::onContentsChange(int from, int removed, int added)
 {
     Q_UNUSED(removed);
+    if (m_hiddenLines > 0)
+        foldsAfterChange(from, added);
     // An edit that leaves the caret where it was can still make its line too long to highlight
     // (two lines joined), or short enough again.
     if (highlightsCurrentLine() != m_lineShown)
@@ -419,20 +431,15 @@ QColor BatchEdit::colorOf(language::TokenKind kind) const
     return m_formats[std::size_t(kind)].foreground().color();
 }
 
-void BatchEdit::paletteChanged()
+namespace {
+
+// Fixed hues, a light and a dark set, chosen to stand apart from the text and from each other
+// on the palette's base.
+std::array<QColor, 7> tokenColors(bool dark, const QColor& text, const QColor& base)
 {
     using language::TokenKind;
-    const QPalette& p = palette();
-    const bool dark = isDark(p);
-    const QColor text = p.color(QPalette::Text);
-    const QColor base = p.color(QPalette::Base);
-    // Fixed hues, a light and a dark set, chosen to stand apart from the text and from
-    // each other on the palette's base.
-    auto set = [this](TokenKind kind, const QColor& c) {
-        QTextCharFormat f;
-        f.setForeground(c);
-        m_formats[std::size_t(kind)] = f;
-    };
+    std::array<QColor, 7> c;
+    const auto set = [&c](TokenKind kind, const QColor& color) { c[std::size_t(kind)] = color; };
     set(TokenKind::Keyword, dark ? QColor(0x6c, 0xb6, 0xff) : QColor(0x00, 0x33, 0xb3));
     set(TokenKind::Label, dark ? QColor(0xe0, 0x9c, 0xff) : QColor(0x87, 0x10, 0x94));
     set(TokenKind::Comment, mix(text, base, 0.45));
@@ -440,6 +447,25 @@ void BatchEdit::paletteChanged()
     set(TokenKind::String, dark ? QColor(0xf2, 0xa2, 0x6b) : QColor(0xa3, 0x15, 0x15));
     set(TokenKind::Operator, dark ? QColor(0xe6, 0xd3, 0x6a) : QColor(0x8a, 0x55, 0x00));
     set(TokenKind::EchoOff, mix(text, base, 0.35));
+    return c;
+}
+
+} // namespace
+
+std::array<QColor, 7> BatchEdit::paperColors() { return tokenColors(false, Qt::black, Qt::white); }
+
+void BatchEdit::paletteChanged()
+{
+    const QPalette& p = palette();
+    const bool dark = isDark(p);
+    const QColor text = p.color(QPalette::Text);
+    const QColor base = p.color(QPalette::Base);
+    const std::array<QColor, 7> colors = tokenColors(dark, text, base);
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        QTextCharFormat f;
+        f.setForeground(colors[i]);
+        m_formats[i] = f;
+    }
     m_lineColor = mix(base, p.color(QPalette::Highlight), dark ? 0.22 : 0.12);
     m_standInFormat = QTextCharFormat();
     m_standInFormat.setBackground(dark ? QColor(0x9a, 0x3b, 0x00) : QColor(0xff, 0xc8, 0x80));

@@ -13,8 +13,10 @@
 #include <QPlainTextEdit>
 #include <QTextCharFormat>
 #include <array>
+#include <functional>
 #include <vector>
 
+class QPainter;
 class QTimer;
 
 class BatchEdit : public QPlainTextEdit {
@@ -47,8 +49,32 @@ public:
     void resetZoom();
     int zoom() const { return m_zoom; }
 
+    // Folding. Where folds start and end is the batch reader's to say, through this source;
+    // the widget hides the lines after a fold's first one and shows them again. The text
+    // stays whole: saving, searching and replacing see the hidden lines, and the caret
+    // reaching one (a find, a jump to a line, an undo) opens the fold around it. Nothing is
+    // asked of the source until the gutter shows a line or a fold command runs.
+    struct FoldSource {
+        std::function<bool(const QTextBlock&)> starts;   // the line starts a fold
+        std::function<int(const QTextBlock&)> end;       // the fold's last line (block number)
+    };
+    void setFoldSource(FoldSource source);
+    // Hides the fold that starts at the line; false when none starts there.
+    bool fold(int line);
+    // Shows the lines the fold at the line hides; false when it hides none.
+    bool unfold(int line);
+    bool isFolded(int line) const;
+    void foldAll();
+    void unfoldAll();
+    // Lines hidden by folds now.
+    int hiddenLines() const { return m_hiddenLines; }
+    // The width of the gutter's column of fold marks (part of the gutter with line numbers).
+    int foldMarkWidth() const;
+
     // The colour of each kind of token under the current palette.
     QColor colorOf(language::TokenKind kind) const;
+    // The same on white paper, whatever the screen's palette (by language::TokenKind).
+    static std::array<QColor, 7> paperColors();
     int gutterWidth() const;
 
 signals:
@@ -74,6 +100,12 @@ private:
     friend class Gutter;
 
     void paintGutter(QPaintEvent* event);
+    QWidget* gutterWidget() const;
+    void gutterClicked(const QPoint& at);
+    void paintFoldMark(QPainter& painter, const QTextBlock& block, int top, int height);
+    void setBlocksVisible(QTextBlock from, int last, bool visible);
+    void revealCaret();
+    void foldsAfterChange(int from, int added);
     void updateGutterWidth();
     void placeGutter();
     void onUpdateRequest(const QRect& rect, int dy);
@@ -90,6 +122,9 @@ private:
     static QString droppedFile(const QMimeData* source);
 
     Gutter* m_gutter = nullptr;
+    FoldSource m_folds;
+    int m_hiddenLines = 0;
+    int m_foldedBlockCount = 0;   // the lines of the text when hidden lines were last counted
     bool m_lineNumbers = true;
     bool m_currentLine = true;
     int m_longestHighlightedLine = LongestHighlightedLine;
