@@ -3,6 +3,7 @@
 // The real platform of this system, as one bundle for the main window.
 
 #include "platform/helpchannel.h"
+#include "platform/qt/qtprinting.h"
 #include "platform/qt/qtui.h"
 #include "platform/services.h"
 #ifdef _WIN32
@@ -46,8 +47,14 @@ struct Platform {
     platform::QtFontDialogs fonts;
     platform::QtSettings settings;
     platform::QtClipboard clipboard;
+    platform::QtPrinting printing;
 
-    platform::Services services() { return platform::servicesOf(*this); }
+    platform::Services services()
+    {
+        platform::Services s = platform::servicesOf(*this);
+        s.printing = &printing;
+        return s;
+    }
 };
 
 } // namespace backend

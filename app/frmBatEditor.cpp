@@ -64,9 +64,13 @@ constexpr MenuItem Separator = {nullptr, nullptr, nullptr, "", 0};
 const Menu MenuBar[] = {
     {"mnuFile", "&File", 100,
      {{&Actions::mnuFileNew, "mnuFileNew", "&New", "Ctrl+N", 101},
+      {&Actions::mnuFileNewWindow, "mnuFileNewWindow", "New &Window", "Ctrl+Shift+N", 802},
       {&Actions::mnuFileOpen, "mnuFileOpen", "&Open", "Ctrl+O", 102},
       {&Actions::mnuFileSave, "mnuFileSave", "&Save", "Ctrl+S", 103},
       {&Actions::mnuFileSaveAs, "mnuFileSaveAs", "Save &as...", "", 104},
+      Separator,
+      {&Actions::mnuFilePrint, "mnuFilePrint", "&Print...", "Ctrl+P", 800},
+      {&Actions::mnuFilePrintPreview, "mnuFilePrintPreview", "Print Pre&view...", "Ctrl+Shift+P", 801},
       Separator,
       {&Actions::mnuFileExit, "mnuFileExit", "E&xit", "", 105}}},
     {"mnuEdit", "&Edit", 0,
@@ -101,7 +105,11 @@ const Menu MenuBar[] = {
       {&Actions::mnuViewCurrentLine, "mnuViewCurrentLine", "Highlight &Current Line", "", 732},
       {&Actions::mnuViewStatusBar, "mnuViewStatusBar", "&Status Bar", "", 733},
       {&Actions::mnuViewRuns, "mnuViewRuns", "&Runs", "", 0},
-      {&Actions::mnuViewBlanks, "mnuViewBlanks", "Show &Blanks and Line Ends", "", 867}}},
+      {&Actions::mnuViewBlanks, "mnuViewBlanks", "Show &Blanks and Line Ends", "", 867},
+
+      Separator,
+      {&Actions::mnuViewFoldAll, "mnuViewFoldAll", "&Fold All", "", 810},
+      {&Actions::mnuViewUnfoldAll, "mnuViewUnfoldAll", "&Unfold All", "", 811}}},
     {"mnuOptions", "&Options", 0,
      {{&Actions::mnuOptionsBatch, "mnuOptionsBatch", "&Batch file", "Ctrl+B", 0},
       Separator,
@@ -209,6 +217,8 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
     wireLineCommands();
     wireSearchMenu();
     wireViewMenu();
+    wirePrintMenu();
+    wireFolding();
     wireRecovery();
     // With no file of its own, the dialogs start where the user was last.
     if (!m_recentFiles.isEmpty())

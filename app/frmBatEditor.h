@@ -11,6 +11,8 @@
 //   frmBatEditor_view.cpp        View menu, the editor's options, recent files, drops, status bar
 //   frmBatEditor_recovery.cpp    the recovery file of the unsaved text, and the offer at start
 //   frmBatEditor_lines.cpp       comments, matching parentheses, bookmarks, blanks shown
+//   frmBatEditor_print.cpp       File > Print and Print Preview
+//   frmBatEditor_folds.cpp       folding, the Outline panel
 
 #include "app/commandline.h"
 #include "app/help.h"
@@ -34,6 +36,7 @@
 class QAction;
 class QMenu;
 class QPlainTextEdit;
+class QPrinter;
 class QPushButton;
 class QTimer;
 class QToolBar;
@@ -72,9 +75,12 @@ public:
     // The menu commands, by the names their objects carry.
     struct Actions {
         QAction* mnuFileNew = nullptr;
+        QAction* mnuFileNewWindow = nullptr;
         QAction* mnuFileOpen = nullptr;
         QAction* mnuFileSave = nullptr;
         QAction* mnuFileSaveAs = nullptr;
+        QAction* mnuFilePrint = nullptr;
+        QAction* mnuFilePrintPreview = nullptr;
         QAction* mnuFileExit = nullptr;
         QAction* mnuEditUndo = nullptr;
         QAction* mnuEditRedo = nullptr;
@@ -99,6 +105,9 @@ public:
         QAction* mnuViewStatusBar = nullptr;
         QAction* mnuViewRuns = nullptr;
         QAction* mnuViewBlanks = nullptr;
+        QAction* mnuViewFoldAll = nullptr;
+        QAction* mnuViewUnfoldAll = nullptr;
+        QAction* mnuViewOutline = nullptr;
         QAction* mnuOptionsBatch = nullptr;
         QAction* mnuOptionsFont = nullptr;
         QAction* mnuOptionsWordWrap = nullptr;
@@ -178,6 +187,14 @@ public:
     void OpenRecentFile(int index);
 
     StatusFields* status() const { return m_status; }
+
+    // --- File > Print ---
+    // The text as printed: the file's name and page numbers in each page's header, the
+    // lines numbered and coloured. Returns whether it was printed.
+    bool PrintBatchFile();
+    void PrintPreview();
+    // The same onto a printer already set up; the number of pages, 0 when it could not print.
+    int printOnto(QPrinter& printer);
 
     // --- DOS menu ---
     void RunBatchFile(bool blnShowEditButton);
@@ -335,6 +352,9 @@ private:
     void wireHelpMenu();
     // Line commands: comment toggle, matching parenthesis, bookmarks, blanks shown.
     void wireLineCommands();
+
+    void wirePrintMenu();
+    void wireFolding();
 
     // Crash recovery
     void wireRecovery();

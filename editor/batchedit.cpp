@@ -15,6 +15,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -56,6 +57,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override { m_editor->paintGutter(event); }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_editor->gutterClicked(event->position().toPoint());
+    }
 
 private:
     BatchEdit* m_editor;
@@ -74,6 +80,7 @@ BatchEdit::BatchEdit(QWidget* parent)
     connect(this, &QPlainTextEdit::blockCountChanged, this, &BatchEdit::updateGutterWidth);
     connect(this, &QPlainTextEdit::updateRequest, this, &BatchEdit::onUpdateRequest);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &BatchEdit::updateCurrentLine);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &BatchEdit::revealCaret);
     connect(document(), &QTextDocument::contentsChange, this, &BatchEdit::onContentsChange);
     m_tracker = new ScriptTracker(document(), this);
     connect(m_tracker, &ScriptTracker::linesChanged, this, &BatchEdit::onLinesChanged);
@@ -204,6 +211,8 @@ void BatchEdit::applyFont()
 
 // ---------------------------------------------------------------- gutter
 
+QWidget* BatchEdit::gutterWidget() const { return m_gutter; }
+
 int BatchEdit::gutterWidth() const
 {
     // Without numbers the gutter is there for bookmarks alone.
@@ -214,7 +223,7 @@ int BatchEdit::gutterWidth() const
         ++digits;
     digits = std::max(digits, 3);
     const int pad = fontMetrics().horizontalAdvance(QLatin1Char('9')) / 2 + 3;
-    return fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits + 2 * pad;
+    return fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits + 2 * pad + foldMarkWidth();
 }
 
 void BatchEdit::updateGutterWidth()
@@ -253,7 +262,7 @@ void BatchEdit::paintGutter(QPaintEvent* event)
     const QColor current = p.color(QPalette::Text);
     painter.setFont(font());
     const int caretBlock = textCursor().blockNumber();
-    const int right = m_gutter->width() - fontMetrics().horizontalAdvance(QLatin1Char('9')) / 2 - 3;
+    const int right = m_gutter->width() - foldMarkWidth() - fontMetrics().horizontalAdvance(QLatin1Char('9')) / 2 - 3;
     const int lineHeight = fontMetrics().height();
 
     const std::vector<int> marked = m_bookmarks.lines();
@@ -275,6 +284,7 @@ void BatchEdit::paintGutter(QPaintEvent* event)
                 painter.drawText(QRect(0, int(top), right, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
                                  QString::number(n + 1));
             }
+            paintFoldMark(painter, block, int(top), lineHeight);
         }
         top += height;
         block = block.next();
@@ -336,6 +346,8 @@ void BatchEdit::updateCurrentLine()
 void BatchEdit::onContentsChange(int from, int removed, int added)
 {
     Q_UNUSED(removed);
+    if (m_hiddenLines > 0)
+        foldsAfterChange(from, added);
     // An edit that leaves the caret where it was can still make its line too long to highlight
     // (two lines joined), or short enough again.
     if (highlightsCurrentLine() != m_lineShown)
@@ -646,20 +658,15 @@ QColor BatchEdit::colorOf(language::TokenKind kind) const
     return m_formats[std::size_t(kind)].foreground().color();
 }
 
-void BatchEdit::paletteChanged()
+namespace {
+
+// Fixed hues, a light and a dark set, chosen to stand apart from the text and from each other
+// on the palette's base.
+std::array<QColor, 7> tokenColors(bool dark, const QColor& text, const QColor& base)
 {
     using language::TokenKind;
-    const QPalette& p = palette();
-    const bool dark = isDark(p);
-    const QColor text = p.color(QPalette::Text);
-    const QColor base = p.color(QPalette::Base);
-    // Fixed hues, a light and a dark set, chosen to stand apart from the text and from
-    // each other on the palette's base.
-    auto set = [this](TokenKind kind, const QColor& c) {
-        QTextCharFormat f;
-        f.setForeground(c);
-        m_formats[std::size_t(kind)] = f;
-    };
+    std::array<QColor, 7> c;
+    const auto set = [&c](TokenKind kind, const QColor& color) { c[std::size_t(kind)] = color; };
     set(TokenKind::Keyword, dark ? QColor(0x6c, 0xb6, 0xff) : QColor(0x00, 0x33, 0xb3));
     set(TokenKind::Label, dark ? QColor(0xe0, 0x9c, 0xff) : QColor(0x87, 0x10, 0x94));
     set(TokenKind::Comment, mix(text, base, 0.45));
@@ -667,6 +674,25 @@ void BatchEdit::paletteChanged()
     set(TokenKind::String, dark ? QColor(0xf2, 0xa2, 0x6b) : QColor(0xa3, 0x15, 0x15));
     set(TokenKind::Operator, dark ? QColor(0xe6, 0xd3, 0x6a) : QColor(0x8a, 0x55, 0x00));
     set(TokenKind::EchoOff, mix(text, base, 0.35));
+    return c;
+}
+
+} // namespace
+
+std::array<QColor, 7> BatchEdit::paperColors() { return tokenColors(false, Qt::black, Qt::white); }
+
+void BatchEdit::paletteChanged()
+{
+    const QPalette& p = palette();
+    const bool dark = isDark(p);
+    const QColor text = p.color(QPalette::Text);
+    const QColor base = p.color(QPalette::Base);
+    const std::array<QColor, 7> colors = tokenColors(dark, text, base);
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        QTextCharFormat f;
+        f.setForeground(colors[i]);
+        m_formats[i] = f;
+    }
     m_lineColor = mix(base, p.color(QPalette::Highlight), dark ? 0.22 : 0.12);
     m_parenColor = dark ? QColor(0x2f, 0x6f, 0x4f) : QColor(0xa8, 0xe6, 0xb8);
     m_matchColor = dark ? QColor(0xd0, 0xb0, 0x20, 90) : QColor(0xff, 0xd8, 0x30, 110);

@@ -16,11 +16,12 @@
 #include <QPlainTextEdit>
 #include <QTextCharFormat>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
-class QTimer;
 class QPainter;
+class QTimer;
 class ScriptTracker;
 namespace editor {
 class LineLayout;
@@ -82,6 +83,30 @@ public:
     ScriptTracker* scriptTracker() const { return m_tracker; }
     // Blocks given their formats so far: a paint that only moved the caret adds none.
     int formattedBlocks() const { return m_formattedBlocks; }
+    // Folding. Where folds start and end is the batch reader's to say, through this source;
+    // the widget hides the lines after a fold's first one and shows them again. The text
+    // stays whole: saving, searching and replacing see the hidden lines, and the caret
+    // reaching one (a find, a jump to a line, an undo) opens the fold around it. Nothing is
+    // asked of the source until the gutter shows a line or a fold command runs.
+    struct FoldSource {
+        std::function<bool(const QTextBlock&)> starts;   // the line starts a fold
+        std::function<int(const QTextBlock&)> end;       // the fold's last line (block number)
+    };
+    void setFoldSource(FoldSource source);
+    // Hides the fold that starts at the line; false when none starts there.
+    bool fold(int line);
+    // Shows the lines the fold at the line hides; false when it hides none.
+    bool unfold(int line);
+    bool isFolded(int line) const;
+    void foldAll();
+    void unfoldAll();
+    // Lines hidden by folds now.
+    int hiddenLines() const { return m_hiddenLines; }
+    // The width of the gutter's column of fold marks (part of the gutter with line numbers).
+    int foldMarkWidth() const;
+
+    // The colours of the colour classes on white paper, whatever the screen's palette (by language::TokenKind).
+    static std::array<QColor, 7> paperColors();
     int gutterWidth() const;
 
 signals:
@@ -114,6 +139,12 @@ private:
     void paintGutter(QPaintEvent* event);
     // What is drawn over the text: matches, the caret's parenthesis partner, blanks and line ends.
     void paintMarks(QPainter& painter, const QRect& area);
+    QWidget* gutterWidget() const;
+    void gutterClicked(const QPoint& at);
+    void paintFoldMark(QPainter& painter, const QTextBlock& block, int top, int height);
+    void setBlocksVisible(QTextBlock from, int last, bool visible);
+    void revealCaret();
+    void foldsAfterChange(int from, int added);
     void updateGutterWidth();
     void placeGutter();
     void onUpdateRequest(const QRect& rect, int dy);
@@ -136,6 +167,9 @@ private:
     bool m_wrap = true;   // as the widget starts
     Gutter* m_gutter = nullptr;
     ScriptTracker* m_tracker = nullptr;
+    FoldSource m_folds;
+    int m_hiddenLines = 0;
+    int m_foldedBlockCount = 0;   // the lines of the text when hidden lines were last counted
     bool m_lineNumbers = true;
     bool m_currentLine = true;
     int m_longestHighlightedLine = LongestHighlightedLine;

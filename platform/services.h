@@ -15,6 +15,7 @@ class FileDialogs;
 class FontDialogs;
 class Settings;
 class Clipboard;
+class Printing;
 
 struct Services {
     FileSystem* files = nullptr;
@@ -27,6 +28,8 @@ struct Services {
     FontDialogs* fonts = nullptr;
     Settings* settings = nullptr;
     Clipboard* clipboard = nullptr;
+    // None: the toolkit's own dialogs.
+    Printing* printing = nullptr;
 };
 
 // The bundle of a struct that holds one of each, under these names.

@@ -117,6 +117,11 @@ void TestEditing::newItems_data()
     QTest::newRow("zoom in") << "mnuOptionsZoomIn" << "Zoom &In" << "Ctrl++, Ctrl+=" << 752;
     QTest::newRow("zoom out") << "mnuOptionsZoomOut" << "Zoom &Out" << "Ctrl+-" << 753;
     QTest::newRow("reset zoom") << "mnuOptionsZoomReset" << "&Reset Zoom" << "Ctrl+0" << 754;
+    QTest::newRow("print") << "mnuFilePrint" << "&Print..." << "Ctrl+P" << 800;
+    QTest::newRow("print preview") << "mnuFilePrintPreview" << "Print Pre&view..." << "Ctrl+Shift+P" << 801;
+    QTest::newRow("new window") << "mnuFileNewWindow" << "New &Window" << "Ctrl+Shift+N" << 802;
+    QTest::newRow("fold all") << "mnuViewFoldAll" << "&Fold All" << "" << 810;
+    QTest::newRow("unfold all") << "mnuViewUnfoldAll" << "&Unfold All" << "" << 811;
 }
 
 void TestEditing::newItems()
