@@ -9,9 +9,41 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmCheck::frmCheck(std::vector<language::Problem> problems, Purpose purpose, QWidget* parent)
+namespace {
+
+std::vector<frmCheck::Row> rowsOf(const std::vector<language::Problem>& problems)
+{
+    std::vector<frmCheck::Row> rows;
+    rows.reserve(problems.size());
+    for (const language::Problem& p : problems)
+        rows.push_back({p.line, p.column, language::describe(p), 911});
+    return rows;
+}
+
+std::vector<frmCheck::Row> rowsOf(const std::vector<language::Diagnostic>& problems)
+{
+    std::vector<frmCheck::Row> rows;
+    rows.reserve(problems.size());
+    for (const language::Diagnostic& d : problems)
+        rows.push_back({d.line, d.column, language::describe(d), d.helpTopic()});
+    return rows;
+}
+
+} // namespace
+
+frmCheck::frmCheck(const std::vector<language::Problem>& problems, Purpose purpose, QWidget* parent)
+    : frmCheck(rowsOf(problems), purpose, parent)
+{
+}
+
+frmCheck::frmCheck(const std::vector<language::Diagnostic>& problems, QWidget* parent)
+    : frmCheck(rowsOf(problems), OnDemand, parent)
+{
+}
+
+frmCheck::frmCheck(std::vector<Row> rows, Purpose purpose, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_problems(std::move(problems))
+      m_problems(std::move(rows))
 {
     setObjectName(QStringLiteral("frmCheck"));
     const bool beforeRun = purpose == BeforeRun;
@@ -30,8 +62,13 @@ frmCheck::frmCheck(std::vector<language::Problem> problems, Purpose purpose, QWi
     lstProblems = new QListWidget(this);
     lstProblems->setObjectName(QStringLiteral("lstProblems"));
     lstProblems->setMinimumSize(560, 160);
-    for (const language::Problem& p : m_problems)
-        lstProblems->addItem(language::describe(p));
+    for (const Row& p : m_problems)
+        lstProblems->addItem(p.text);
+    // F1 on a row explains its rule.
+    connect(lstProblems, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && std::size_t(row) < m_problems.size())
+            lstProblems->setProperty(forms::HelpContextID, m_problems[std::size_t(row)].helpTopic);
+    });
     lstProblems->setCurrentRow(0);
     lblProblems->setBuddy(lstProblems);
 
@@ -57,7 +94,7 @@ frmCheck::frmCheck(std::vector<language::Problem> problems, Purpose purpose, QWi
     lstProblems->setFocus();
 }
 
-const language::Problem& frmCheck::chosen() const
+const frmCheck::Row& frmCheck::chosen() const
 {
     return m_problems.at(std::size_t(m_chosen));
 }

@@ -47,6 +47,18 @@ public:
     void resetZoom();
     int zoom() const { return m_zoom; }
 
+    // Places marked in the text with a wavy underline and in the gutter with a bar (problems
+    // a check found). Lines from 0, in line order; a mark past its line's end marks its last
+    // character.
+    struct Mark {
+        int line;
+        int column;
+        int length;
+        QColor color;
+    };
+    void setMarks(std::vector<Mark> marks);
+    const std::vector<Mark>& marks() const { return m_marks; }
+
     // The colour of each kind of token under the current palette.
     QColor colorOf(language::TokenKind kind) const;
     int gutterWidth() const;
@@ -74,6 +86,9 @@ private:
     friend class Gutter;
 
     void paintGutter(QPaintEvent* event);
+    void paintMarks(const QRect& area);
+    // The marks of the lines first .. last, as a range of m_marks.
+    std::pair<std::size_t, std::size_t> marksOf(int first, int last) const;
     void updateGutterWidth();
     void placeGutter();
     void onUpdateRequest(const QRect& rect, int dy);
@@ -117,4 +132,5 @@ private:
     QTextCharFormat m_standInFormat;   // a character of the file that the line cannot show
     std::vector<language::Token> m_tokens;
     QColor m_lineColor;
+    std::vector<Mark> m_marks;
 };
