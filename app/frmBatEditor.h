@@ -39,7 +39,7 @@ class QToolBar;
 class LabelTracker;
 class frmOutput;
 namespace language {
-class LabelIndex;
+class Script;
 class LiveCheck;
 class ProblemsPanel;
 }
@@ -180,7 +180,7 @@ public:
     // Go to Label: the caret to the line of a label chosen from a list.
     void GoToLabel();
     // The labels and jumps of the text, current.
-    const language::LabelIndex& labels();
+    const language::Script& labels();
     // The check of the text as it is typed, and the panel that lists its problems.
     language::LiveCheck* liveCheck() const { return m_liveCheck; }
     language::ProblemsPanel* problemsPanel() const { return m_problemsPanel; }

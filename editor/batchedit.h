@@ -3,11 +3,12 @@
 // The editor widget: a plain text box with a line-number gutter, a highlighted current line,
 // batch highlighting, zoom, word wrap and file drops.
 //
-// Highlighting costs nothing at load: a block is lexed and given its formats only when it is
-// about to be painted, and again only after it has changed. Blocks never shown are never
-// touched, whatever the size of the text.
+// Highlighting costs nothing at load: a block is read and given its formats only when it is
+// about to be painted, and again only after its reading has changed. Blocks never shown are
+// never touched, whatever the size of the text. The state a line starts in (open blocks,
+// delayed expansion, a caret from the line before) comes from the widget's Script.
 
-#include "language/batchlexer.h"
+#include "language/reader.h"
 
 #include <QColor>
 #include <QPlainTextEdit>
@@ -16,6 +17,7 @@
 #include <vector>
 
 class QTimer;
+class ScriptTracker;
 
 class BatchEdit : public QPlainTextEdit {
     Q_OBJECT
@@ -59,8 +61,11 @@ public:
     void setMarks(std::vector<Mark> marks);
     const std::vector<Mark>& marks() const { return m_marks; }
 
-    // The colour of each kind of token under the current palette.
+    // The colour of each colour class (language::styleOf) under the current palette.
     QColor colorOf(language::TokenKind kind) const;
+    // The reader's Script of the text, brought up to date.
+    const language::Script& script();
+    ScriptTracker* scriptTracker() const { return m_tracker; }
     int gutterWidth() const;
 
 signals:
@@ -93,6 +98,7 @@ private:
     void placeGutter();
     void onUpdateRequest(const QRect& rect, int dy);
     void onContentsChange(int from, int removed, int added);
+    void onLinesChanged(int first, int count);
     void updateCurrentLine();
     bool highlightsCurrentLine() const;
     void formatBlocksIn(const QRect& area);
@@ -105,6 +111,7 @@ private:
     static QString droppedFile(const QMimeData* source);
 
     Gutter* m_gutter = nullptr;
+    ScriptTracker* m_tracker = nullptr;
     bool m_lineNumbers = true;
     bool m_currentLine = true;
     int m_longestHighlightedLine = LongestHighlightedLine;

@@ -137,7 +137,7 @@ void TestLabelCommands::runModeGoesToTheLine()
 void TestLabelCommands::checkListsEveryProblem()
 {
     fakes::WindowFixture f;
-    f.window->setText(QStringLiteral("goto a\r\n:a\r\ngoto b\r\ngoto a\r\n:A\r\ngoto"));
+    f.window->setText(QStringLiteral("goto a\r\n:a\r\nif exist x goto b\r\ngoto a\r\n:A\r\ngoto"));
     QStringList listed;
     const WhenOpen<frmCheck> answer([&](frmCheck* d) {
         auto* list = d->findChild<QListWidget*>("lstProblems");
