@@ -498,7 +498,7 @@ void Checker::line(int number, QStringView text)
                                     QStringLiteral("EXIT in the routine :%1, which is reached by CALL, ends the command "
                                                    "interpreter, not the routine: use EXIT /B")
                                         .arg(m_labels[std::size_t(m_sectionLabel)].name)});
-        if (!c.conditional && c.depth == 0 && before.depth == 0 && !inFor) {
+        if (!c.conditional && c.depth == 0 && before.depth == 0 && !inFor && m_deadFrom < 0) {
             m_deadFrom = number;
             m_deadReported = false;
         }
