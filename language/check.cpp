@@ -133,6 +133,56 @@ private:
 
 std::uint64_t nameHash(QStringView name) { return hashName(name); }
 
+// A set of name hashes in one array: no allocation per name, and a lookup touches one place of
+// memory, so that the cost per name stays the same as the names grow in number.
+class HashSet {
+public:
+    bool insert(std::uint64_t h)
+    {
+        if (h == 0)
+            h = 1;   // 0 marks a free slot
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        for (std::size_t k = h & m_mask;; k = (k + 1) & m_mask) {
+            if (m_slots[k] == h)
+                return false;
+            if (m_slots[k] == 0) {
+                m_slots[k] = h;
+                ++m_count;
+                return true;
+            }
+        }
+    }
+    bool contains(std::uint64_t h) const
+    {
+        if (h == 0)
+            h = 1;
+        if (m_slots.empty())
+            return false;
+        for (std::size_t k = h & m_mask;; k = (k + 1) & m_mask) {
+            if (m_slots[k] == h)
+                return true;
+            if (m_slots[k] == 0)
+                return false;
+        }
+    }
+
+private:
+    void grow()
+    {
+        std::vector<std::uint64_t> old = std::move(m_slots);
+        m_slots.assign(std::max<std::size_t>(64, old.size() * 2), 0);
+        m_mask = m_slots.size() - 1;
+        m_count = 0;
+        for (std::uint64_t h : old)
+            if (h)
+                insert(h);
+    }
+    std::vector<std::uint64_t> m_slots;
+    std::size_t m_mask = 0;
+    std::size_t m_count = 0;
+};
+
 bool hasAny(QStringView s, const char* chars)
 {
     for (QChar c : s)
@@ -145,6 +195,8 @@ bool hasAny(QStringView s, const char* chars)
 // Variables that cmd itself supplies and that are never empty.
 bool isDynamic(QStringView name)
 {
+    if (name.size() < 2 || name.size() > 22)
+        return false;
     static const char* const names[] = {"ERRORLEVEL", "CD", "DATE", "TIME", "RANDOM", "CMDCMDLINE", "CMDEXTVERSION",
                                         "COMSPEC", "OS", "WINDIR", "SYSTEMROOT", "SYSTEMDRIVE", "PATH", "PATHEXT",
                                         "TEMP", "TMP", "USERNAME", "USERPROFILE", "COMPUTERNAME", "PROCESSOR_ARCHITECTURE",
@@ -210,8 +262,8 @@ private:
     std::vector<Jump> m_jumps;
     std::vector<int> m_jumpSection;          // the index into m_labels of each jump's section, or -1
     int m_sectionLabel = -1;
-    std::unordered_set<std::uint64_t> m_looseNames;  // names a line may be taken for, not listed
-    std::unordered_set<std::uint64_t> m_setNames;   // every name a SET gives a value, folded
+    HashSet m_looseNames;   // names a line may be taken for, not listed
+    std::vector<std::uint64_t> m_setNames;   // every name a SET gives a value, folded; read once at the end
     bool m_enablesDelayed = false;
     std::vector<PendingAt> m_inactiveBangs;  // !x! to report unless the file enables delayed expansion
     std::vector<IfCandidate> m_ifs;
@@ -372,7 +424,7 @@ void Checker::line(int number, QStringView text)
             continue;
         }
         const std::uint64_t key = nameHash(name);
-        m_setNames.insert(key);
+        m_setNames.push_back(key);
         if (m_blockStart >= 0 && (before.depth > 0 || set.depth > 0)) {
             if (m_blockSets.insert(key).second)
                 m_blockSetLines.emplace_back(key, number);
@@ -610,8 +662,18 @@ void Checker::finish(int lineCount)
     if (!m_enablesDelayed && on(Rule::BangWithoutDelayed))
         for (PendingAt& p : m_inactiveBangs)
             add(Rule::BangWithoutDelayed, p.line, p.column, p.length, std::move(p.message));
+    // The names IF operands need to be unset, looked up in one pass over the names set: a small
+    // table of the few asked about, not a large one of every name.
+    HashSet asked, set;
+    for (const IfCandidate& c : m_ifs)
+        for (std::uint64_t k : c.needUnset)
+            asked.insert(k);
+    if (!m_ifs.empty())
+        for (std::uint64_t k : m_setNames)
+            if (asked.contains(k))
+                set.insert(k);
     for (IfCandidate& c : m_ifs) {
-        if (std::any_of(c.needUnset.begin(), c.needUnset.end(), [&](std::uint64_t k) { return m_setNames.count(k) > 0; }))
+        if (std::any_of(c.needUnset.begin(), c.needUnset.end(), [&](std::uint64_t k) { return set.contains(k); }))
             continue;
         Diagnostic& d = add(Rule::IfUnquoted, c.line, c.column, c.length, std::move(c.message));
         d.fix = std::move(c.fix);
@@ -646,11 +708,11 @@ void Checker::labelsAndJumps()
             if (cut.size() != j.target.size())
                 id = names.find(cut);
         }
-        if (id < 0 && m_looseNames.count(nameHash(j.target)))
+        if (id < 0 && m_looseNames.contains(nameHash(j.target)))
             id = int(listed);
         if (id < 0) {
             const QStringView cut = shortName(j.target);
-            if (cut.size() != j.target.size() && m_looseNames.count(nameHash(cut)))
+            if (cut.size() != j.target.size() && m_looseNames.contains(nameHash(cut)))
                 id = int(listed);
         }
         jumpTarget[k] = id;
