@@ -42,6 +42,9 @@ Parsed parseArguments(const QStringList& words)
         p.mode = Mode::Version;
     } else if (first == QLatin1String("--unregister")) {
         p.mode = Mode::Unregister;
+    } else if (first == QLatin1String("--check") && words.size() > 1) {
+        p.mode = Mode::Check;
+        p.files = words.mid(1);
     } else {
         p.mode = Mode::BadOption;
         p.fileName = first;
@@ -57,6 +60,7 @@ bool endsWithoutWindow(Mode mode)
     case Mode::Help:
     case Mode::Version:
     case Mode::BadOption:
+    case Mode::Check:
         return true;
     case Mode::NewDocument:
     case Mode::Run:
@@ -90,6 +94,7 @@ QString usageText()
         "       quillan RUN FILE\n"
         "       quillan REGISTER\n"
         "       quillan --unregister\n"
+        "       quillan --check FILE...\n"
         "       quillan -- FILE\n"
         "       quillan --help | --version\n"
         "\n"
@@ -101,6 +106,10 @@ QString usageText()
         "               then end (any letter case)\n"
         "  --unregister undo REGISTER for this user: the earlier handler comes back\n"
         "               when batch files still open with Quillan; then end\n"
+        "  --check FILE...\n"
+        "               print the problems of each FILE, one a line, as\n"
+        "               FILE:LINE:COLUMN: SEVERITY CODE: MESSAGE; exit status 1 when\n"
+        "               any error was found, 2 when a FILE cannot be read\n"
         "  -- FILE      open FILE for editing, even when it begins with \"-\"\n"
         "  -h, --help   show this text and end\n"
         "  --version    show the version and end\n");

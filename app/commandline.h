@@ -7,11 +7,12 @@
 
 namespace commandline {
 
-enum class Mode { NewDocument, Register, Run, Edit, Help, Version, BadOption, Unregister };
+enum class Mode { NewDocument, Register, Run, Edit, Help, Version, BadOption, Unregister, Check };
 
 struct Parsed {
     Mode mode = Mode::NewDocument;
     QString fileName;   // for Run and Edit; the option for BadOption
+    QStringList files;  // for Check
 };
 
 // line: the text after the program's own name.
@@ -19,7 +20,7 @@ Parsed parse(const QString& line);
 
 // words: the arguments after the program's name, as the system hands them over. A first word
 // that begins with "-" (and is more than "-") is an option: --help (-h, -?), --version,
-// --unregister, or "--",
+// --unregister, --check FILE..., or "--",
 // after which the rest is the name of a file to edit even when it begins with "-" or reads like
 // a mode word. Otherwise the words are joined with single blanks, which is how the command line
 // reads, and parsed as a line.

@@ -212,6 +212,7 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
     wireDirectivesMenu();
     wireDosMenu();
     wireLabelCommands();
+    wireProblems();
     wireCodePageMenu();
     wireHelpMenu();
     wireLineCommands();
@@ -385,6 +386,7 @@ bool frmBatEditor::Load()
     case commandline::Mode::Help:
     case commandline::Mode::Version:
     case commandline::Mode::BadOption:
+    case commandline::Mode::Check:
         break;
     }
     if (cmd.mode != commandline::Mode::Run)

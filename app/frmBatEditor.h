@@ -44,6 +44,8 @@ class LabelTracker;
 class frmOutput;
 namespace language {
 class Script;
+class LiveCheck;
+class ProblemsPanel;
 }
 namespace run {
 class Runner;
@@ -217,6 +219,9 @@ public:
     void GoToLabel();
     // The labels and jumps of the text, current.
     const language::Script& labels();
+    // The check of the text as it is typed, and the panel that lists its problems.
+    language::LiveCheck* liveCheck() const { return m_liveCheck; }
+    language::ProblemsPanel* problemsPanel() const { return m_problemsPanel; }
     // A process is being waited for (a run or a recording).
     bool isWaiting() const { return m_waitDepth > 0; }
 
@@ -342,6 +347,14 @@ private:
     void wireDirectivesMenu();
     void wireDosMenu();
     void wireLabelCommands();
+    // The live check: marks in the text, the Problems panel, the count in the status bar,
+    // View > Problems and Options > Checks.
+    void wireProblems();
+    void showProblems();
+    void chooseChecks();
+    language::LiveCheck* m_liveCheck = nullptr;
+    language::ProblemsPanel* m_problemsPanel = nullptr;
+    class QLabel* m_problemsStatus = nullptr;
     void wireCodePageMenu();
     platform::CodePage codePageFor(const QString& number) const;
     // The document's code page: remembered for the file, else the system's.

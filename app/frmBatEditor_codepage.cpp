@@ -3,6 +3,7 @@
 // the file's bytes again, and remembered for the file.
 #include "frmBatEditor.h"
 
+#include "app/checkmode.h"
 #include "editor/standins.h"
 #include "editor/undoaction.h"
 
@@ -23,7 +24,6 @@
 namespace {
 
 const QString AppTitle = QStringLiteral("Quillan");
-const QString Section = QStringLiteral("CodePages");
 const QString SystemPage = QStringLiteral("System");
 
 struct PageItem {
@@ -42,11 +42,6 @@ const PageItem Pages[] = {
     {"950", "950 &Traditional Chinese (Big5)"},
 };
 
-// A file's path as one key of the settings store.
-QString settingsKey(const QString& path)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(path));
-}
 
 } // namespace
 
@@ -93,12 +88,7 @@ void frmBatEditor::showCodePage()
 
 void frmBatEditor::useRememberedCodePage(const QString& fileName)
 {
-    QString number;
-    if (!fileName.isEmpty()) {
-        number = m_services.settings->get(AppTitle, Section, settingsKey(fileName), SystemPage);
-        if (number == SystemPage)
-            number.clear();
-    }
+    const QString number = checkmode::rememberedCodePage(*m_services.settings, fileName);
     m_codePageNumber = number;
     m_document.setCodePage(codePageFor(number));
     showCodePage();
@@ -162,7 +152,7 @@ void frmBatEditor::changePageWithText(const QString& oldText, const QString& new
         m_codePageNumber = number;
         m_document.setCodePage(codePageFor(number));
         if (!file.isEmpty())
-            m_services.settings->set(AppTitle, Section, settingsKey(file), number.isEmpty() ? SystemPage : number);
+            checkmode::rememberCodePage(*m_services.settings, file, number);
         showCodePage();
     };
     const QString oldNumber = m_codePageNumber;

@@ -7,6 +7,7 @@
 #include "app/labeltracker.h"
 #include "editor/standins.h"
 #include "language/targetcheck.h"
+#include "language/ui/livecheck.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
@@ -47,16 +48,32 @@ void frmBatEditor::GoToLabel()
 
 void frmBatEditor::CheckBatch()
 {
-    std::vector<language::Problem> problems = language::allProblems(labels());
-    std::vector<language::Problem> lineFeeds;
-    for (const int line : standins::linesWithLineFeeds(txtEditor->document()))
-        lineFeeds.push_back(language::lineFeedInLine(line));
-    language::mergeInLineOrder(problems, lineFeeds);
+    // The list the Problems panel shows, checked now if a change is waiting, with every rule
+    // that is on (also when the live check is off).
+    const bool live = m_liveCheck->isEnabled();
+    if (!live)
+        m_liveCheck->setEnabled(true);
+    std::vector<language::Diagnostic> problems = m_liveCheck->checkNow();
+    if (!live)
+        m_liveCheck->setEnabled(false);
+    // A line feed inside a line is the widget's stand-in, which the text the rules read has not.
+    if (m_liveCheck->rulesInUse().isOn(language::Rule::LineFeedInLine)) {
+        for (const int line : standins::linesWithLineFeeds(txtEditor->document())) {
+            language::Diagnostic d;
+            d.rule = language::Rule::LineFeedInLine;
+            d.line = line;
+            d.length = 1;
+            d.message = QStringLiteral("a line feed (LF) inside the line - cmd reads it as a line break, so the rest "
+                                       "of the line runs as a command of its own");
+            problems.push_back(std::move(d));
+        }
+        language::sortByLine(problems, txtEditor->document()->blockCount());
+    }
     if (problems.empty()) {
-        tell(QStringLiteral("No problems found: every GOTO and CALL finds its label."));
+        tell(QStringLiteral("No problems found."));
         return;
     }
-    frmCheck dlg(std::move(problems), frmCheck::OnDemand, this);
+    frmCheck dlg(problems, this);
     dlg.exec();
     if (dlg.outcome() == frmCheck::GoToLine)
         goToLine(dlg.chosen().line, dlg.chosen().column);

@@ -12,34 +12,58 @@
 
 namespace {
 
-// The problems as rows, each described only when the view shows it: 100,000 problems open as
-// fast as a few.
+// The rows of the list, read by the view as it shows them.
 class ProblemRows : public QAbstractListModel {
 public:
-    ProblemRows(const std::vector<language::Problem>& problems, QObject* parent)
-        : QAbstractListModel(parent), m_problems(problems)
-    {
-    }
+    ProblemRows(const std::vector<frmCheck::Row>& rows, QObject* parent) : QAbstractListModel(parent), m_rows(rows) {}
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
-        return parent.isValid() ? 0 : int(m_problems.size());
+        return parent.isValid() ? 0 : int(m_rows.size());
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
             return QVariant();
-        return language::describe(m_problems[std::size_t(index.row())]);
+        return m_rows[std::size_t(index.row())].text;
     }
 
 private:
-    const std::vector<language::Problem>& m_problems;
+    const std::vector<frmCheck::Row>& m_rows;
 };
+
+std::vector<frmCheck::Row> rowsOf(const std::vector<language::Problem>& problems)
+{
+    std::vector<frmCheck::Row> rows;
+    rows.reserve(problems.size());
+    for (const language::Problem& p : problems)
+        rows.push_back({p.line, p.column, language::describe(p), 911});
+    return rows;
+}
+
+std::vector<frmCheck::Row> rowsOf(const std::vector<language::Diagnostic>& problems)
+{
+    std::vector<frmCheck::Row> rows;
+    rows.reserve(problems.size());
+    for (const language::Diagnostic& d : problems)
+        rows.push_back({d.line, d.column, language::describe(d), d.helpTopic()});
+    return rows;
+}
 
 } // namespace
 
-frmCheck::frmCheck(std::vector<language::Problem> problems, Purpose purpose, QWidget* parent)
+frmCheck::frmCheck(const std::vector<language::Problem>& problems, Purpose purpose, QWidget* parent)
+    : frmCheck(rowsOf(problems), purpose, parent)
+{
+}
+
+frmCheck::frmCheck(const std::vector<language::Diagnostic>& problems, QWidget* parent)
+    : frmCheck(rowsOf(problems), OnDemand, parent)
+{
+}
+
+frmCheck::frmCheck(std::vector<Row> rows, Purpose purpose, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_problems(std::move(problems))
+      m_problems(std::move(rows))
 {
     setObjectName(QStringLiteral("frmCheck"));
     const bool beforeRun = purpose == BeforeRun;
@@ -61,6 +85,13 @@ frmCheck::frmCheck(std::vector<language::Problem> problems, Purpose purpose, QWi
     lstProblems->setUniformItemSizes(true);   // no row measured but the first
     lstProblems->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstProblems->setModel(new ProblemRows(m_problems, lstProblems));
+    // F1 on a row explains its rule.
+    connect(lstProblems->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                const int row = current.row();
+                if (row >= 0 && std::size_t(row) < m_problems.size())
+                    lstProblems->setProperty(forms::HelpContextID, m_problems[std::size_t(row)].helpTopic);
+            });
     if (!m_problems.empty())
         lstProblems->setCurrentIndex(lstProblems->model()->index(0, 0));
     lblProblems->setBuddy(lstProblems);
@@ -87,7 +118,7 @@ frmCheck::frmCheck(std::vector<language::Problem> problems, Purpose purpose, QWi
     lstProblems->setFocus();
 }
 
-const language::Problem& frmCheck::chosen() const
+const frmCheck::Row& frmCheck::chosen() const
 {
     return m_problems.at(std::size_t(m_chosen));
 }

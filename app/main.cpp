@@ -4,6 +4,7 @@
 // without the GUI platform, so that they also run where there is no display.
 #include "app/frmBatEditor.h"
 #include "app/backends.h"
+#include "app/checkmode.h"
 #include "app/commandline.h"
 #include "app/startup.h"
 #include "platform/console.h"
@@ -50,6 +51,11 @@ int endWithoutWindow(const commandline::Parsed& cmd)
     startup::prepareApplication();
     backend::Platform backends;
     const platform::Services services = backends.services();
+    if (cmd.mode == commandline::Mode::Check)
+        return checkmode::run(
+            cmd.files, services, QDir::currentPath(),
+            [](const QString& text) { platform::writeStandardOutput(text.toStdString()); },
+            [](const QString& text) { platform::writeStandardError(text.toStdString()); });
     if (cmd.mode == commandline::Mode::Unregister) {
         std::string error;
         bool done = shell::UndoBatAssociation(services, error);
@@ -90,7 +96,10 @@ int main(int argc, char* argv[])
     if (commandline::endsWithoutWindow(early.mode)
         && (early.mode != commandline::Mode::BadOption || !commandline::isToolkitOption(early.fileName))) {
         QCoreApplication app(argc, argv);
-        return endWithoutWindow(commandline::parseArguments(QCoreApplication::arguments().mid(1)));
+        // File names byte for byte, as the window takes them.
+        return endWithoutWindow(commandline::parseArguments(early.mode == commandline::Mode::Check
+                                                                ? platform::programArguments(argc, argv)
+                                                                : QCoreApplication::arguments().mid(1)));
     }
 
     QApplication app(argc, argv);

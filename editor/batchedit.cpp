@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -267,18 +268,26 @@ void BatchEdit::paintGutter(QPaintEvent* event)
 
     const std::vector<int> marked = m_bookmarks.lines();
     auto nextMark = marked.begin();
-    const QColor mark = mix(p.color(QPalette::Base), p.color(QPalette::Highlight), 0.55);
+    const QColor bookmark = mix(p.color(QPalette::Base), p.color(QPalette::Highlight), 0.55);
 
     QTextBlock block = firstVisibleBlock();
     qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+    // Folded lines are skipped, so the last line shown is not known here: marks are walked up to it.
+    const auto [markFrom, markTo] = marksOf(block.blockNumber(), document()->blockCount());
+    std::size_t mark = markFrom;
     while (block.isValid() && top <= event->rect().bottom()) {
         const qreal height = blockBoundingRect(block).height();
+        while (mark < markTo && m_marks[mark].line < block.blockNumber())
+            ++mark;
         if (block.isVisible() && top + height >= event->rect().top()) {
             const int n = block.blockNumber();
             while (nextMark != marked.end() && *nextMark < n)
                 ++nextMark;
             if (nextMark != marked.end() && *nextMark == n)
-                painter.fillRect(QRect(0, int(top), m_gutter->width(), int(height)), mark);
+                painter.fillRect(QRect(0, int(top), m_gutter->width(), int(height)), bookmark);
+            // The first mark of a line is its most severe: the caller lists them so.
+            if (mark < markTo && m_marks[mark].line == n)
+                painter.fillRect(QRect(0, int(top), 3, int(height)), m_marks[mark].color);
             if (m_lineNumbers) {
                 painter.setPen(n == caretBlock ? current : number);
                 painter.drawText(QRect(0, int(top), right, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
@@ -401,6 +410,8 @@ void BatchEdit::paintEvent(QPaintEvent* event)
         QPainter painter(viewport());
         paintMarks(painter, event->rect());
     }
+    if (!m_marks.empty())
+        paintProblemMarks(event->rect());
     noteShownBlocks();
 }
 
@@ -544,6 +555,72 @@ void BatchEdit::paintMarks(QPainter& painter, const QRect& area)
         }
         top += height;
         block = block.next();
+    }
+}
+
+// ---------------------------------------------------------------- marks
+
+void BatchEdit::setMarks(std::vector<Mark> marks)
+{
+    if (marks.empty() && m_marks.empty())
+        return;
+    m_marks = std::move(marks);
+    viewport()->update();
+    m_gutter->update();
+}
+
+std::pair<std::size_t, std::size_t> BatchEdit::marksOf(int first, int last) const
+{
+    const auto from = std::lower_bound(m_marks.begin(), m_marks.end(), first,
+                                       [](const Mark& m, int line) { return m.line < line; });
+    const auto to = std::upper_bound(from, m_marks.end(), last, [](int line, const Mark& m) { return line < m.line; });
+    return {std::size_t(from - m_marks.begin()), std::size_t(to - m_marks.begin())};
+}
+
+void BatchEdit::paintProblemMarks(const QRect& area)
+{
+    QTextBlock block = firstVisibleBlock();
+    if (!block.isValid())
+        return;
+    const int rows = viewport()->height() / std::max(1, fontMetrics().height()) + 1;
+    const auto [from, to] = marksOf(block.blockNumber(), block.blockNumber() + rows);
+    if (from == to)
+        return;
+    QPainter painter(viewport());
+    const QPointF offset = contentOffset();
+    std::size_t k = from;
+    for (; block.isValid() && k < to; block = block.next()) {
+        const QRectF box = blockBoundingGeometry(block).translated(offset);
+        if (box.top() > area.bottom())
+            break;
+        while (k < to && m_marks[k].line < block.blockNumber())
+            ++k;
+        const QTextLayout* layout = block.layout();
+        for (; k < to && m_marks[k].line == block.blockNumber(); ++k) {
+            if (!block.isVisible() || !layout || layout->lineCount() == 0 || box.bottom() < area.top())
+                continue;
+            const Mark& m = m_marks[k];
+            const int last = std::max(0, block.length() - 2);
+            const int start = std::clamp(m.column, 0, last);
+            const int end = std::clamp(m.column + std::max(1, m.length), start + 1, std::max(start + 1, last + 1));
+            const QTextLine line = layout->lineForTextPosition(start);
+            if (!line.isValid())
+                continue;
+            const qreal x0 = box.left() + line.cursorToX(start);
+            const QTextLine endLine = layout->lineForTextPosition(end);
+            const qreal x1 = box.left() + (endLine.isValid() && endLine.lineNumber() == line.lineNumber()
+                                               ? line.cursorToX(end)
+                                               : line.naturalTextWidth());
+            const qreal y = box.top() + line.y() + line.ascent() + 2;
+            // A wave of two pixels' height under the characters.
+            QPainterPath wave;
+            wave.moveTo(x0, y);
+            bool up = true;
+            for (qreal x = x0 + 2; x <= std::max(x1, x0 + 4); x += 2, up = !up)
+                wave.lineTo(x, up ? y - 2 : y);
+            painter.setPen(QPen(m.color, 1));
+            painter.drawPath(wave);
+        }
     }
 }
 

@@ -75,6 +75,17 @@ public:
 
     // Every match of the pattern in the lines shown gets a faint background; none without one.
     void setMatchesShown(const std::optional<search::Pattern>& pattern);
+    // Places marked in the text with a wavy underline and in the gutter with a bar (problems
+    // a check found). Lines from 0, in line order; a mark past its line's end marks its last
+    // character.
+    struct Mark {
+        int line;
+        int column;
+        int length;
+        QColor color;
+    };
+    void setMarks(std::vector<Mark> marks);
+    const std::vector<Mark>& marks() const { return m_marks; }
 
     // The colour of each colour class (language::styleOf) under the current palette.
     QColor colorOf(language::TokenKind kind) const;
@@ -145,6 +156,9 @@ private:
     void setBlocksVisible(QTextBlock from, int last, bool visible);
     void revealCaret();
     void foldsAfterChange(int from, int added);
+    void paintProblemMarks(const QRect& area);
+    // The marks of the lines first .. last, as a range of m_marks.
+    std::pair<std::size_t, std::size_t> marksOf(int first, int last) const;
     void updateGutterWidth();
     void placeGutter();
     void onUpdateRequest(const QRect& rect, int dy);
@@ -206,4 +220,5 @@ private:
     QColor m_parenColor;
     QColor m_matchColor;
     QColor m_markColor;
+    std::vector<Mark> m_marks;
 };

@@ -145,7 +145,7 @@ void TestLabelCommands::runModeGoesToTheLine()
 void TestLabelCommands::checkListsEveryProblem()
 {
     fakes::WindowFixture f;
-    f.window->setText(QStringLiteral(":a\r\ngoto b\r\n:A\r\ngoto\r\ncall :a"));
+    f.window->setText(QStringLiteral("goto a\r\n:a\r\nif exist x goto b\r\ngoto a\r\n:A\r\ngoto"));
     QStringList listed;
     const WhenOpen<frmCheck> answer([&](frmCheck* d) {
         auto* list = d->findChild<QAbstractItemView*>("lstProblems");
@@ -155,10 +155,11 @@ void TestLabelCommands::checkListsEveryProblem()
         d->findChild<QPushButton*>("cmdGoTo")->click();
     });
     f.trigger("mnuRecCheck");
-    QCOMPARE(listed, (QStringList{"Line 2: GOTO b - there is no label :b",
-                                  "Line 3: label :A is defined again (first on line 1)",
-                                  "Line 4: GOTO names no label"}));
-    QCOMPARE(caretLine(*f.window), 3);
+    QCOMPARE(listed, (QStringList{"Line 3: B101 GOTO b: there is no label :b - the batch file stops here",
+                                  "Line 5: B104 label :A is defined again (first on line 2): a jump from the lines "
+                                  "between them comes here, one from above line 2 goes there",
+                                  "Line 6: B103 GOTO names no label"}));
+    QCOMPARE(caretLine(*f.window), 5);
     QVERIFY(f.platform.processes.started.empty());
 }
 
@@ -168,7 +169,7 @@ void TestLabelCommands::checkWithNothingToReport()
     f.window->setText(QStringLiteral("goto end\r\n:end"));
     f.trigger("mnuRecCheck");
     QCOMPARE(f.platform.messages.asked.size(), 1);
-    QCOMPARE(f.platform.messages.asked[0].text, QStringLiteral("No problems found: every GOTO and CALL finds its label."));
+    QCOMPARE(f.platform.messages.asked[0].text, QStringLiteral("No problems found."));
     QCOMPARE(f.platform.messages.asked[0].title, QStringLiteral("Quillan"));
 }
 

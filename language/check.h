@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The check of a whole batch text: every rule of diagnostics.h that is on, in one pass over
+// the lines and one over the labels and jumps, in time linear in the text.
+
+#include "language/diagnostics.h"
+
+#include <QStringView>
+
+#include <vector>
+
+namespace language {
+
+// text: lines separated by CR LF, LF (the command interpreter ends a line there too) or the
+// text widget's paragraph separator U+2029. In line order.
+std::vector<Diagnostic> checkText(QStringView text, const RuleSet& rules = RuleSet());
+
+} // namespace language

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "livecheck.h"
+
+#include "language/check.h"
+
+#include <QTextDocument>
+#include <QTimer>
+
+namespace language {
+
+LiveCheck::LiveCheck(QTextDocument* document, QObject* parent) : QObject(parent), m_document(document)
+{
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("tmrLiveCheck"));
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(PauseMs);
+    connect(m_timer, &QTimer::timeout, this, [this] { checkNow(); });
+    connect(document, &QTextDocument::contentsChange, this, &LiveCheck::changed);
+    m_timer->start();
+}
+
+void LiveCheck::setRules(const RuleSet& rules)
+{
+    if (rules == m_rules)
+        return;
+    m_rules = rules;
+    checkNow(true);
+}
+
+void LiveCheck::setEnabled(bool on)
+{
+    if (on == m_enabled)
+        return;
+    m_enabled = on;
+    if (on) {
+        checkNow(true);
+        return;
+    }
+    m_timer->stop();
+    m_diagnostics.clear();
+    emit checked();
+}
+
+void LiveCheck::changed()
+{
+    m_pending = true;
+    if (m_enabled)
+        m_timer->start();   // a restart: the pause counts from the last change
+}
+
+const std::vector<Diagnostic>& LiveCheck::checkNow(bool force)
+{
+    if (!m_enabled || (!m_pending && !force))
+        return m_diagnostics;
+    m_timer->stop();
+    m_pending = false;
+    // The widget's paragraphs are the lines; the characters it holds as stand-ins are nothing
+    // the rules read.
+    m_diagnostics = checkText(m_document->toRawText(), m_rules);
+    emit checked();
+    return m_diagnostics;
+}
+
+} // namespace language

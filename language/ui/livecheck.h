@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The check of the text in an editor, run again a short pause after the last change: no work
+// while the user types, and one check when they stop.
+
+#include "language/diagnostics.h"
+
+#include <QObject>
+
+#include <vector>
+
+class QTextDocument;
+class QTimer;
+
+namespace language {
+
+class LiveCheck : public QObject {
+    Q_OBJECT
+public:
+    // The pause after the last change before the text is checked again.
+    static constexpr int PauseMs = 400;
+
+    LiveCheck(QTextDocument* document, QObject* parent = nullptr);
+
+    void setRules(const RuleSet& rules);
+    const RuleSet& rulesInUse() const { return m_rules; }
+    // Off: no checks, and no problems.
+    void setEnabled(bool on);
+    bool isEnabled() const { return m_enabled; }
+
+    // The problems of the text as last checked, in line order.
+    const std::vector<Diagnostic>& diagnostics() const { return m_diagnostics; }
+    // Checks now, when a change is waiting (or always, with force), and returns the problems.
+    const std::vector<Diagnostic>& checkNow(bool force = false);
+
+signals:
+    void checked();
+
+private:
+    void changed();
+
+    QTextDocument* m_document;
+    QTimer* m_timer;
+    RuleSet m_rules;
+    bool m_enabled = true;
+    bool m_pending = true;
+    std::vector<Diagnostic> m_diagnostics;
+};
+
+} // namespace language
