@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <random>
+
 using language::Token;
 using language::TokenKind;
 
@@ -121,6 +123,7 @@ private slots:
     void editsMatchAFreshReading();
     void anEditReadsOnOnlyWhileTheStateChanges_data();
     void anEditReadsOnOnlyWhileTheStateChanges();
+    void manyEditsMatchAFreshReading();
     void readsOnlyWhatIsAskedFor();
     void aKeystrokeAtTheEndReadsOneLine();
 };
@@ -637,6 +640,42 @@ void TestReader::anEditReadsOnOnlyWhileTheStateChanges()
     const language::LineRange range = s.replaceLines(line, 1, {typed});
     QCOMPARE(range.first, line);
     QCOMPARE(range.count, count);
+}
+
+// Edits drawn from lines that change what carries (blocks, carets, delayed expansion, bodies
+// still due), each compared with a Script that reads the edited text afresh.
+void TestReader::manyEditsMatchAFreshReading()
+{
+    const QStringList vocabulary{"(", ")", ") else (", "if a==b (", "goto ^", "rem x ^", "echo a ^",
+                                 "setlocal enabledelayedexpansion", "setlocal disabledelayedexpansion",
+                                 "for %%a in (x) do", "for %%a in (x) do (", "echo !x! %y%", ":lab", "goto lab",
+                                 "call :lab", "", "if x==y", "else (", "  (echo a) & (", "joined"};
+    std::mt19937 random(2024);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    QStringList lines;
+    language::Script edited;
+    edited.setLineSource([&lines](int k) { return lines.value(k); });
+    edited.setLines(lines);
+    for (int step = 0; step < 400; ++step) {
+        const int first = pick(int(lines.size()) + 1);
+        const int removed = pick(std::min(3, int(lines.size()) - first) + 1);
+        QStringList added;
+        for (int k = pick(4); k > 0; --k)
+            added << vocabulary[pick(int(vocabulary.size()))];
+        lines.remove(first, removed);
+        for (int k = 0; k < added.size(); ++k)
+            lines.insert(first + k, added[k]);
+        if (step % 50 == 49) {
+            // Now and then a fresh start, unread, read partly before the next edit.
+            edited.setUnread(int(lines.size()));
+            edited.stateBefore(pick(int(lines.size()) + 1));
+            continue;
+        }
+        edited.replaceLines(first, removed, added);
+        language::Script fresh;
+        fresh.setLines(lines);
+        QCOMPARE(summary(edited), summary(fresh));
+    }
 }
 
 // A text set unread costs nothing until asked for, and then only the lines up to the question.
