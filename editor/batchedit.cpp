@@ -173,6 +173,15 @@ void BatchEdit::setLineWrapMode(LineWrapMode mode)
     ensureCursorVisible();
 }
 
+void BatchEdit::setWordWrapMode(QTextOption::WrapMode policy)
+{
+    QPlainTextEdit::setWordWrapMode(policy);
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(m_wrap ? policy : QTextOption::NoWrap);
+    document()->setDefaultTextOption(option);
+    m_layout->layOutAgain();
+}
+
 void BatchEdit::setEditorFont(const QFont& font)
 {
     m_baseFont = font;

@@ -51,6 +51,8 @@ public:
     // In place of the widget's own: lines wrap at the widget's width or not at all.
     void setLineWrapMode(LineWrapMode mode);
     LineWrapMode lineWrapMode() const { return m_wrap ? WidgetWidth : NoWrap; }
+    // The widget's own would set the text's option by its mode, which stays as it started.
+    void setWordWrapMode(QTextOption::WrapMode policy);
     editor::LineLayout* lineLayout() const { return m_layout; }
 
     // The font the user chose; the zoom is applied on top of it.

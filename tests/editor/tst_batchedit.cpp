@@ -428,6 +428,26 @@ void TestBatchEdit::wordWrap()
     edit.setWordWrap(true);
     QVERIFY(edit.wordWrap());
     QCOMPARE(edit.horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+
+    // Lines wrap at the width, by the widget's policy, only while wrapping is on.
+    edit.resize(300, 200);
+    edit.show();
+    if (!QTest::qWaitForWindowExposed(&edit))
+        QSKIP("the widget is never shown here");
+    edit.setPlainText(QStringLiteral("echo ") + QStringLiteral("word ").repeated(100) + QStringLiteral("\nrem"));
+    const auto lines = [&edit] {
+        const QTextBlock first = edit.document()->firstBlock();
+        edit.document()->documentLayout()->blockBoundingRect(first);
+        return first.lineCount();
+    };
+    QVERIFY(lines() > 1);
+    edit.setWordWrap(false);
+    QCOMPARE(lines(), 1);
+    edit.setWordWrapMode(QTextOption::WordWrap);
+    QCOMPARE(lines(), 1);
+    edit.setWordWrap(true);
+    QVERIFY(lines() > 1);
+    QCOMPARE(edit.document()->defaultTextOption().wrapMode(), QTextOption::WordWrap);
 }
 
 void TestBatchEdit::droppedTextKeepsTheLineRules()
