@@ -170,6 +170,16 @@ void loadShownQuillan(benchmark::State& state, bool colours)
     state.SetComplexityN(state.range(0));
 }
 
+// The limit: the file read whole from the page cache and decoded into a string, in this
+// process. A load, shown, within twice this is the aim.
+void BM_ReadAndDecode(benchmark::State& state)
+{
+    const QString path = fileOf(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decoded(path).size());
+    state.SetComplexityN(state.range(0));
+}
+
 void BM_LoadShownQuillan(benchmark::State& state) { loadShownQuillan(state, true); }
 void BM_LoadShownQuillanNoColours(benchmark::State& state) { loadShownQuillan(state, false); }
 
@@ -177,6 +187,7 @@ void BM_LoadShownQuillanNoColours(benchmark::State& state) { loadShownQuillan(st
 
 BENCHMARK(BM_KeystrokeBare)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeQuillan)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndDecode)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadShownBare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadShownQuillan)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadShownQuillanNoColours)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
