@@ -319,7 +319,7 @@ bool frmBatEditor::openChosenFile(const QString& chosenName)
     const QString numberBefore = m_codePageNumber;
     const platform::CodePage pageBefore = m_document.codePage();
     useRememberedCodePage(fileName);
-    const editor::ReadResult read = m_document.readLines(fileName);
+    editor::ReadResult read = m_document.readLines(fileName);
     if (!read && m_services.files->exists(toPath(fileName))) {
         m_codePageNumber = numberBefore;
         m_document.setCodePage(pageBefore);
@@ -336,7 +336,7 @@ bool frmBatEditor::openChosenFile(const QString& chosenName)
         return true;
     }
     try {
-        placeRead(fileName, read);
+        placeRead(fileName, std::move(read));
     } catch (const std::bad_alloc&) {
         // Not the file's text under its name, which a save would write over the file.
         NewBatchFile();
@@ -521,14 +521,16 @@ void frmBatEditor::setBatchFilename(const QString& name)
 
 QString frmBatEditor::text() const { return editortext::DocumentPieces(txtEditor->document()).all(); }
 
-void frmBatEditor::setText(const QString& text)
+void frmBatEditor::setText(const QString& text) { setText(QString(text)); }
+
+void frmBatEditor::setText(QString&& text)
 {
     // Emptying an empty editor is no change of the text.
     if (text.isEmpty() && txtEditor->document()->isEmpty())
         return;
     m_settingText = true;
     txtEditor->clearBookmarks();
-    bulkload::setPlainText(txtEditor, editortext::toWidget(text));
+    bulkload::setPlainText(txtEditor, editortext::toWidget(std::move(text)));
     standins::forgetLiterals(txtEditor->document());
     m_settingText = false;
     // The widget's own idea of modified follows the document's, so that an undo back to here
@@ -708,14 +710,14 @@ void frmBatEditor::ReadBatchFileIntoEditor(const QString& strFilename)
     // The document's own file is read in the code page chosen for it last time.
     if (strFilename == BatchFilename())
         useRememberedCodePage(strFilename);
-    const editor::ReadResult read = m_document.readLines(strFilename);
+    editor::ReadResult read = m_document.readLines(strFilename);
     if (!read) {
         if (read.error->kind == editor::FileError::TooLarge)
             tell(read.error->message);
         return;
     }
     try {
-        placeRead(strFilename, read);
+        placeRead(strFilename, std::move(read));
     } catch (const std::bad_alloc&) {
         tell(QStringLiteral("%1 could not be read into the editor: there is not enough memory for its text.")
                  .arg(strFilename));
@@ -731,7 +733,8 @@ void frmBatEditor::placeRead(const QString& strFilename, editor::ReadResult read
     const bool convert =
         ownFile && !binary && read.lineEnds.form() == lineends::Form::LfInside && AskConvertLineEnds(strFilename);
     if (txtEditor->document()->isEmpty()) {
-        setText(read.lines);
+        // The lines are wanted again only to convert their line ends.
+        setText(convert ? QString(read.lines) : std::move(read.lines));
     } else {
         // Put after the text, which stays as it is, its literal characters marked (a new
         // assignment of the whole text would take them for stand-ins).

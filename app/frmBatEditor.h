@@ -139,6 +139,7 @@ public:
     // The editor text: lines joined by CR LF.
     QString text() const;
     void setText(const QString& text);
+    void setText(QString&& text);   // the same, reusing the text's buffer
     // The same, as an edit of the user's: it can be undone and the caret stays where it was.
     void replaceText(const QString& text);
     // The same, given the text as it is now (so it is not read again).

@@ -271,6 +271,16 @@ void BM_CaretAtParenthesisQuillan(benchmark::State& state)
     caretAtParenthesis(state, window, window.editor());
 }
 
+// The limit: the file read whole from the page cache and decoded into a string, in this
+// process. A load, shown, within twice this is the aim.
+void BM_ReadAndDecode(benchmark::State& state)
+{
+    const QString path = fileOf(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decoded(path).size());
+    state.SetComplexityN(state.range(0));
+}
+
 void BM_LoadShownQuillan(benchmark::State& state) { loadShownQuillan(state, true); }
 void BM_LoadShownQuillanNoColours(benchmark::State& state) { loadShownQuillan(state, false); }
 
@@ -282,6 +292,7 @@ BENCHMARK(BM_CaretAtParenthesisBare)->Args({100000, 1})->Args({100000, 0})->Unit
 BENCHMARK(BM_CaretAtParenthesisQuillan)->Args({100000, 1})->Args({100000, 0})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CaretMoveBare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaretMoveQuillan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndDecode)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadShownBare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadShownQuillan)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadShownQuillanNoColours)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 namespace {
 
 QByteArray batchFile(int lines)
@@ -74,11 +76,17 @@ void BM_ReadBatchFileIntoEditor(benchmark::State& state)
     fakes::Platform platform;
     const platform::Services services = platform.services();
     frmBatEditor window(services, QString(), QString());
+    rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
     for (auto _ : state) {
         window.NewBatchFile();
         window.ReadBatchFileIntoEditor(path);
         benchmark::DoNotOptimize(window.isDirty());
     }
+    // Each page the load touches for the first time is a fault: buffers made afresh cost them.
+    rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    state.counters["minor_faults"] = double(after.ru_minflt - before.ru_minflt) / double(state.iterations());
     state.SetComplexityN(state.range(0));
 }
 

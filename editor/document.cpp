@@ -235,9 +235,16 @@ ReadResult Document::readLines(const QString& fileName, Reading purpose) const
             result.error = FileError{FileError::TooLarge, tooLargeMessage(fileName, purpose, bytes.size(), needed, free)};
             return result;
         }
-        const std::string collected = batchtext::collectLines(bytes);
-        std::string().swap(bytes);
-        result.lines = m_codePage.decode(QByteArray::fromRawData(collected.data(), qsizetype(collected.size())));
+        // Bytes with no lone CR that end in a line feed are their own collected lines (CR LF
+        // throughout, or an LF kept inside the last line): decoded as read, with no copy.
+        std::string collected;
+        const bool asRead = result.lineEnds.cr == 0 && (bytes.empty() || bytes.back() == '\n');
+        if (!asRead) {
+            collected = batchtext::collectLines(bytes);
+            std::string().swap(bytes);
+        }
+        const std::string& text = asRead ? bytes : collected;
+        result.lines = m_codePage.decode(QByteArray::fromRawData(text.data(), qsizetype(text.size())));
     } catch (const std::bad_alloc&) {
         result.lines = QString();
         result.error = FileError{FileError::TooLarge,

@@ -2,6 +2,7 @@
 #include "editortext.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace editortext {
 
@@ -22,12 +23,11 @@ inline bool isStandIn(char16_t c) { return c != fromWidgetChar(c); }
 inline char16_t original(char16_t c) { return fromWidgetChar(c); }
 } // namespace
 
-QString toWidget(const QString& editorText)
+namespace {
+
+// Writes the widget's form of [p, end) from o on; o may be p itself (the form is never longer).
+qsizetype convertToWidget(const char16_t* p, const char16_t* const end, char16_t* o)
 {
-    QString out(editorText.size(), Qt::Uninitialized);
-    char16_t* o = reinterpret_cast<char16_t*>(out.data());
-    const char16_t* p = reinterpret_cast<const char16_t*>(editorText.constData());
-    const char16_t* const end = p + editorText.size();
     char16_t* const start = o;
     while (p != end) {
         const char16_t c = *p++;
@@ -38,8 +38,27 @@ QString toWidget(const QString& editorText)
             *o++ = needsStandIn(c) ? standIn(c) : c;
         }
     }
-    out.truncate(o - start);
+    return o - start;
+}
+
+} // namespace
+
+QString toWidget(const QString& editorText)
+{
+    QString out(editorText.size(), Qt::Uninitialized);
+    const char16_t* p = reinterpret_cast<const char16_t*>(editorText.constData());
+    out.truncate(convertToWidget(p, p + editorText.size(), reinterpret_cast<char16_t*>(out.data())));
     return out;
+}
+
+QString toWidget(QString&& editorText)
+{
+    QString text = std::move(editorText);
+    if (!text.isDetached())
+        return toWidget(std::as_const(text));
+    char16_t* p = reinterpret_cast<char16_t*>(text.data());
+    text.truncate(convertToWidget(p, p + text.size(), p));
+    return text;
 }
 
 QString fromWidget(const QString& rawText)

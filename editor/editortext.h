@@ -14,6 +14,9 @@ namespace editortext {
 
 // For the widget's setPlainText: CR LF becomes '\n', the characters above their stand-ins.
 QString toWidget(const QString& editorText);
+// The same, in the text's own buffer when nothing else shares it: a large text read from a file
+// then needs no second buffer of its size.
+QString toWidget(QString&& editorText);
 // From the document's raw text (blocks separated by U+2029): back to the editor text.
 QString fromWidget(const QString& rawText);
 // A character of a line in the widget, back in the editor text: a stand-in becomes the

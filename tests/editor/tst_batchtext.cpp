@@ -26,6 +26,8 @@ private slots:
     void codePageNames_data();
     void codePageNames();
     void widgetRoundTrip_data();
+    void widgetFormInTheTextsOwnBuffer_data();
+    void widgetFormInTheTextsOwnBuffer();
     void widgetRoundTrip();
     void pastedTextKeepsTheLineRules_data();
     void pastedTextKeepsTheLineRules();
@@ -240,6 +242,26 @@ void TestBatchText::widgetRoundTrip()
     QVERIFY(!raw.contains(u'\r'));
     raw.replace(u'\n', QChar(0x2029));
     QCOMPARE(editortext::fromWidget(raw), text);
+}
+
+void TestBatchText::widgetFormInTheTextsOwnBuffer_data() { widgetRoundTrip_data(); }
+
+// Converted in its own buffer, a text gives what a copy gives; a text shared with another is
+// left as it was.
+void TestBatchText::widgetFormInTheTextsOwnBuffer()
+{
+    QFETCH(QString, text);
+    const QString expected = editortext::toWidget(text);
+    QString own(text.constData(), text.size());   // a buffer of its own
+    const QChar* buffer = own.constData();
+    const QString inPlace = editortext::toWidget(std::move(own));
+    QCOMPARE(inPlace, expected);
+    if (!text.isEmpty())
+        QCOMPARE(inPlace.constData(), buffer);
+    const QString before(text.constData(), text.size());
+    QString shared = text;
+    QCOMPARE(editortext::toWidget(std::move(shared)), expected);
+    QCOMPARE(text, before);
 }
 
 void TestBatchText::pastedTextKeepsTheLineRules_data()

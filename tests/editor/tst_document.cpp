@@ -73,6 +73,13 @@ void TestDocument::readLines_data()
     QTest::newRow("lone LF stays inside") << QByteArray("A\nB") << "A\nB\r\n";
     QTest::newRow("code page") << QByteArray("\x80\xe9") << QStringLiteral("\u20ac\u00e9\r\n");
     QTest::newRow("empty") << QByteArray() << "";
+    // Bytes that are already collected lines are taken as read; the rest are collected.
+    QTest::newRow("CR LF throughout") << QByteArray("A\r\nB\r\n") << "A\r\nB\r\n";
+    QTest::newRow("last line ends in a lone LF") << QByteArray("A\r\nB\n") << "A\r\nB\n";
+    QTest::newRow("lone CR inside") << QByteArray("A\rB\r\n") << "A\r\nB\r\n";
+    QTest::newRow("lone CR at the end") << QByteArray("A\r\nB\r") << "A\r\nB\r\n";
+    QTest::newRow("CR CR LF") << QByteArray("A\r\r\n") << "A\r\n\r\n";
+    QTest::newRow("one LF") << QByteArray("\n") << "\n";
 }
 
 void TestDocument::readLines()
