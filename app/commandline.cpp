@@ -52,6 +52,52 @@ Parsed parseArguments(const QStringList& words)
     return p;
 }
 
+QString afterProgramName(const QString& commandLine)
+{
+    qsizetype i = 0;
+    const qsizetype n = commandLine.size();
+    if (n > 0 && commandLine.at(0) == u'"') {
+        i = commandLine.indexOf(u'"', 1);
+        i = i < 0 ? n : i + 1;
+    } else {
+        while (i < n && commandLine.at(i) != u' ' && commandLine.at(i) != u'\t')
+            ++i;
+    }
+    while (i < n && (commandLine.at(i) == u' ' || commandLine.at(i) == u'\t'))
+        ++i;
+    return commandLine.mid(i);
+}
+
+namespace {
+
+// A name in quotes alone, as a console or another program quotes a name with a blank: Windows
+// allows no quote in a file's name, so the quotes are no part of it.
+QString unquotedName(const QString& name)
+{
+    if (name.size() > 2 && name.startsWith(u'"') && name.endsWith(u'"') && name.count(u'"') == 2)
+        return name.mid(1, name.size() - 2);
+    return name;
+}
+
+} // namespace
+
+Parsed parseCommandLine(const QString& line)
+{
+    if (line.size() < 2 || !line.startsWith(u'-')) {
+        Parsed p = parse(line);
+        p.fileName = unquotedName(p.fileName);
+        return p;
+    }
+    if (line == QLatin1String("--") || line.startsWith(QLatin1String("-- "))) {
+        Parsed p;
+        p.fileName = line.mid(3);
+        p.mode = p.fileName.isEmpty() ? Mode::NewDocument : Mode::Edit;
+        return p;
+    }
+    const qsizetype blank = line.indexOf(u' ');
+    return parseArguments({blank < 0 ? line : line.left(blank)});
+}
+
 bool endsWithoutWindow(Mode mode)
 {
     switch (mode) {

@@ -26,6 +26,18 @@ Parsed parse(const QString& line);
 // reads, and parsed as a line.
 Parsed parseArguments(const QStringList& words);
 
+// The text after the program's own name in a whole command line as Windows keeps it
+// (GetCommandLineW): the name ends at its closing quote, or at the first blank or tab when it
+// is not quoted, and the blanks and tabs that part it from the rest are not part of the rest.
+// Nothing else is taken away: no quote, no blank at the end.
+QString afterProgramName(const QString& commandLine);
+
+// The command line as a line (Windows': the text after the program's name, as it stands). An
+// option is its first word (up to a blank), as parseArguments takes it; after "-- " the rest
+// is the name, unchanged. Any other line is parsed as it stands, two blanks in a row included;
+// only a name that is all in one pair of quotes loses them (no file's name holds a quote).
+Parsed parseCommandLine(const QString& line);
+
 // The modes that print their text and end, or only register: they need no window, and no display.
 bool endsWithoutWindow(Mode mode);
 

@@ -29,6 +29,21 @@ QStringList rawArguments(int argc, char* argv[])
     return words;
 }
 
+// The command line as the system hands it over: on Windows the line as it stands after the
+// program's name (two blanks in a row, quotes), elsewhere the words; options as words.
+commandline::Parsed fromSystem(const QStringList& words)
+{
+    const QString whole = platform::wholeCommandLine();
+    if (whole.isEmpty())
+        return commandline::parseArguments(words);
+    const QString line = commandline::afterProgramName(whole);
+    // Options are words (--check names several files, a toolkit option is the toolkit's); only
+    // a file name is taken as the line stands.
+    if (line.startsWith(u'-') && line != QLatin1String("--") && !line.startsWith(QLatin1String("-- ")))
+        return commandline::parseArguments(words);
+    return commandline::parseCommandLine(line);
+}
+
 int endWithoutWindow(const commandline::Parsed& cmd)
 {
     switch (cmd.mode) {
@@ -92,20 +107,20 @@ int main(int argc, char* argv[])
     // An option the toolkit takes for its own (-style, -platform...) is left to it, and what
     // follows it is read once the toolkit has removed it; any other is refused here, before
     // anything needs a display.
-    const commandline::Parsed early = commandline::parseArguments(rawArguments(argc, argv));
+    const commandline::Parsed early = fromSystem(rawArguments(argc, argv));
     if (commandline::endsWithoutWindow(early.mode)
         && (early.mode != commandline::Mode::BadOption || !commandline::isToolkitOption(early.fileName))) {
         QCoreApplication app(argc, argv);
         // File names byte for byte, as the window takes them.
-        return endWithoutWindow(commandline::parseArguments(early.mode == commandline::Mode::Check
-                                                                ? platform::programArguments(argc, argv)
-                                                                : QCoreApplication::arguments().mid(1)));
+        if (early.mode == commandline::Mode::Check)
+            return endWithoutWindow(commandline::parseArguments(platform::programArguments(argc, argv)));
+        return endWithoutWindow(fromSystem(QCoreApplication::arguments().mid(1)));
     }
 
     QApplication app(argc, argv);
     const QString startDir = QDir::currentPath();
     // File names byte for byte: one that is not UTF-8 is still the file it names.
-    const commandline::Parsed cmd = commandline::parseArguments(platform::programArguments(argc, argv));
+    const commandline::Parsed cmd = fromSystem(platform::programArguments(argc, argv));
     if (commandline::endsWithoutWindow(cmd.mode))
         return endWithoutWindow(cmd);
     startup::prepareApplication();

@@ -5,7 +5,9 @@
 
 #include <QCoreApplication>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dirent.h>
 #include <sys/stat.h>
 #endif
@@ -17,6 +19,7 @@ namespace platform {
 QString pathText(const std::string& name) { return QString::fromStdString(name); }
 std::string pathBytes(const QString& text) { return text.toStdString(); }
 QStringList programArguments(int, char**) { return QCoreApplication::arguments().mid(1); }
+QString wholeCommandLine() { return QString::fromWCharArray(GetCommandLineW()); }
 QString systemName(const QString& chosen) { return chosen; }
 
 #else
@@ -106,6 +109,8 @@ std::string pathBytes(const QString& text)
     }
     return out;
 }
+
+QString wholeCommandLine() { return QString(); }
 
 QStringList programArguments(int argc, char** argv)
 {

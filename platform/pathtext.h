@@ -18,6 +18,10 @@ std::string pathBytes(const QString& text);
 // toolkit has taken its own options out of argv.
 QStringList programArguments(int argc, char** argv);
 
+// The whole command line as the system keeps it, the program's name first, where the system
+// keeps one (Windows: GetCommandLineW); empty elsewhere, where a program gets its words alone.
+QString wholeCommandLine();
+
 // A name chosen in a dialog that decoded the system's names lossily (U+FFFD in place of what
 // is not UTF-8): the one file of its folder that it stands for, else the name as it is.
 QString systemName(const QString& chosen);

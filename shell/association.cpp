@@ -3,6 +3,7 @@
 
 #include "registrymodule.h"
 
+#include "platform/codepages.h"
 #include "platform/filesystem.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
@@ -11,6 +12,18 @@
 
 namespace shell {
 
+namespace {
+
+// The edit command we install quotes the program's path when it holds a blank.
+bool namesFolder(const std::string& command, const std::string& dir)
+{
+    return text::startsWithIgnoringCase(command, dir)
+        || (!command.empty() && command[0] == '"'
+            && text::startsWithIgnoringCase(std::string_view(command).substr(1), dir));
+}
+
+} // namespace
+
 void EnsureBatAssociation(const platform::Services& services)
 {
     std::string editCommand;
@@ -18,17 +31,24 @@ void EnsureBatAssociation(const platform::Services& services)
         return;
 
     const std::string programDir = services.files->programDir();
-    // The edit command we install quotes the program's path when it holds a blank.
-    if (text::startsWithIgnoringCase(editCommand, programDir) ||
-        (!editCommand.empty() && editCommand[0] == '"'
-         && text::startsWithIgnoringCase(std::string_view(editCommand).substr(1), programDir)))
+    if (namesFolder(editCommand, programDir))
+        return;
+    // The user's own classes are seen over the machine's by every program of the user's on
+    // Windows; a registry that does not show them so (Wine's) still has them.
+    const bool machine = services.registry->mayWriteMachineClasses();
+    platform::Registry::Value own;
+    if (!machine
+        && services.registry->queryIn(platform::Registry::Classes::User, EditCommandKey, "", RegistryAccess, own)
+               == platform::Registry::Status::Ok
+        && own.type == platform::Registry::Sz
+        && namesFolder(platform::systemCodePage().fromCodePage(own.data.substr(0, own.data.find('\0'))), programDir))
         return;
 
     const std::string editor = services.registry->editorProgram();
     if (editor.empty() || !services.registry->mayWriteScriptsIn(programDir))
         return;
     // A user may not change the classes of every user: the association is then the user's own.
-    const Scope scope = services.registry->mayWriteMachineClasses() ? Scope::Machine : Scope::User;
+    const Scope scope = machine ? Scope::Machine : Scope::User;
     const std::string folder = ScriptFolder(services);
     if (folder.empty())
         return;

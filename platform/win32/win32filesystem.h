@@ -2,7 +2,8 @@
 #pragma once
 // Files and folders through the Windows API; paths are UTF-8 here and UTF-16 for the system.
 // A write goes into a new file beside the old one, which then takes the old one's place with
-// its attributes, security and streams (ReplaceFileW); a read-only file is refused.
+// its attributes, security and streams (ReplaceFileW); a read-only file is refused. Where the
+// folder forbids making that new file, the old one is written in place.
 
 #include "platform/filesystem.h"
 
@@ -27,6 +28,11 @@ public:
     bool readFile(const std::string& path, std::string& bytes, std::string& error) override;
     bool writeFile(const std::string& path, const std::string& bytes, std::string& error) override;
     Creation createNewFile(const std::string& path, const Pieces& next, std::string& error) override;
+
+    // Writes an existing file's bytes over its old ones, where its folder forbids making the
+    // file that would take its place: the room is taken before a byte changes, and a failure
+    // part-way puts the old bytes back (or says that they could not be).
+    bool writeInPlace(const std::string& path, const std::string& bytes, std::string& error);
 };
 
 } // namespace platform

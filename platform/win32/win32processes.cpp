@@ -19,7 +19,9 @@ namespace {
 struct Creation {
     std::wstring program;       // the program file; empty: the command line's first word
     bool inheritHandles = false;
-    DWORD flags = 0;
+    // A console program gets a console of its own, whatever console this program was given
+    // (one it was started from, or the terminal Wine hands it).
+    DWORD flags = CREATE_NEW_CONSOLE;
     HANDLE job = nullptr;       // a job the process joins before it runs
 };
 
@@ -272,7 +274,7 @@ bool Win32Processes::runBatch(const BatchRun& run, BatchOutcome& outcome, std::s
     HANDLE process = nullptr;
     const HANDLE job = CreateJobObjectW(nullptr, nullptr);
     if (!create(line + (hold ? " & if errorlevel 1 pause\"" : "\""), run.workDir, process, error,
-                {std::wstring(), false, 0, job})) {
+                {std::wstring(), false, CREATE_NEW_CONSOLE, job})) {
         if (job)
             CloseHandle(job);
         return false;

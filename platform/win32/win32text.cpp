@@ -31,6 +31,28 @@ std::string narrow(const std::wstring& wide)
     return out;
 }
 
+std::wstring longForm(const std::wstring& path)
+{
+    // Folders are limited further (12 characters for the name of a file in them).
+    if (path.size() < MAX_PATH - 12 || path.rfind(L"\\\\?\\", 0) == 0 || path.rfind(L"\\\\.\\", 0) == 0)
+        return path;
+    // The long form is taken as it stands: no "/", ".", ".." or doubled separator is resolved
+    // there, so the system resolves them first.
+    const DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    std::wstring full(n, L'\0');
+    const DWORD got = n ? GetFullPathNameW(path.c_str(), n, full.data(), nullptr) : 0;
+    if (got == 0 || got >= n)
+        return path;
+    full.resize(got);
+    if (full.size() > 2 && full[0] == L'\\' && full[1] == L'\\')
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    if (full.size() > 2 && full[1] == L':')
+        return L"\\\\?\\" + full;
+    return path;
+}
+
+std::wstring systemPath(const std::string& utf8) { return longForm(widen(utf8)); }
+
 std::string describe(unsigned long error)
 {
     wchar_t* buffer = nullptr;

@@ -9,6 +9,11 @@ namespace platform::win32 {
 
 std::wstring widen(const std::string& utf8);
 std::string narrow(const std::wstring& wide);
+// A path as the file functions take it: a full path past the old limit of 260 characters in
+// the long form ("\\?\C:\...", "\\?\UNC\server\share\..."), which the system then takes
+// as it stands; shorter ones, and names of devices, as they are.
+std::wstring systemPath(const std::string& utf8);
+std::wstring longForm(const std::wstring& path);
 // The system's description of an error code, without its final line break.
 std::string describe(unsigned long error);
 // The folder of this program's file, without a final separator; empty if it cannot be learnt.

@@ -15,6 +15,8 @@ private slots:
     void modes();
     void arguments_data();
     void arguments();
+    void rawLine_data();
+    void rawLine();
     void resolve_data();
     void resolve();
     void stored_data();
@@ -84,6 +86,40 @@ void TestLogic::arguments()
     QFETCH(commandline::Mode, mode);
     QFETCH(QString, file);
     const commandline::Parsed p = commandline::parseArguments(words);
+    QCOMPARE(p.mode, mode);
+    QCOMPARE(p.fileName, file);
+}
+
+void TestLogic::rawLine_data()
+{
+    using commandline::Mode;
+    QTest::addColumn<QString>("whole");   // as the system keeps it, the program's name first
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<QString>("file");
+    const QString exe = QStringLiteral("\"C:\\Program Files\\Quillan\\quillan.exe\"");
+    QTest::newRow("nothing after the name") << exe << Mode::NewDocument << "";
+    QTest::newRow("blanks alone after the name") << exe + "   " << Mode::NewDocument << "";
+    QTest::newRow("two blanks in a row stay") << exe + " C:\\Bat\\two  blanks.bat" << Mode::Edit
+                                              << "C:\\Bat\\two  blanks.bat";
+    QTest::newRow("quotes and a final blank stay") << exe + " \"C:\\a b.bat\" " << Mode::Edit << "\"C:\\a b.bat\" ";
+    QTest::newRow("run through the association") << exe + " RUN C:\\Bat\\two  blanks.bat %*" << Mode::Run
+                                                 << "C:\\Bat\\two  blanks.bat %*";
+    QTest::newRow("a name in quotes alone is that name") << exe + " \"C:\\two  blanks.bat\"" << Mode::Edit
+                                                         << "C:\\two  blanks.bat";
+    QTest::newRow("run a name in quotes") << exe + " RUN \"C:\\a b.bat\"" << Mode::Run << "C:\\a b.bat";
+    QTest::newRow("an unquoted name ends at its blank") << "quillan.exe\tREGISTER" << Mode::Register << "";
+    QTest::newRow("an unclosed quote takes the line") << "\"quillan.exe go.bat" << Mode::NewDocument << "";
+    QTest::newRow("an option is its first word") << exe + " --help me" << Mode::Help << "";
+    QTest::newRow("after -- the name as it stands") << exe + " -- -x  y.bat " << Mode::Edit << "-x  y.bat ";
+    QTest::newRow("-- alone") << exe + " --" << Mode::NewDocument << "";
+}
+
+void TestLogic::rawLine()
+{
+    QFETCH(QString, whole);
+    QFETCH(commandline::Mode, mode);
+    QFETCH(QString, file);
+    const commandline::Parsed p = commandline::parseCommandLine(commandline::afterProgramName(whole));
     QCOMPARE(p.mode, mode);
     QCOMPARE(p.fileName, file);
 }

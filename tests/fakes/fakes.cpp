@@ -225,7 +225,7 @@ platform::Registry::Status Registry::queryIn(Classes where, const std::string& s
                                              std::uint32_t, Value& out)
 {
     out = Value();
-    if (where != Classes::Machine) {
+    if (where == Classes::User || (where == Classes::Merged && mergesUserClasses)) {
         const auto it = userValues.find(subKey + "|" + valueName);
         if (it != userValues.end()) {
             out = it->second;

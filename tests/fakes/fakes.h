@@ -147,6 +147,8 @@ public:
     // false: the machine's classes refuse this process's changes, as for a user or an
     // administrator without elevation.
     bool machineWritable = true;
+    // false: the merged view shows the machine's classes alone, as Wine's registry does.
+    bool mergesUserClasses = true;
     Status query(const std::string& subKey, const std::string& valueName, std::uint32_t access, Value& out) override;
     Status queryIn(Classes where, const std::string& subKey, const std::string& valueName, std::uint32_t access,
                    Value& out) override;

@@ -102,6 +102,13 @@ public:
     }
     int exitCode() const { return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1; }
 
+    // Ended where it stands, with no word to it (a window system that sends no close).
+    void kill()
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGKILL);
+    }
+
     // The window goes: the terminal hangs up on the recorder.
     void closeWindow()
     {
@@ -126,7 +133,7 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-enum End { Exit, CtrlD, CtrlZ, CloseWindow };
+enum End { Exit, CtrlD, CtrlZ, CloseWindow, Killed };
 
 } // namespace
 
@@ -173,6 +180,7 @@ void tst_RecorderPty::sessionIsRecorded_data()
     QTest::newRow("Ctrl+D at the prompt") << CtrlD << false;
     QTest::newRow("Ctrl+Z at the prompt") << CtrlZ << false;
     QTest::newRow("window closed") << CloseWindow << false;
+    QTest::newRow("ended with no word to it") << Killed << false;
     QTest::newRow("quoted path, exit in small letters") << Exit << true;
 }
 
@@ -205,24 +213,26 @@ void tst_RecorderPty::sessionIsRecorded()
         QVERIFY2(t.output().mid(before).contains(shown), qPrintable(line + " gave: " + t.output().mid(before)));
     }
     QCOMPARE(readAll(m_dir->filePath("work/sub/said.txt")), QByteArray("hello  world from & here \r\n"));
-    // Made at the start, new; the lines are written at the end.
-    QVERIFY(QFileInfo(file).isFile());
-    QCOMPARE(QFileInfo(file).size(), 0);
+    // Made at the start, new; each line is in it once it has been typed.
+    const QByteArray recorded("cd sub\r\n"
+                              "set GREETING=hello  world\r\n"
+                              "echo %GREETING% from ^& here > said.txt\r\n"
+                              "type said.txt\r\n"
+                              "dir /b nothing-here.txt\r\n"
+                              "if errorlevel 1 echo the last command failed\r\n");
+    QCOMPARE(readAll(file), recorded);
 
     switch (end) {
     case Exit: t.type(quoted ? "exit\r" : "EXIT\r"); break;
     case CtrlD: t.type("\x04"); break;
     case CtrlZ: t.type("\x1a"); break;
     case CloseWindow: t.closeWindow(); break;
+    case Killed: t.kill(); break;
     }
     QTRY_VERIFY_WITH_TIMEOUT(t.ended(), 60000);
-    QCOMPARE(t.exitCode(), 0);
-    QCOMPARE(readAll(file), QByteArray("cd sub\r\n"
-                                       "set GREETING=hello  world\r\n"
-                                       "echo %GREETING% from ^& here > said.txt\r\n"
-                                       "type said.txt\r\n"
-                                       "dir /b nothing-here.txt\r\n"
-                                       "if errorlevel 1 echo the last command failed\r\n"));
+    if (end != Killed)
+        QCOMPARE(t.exitCode(), 0);
+    QCOMPARE(readAll(file), recorded);
     // Written in place: nothing else is left beside it.
     QCOMPARE(QDir(m_dir->filePath("my rec")).entryList(QDir::Files), QStringList{"quillan.bat"});
 }

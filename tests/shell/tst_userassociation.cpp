@@ -80,6 +80,7 @@ private slots:
     void userBackupPutsBackWhatTheUserHad();
     void undoRestoresOnlyWhileItNamesTheProgram_data();
     void undoRestoresOnlyWhileItNamesTheProgram();
+    void theUsersOwnAssociationIsInPlace_data();
     void theUsersOwnAssociationIsInPlace();
 };
 
@@ -235,11 +236,20 @@ void TestUserAssociation::undoRestoresOnlyWhileItNamesTheProgram()
     QVERIFY(!QFile::exists(QString::fromStdString(script)));
 }
 
+void TestUserAssociation::theUsersOwnAssociationIsInPlace_data()
+{
+    QTest::addColumn<bool>("merged");
+    QTest::newRow("seen through the merged classes") << true;
+    QTest::newRow("a registry that shows the machine's alone") << false;
+}
+
 void TestUserAssociation::theUsersOwnAssociationIsInPlace()
 {
+    QFETCH(bool, merged);
     // Once the user's classes name the program, later starts do nothing.
     World w;
     w.registry.machineWritable = false;
+    w.registry.mergesUserClasses = merged;
     w.registry.userValues["batfile\\shell\\edit\\command|"] = sz(w.exe() + " %1");
     shell::EnsureBatAssociation(w.services());
     QVERIFY(w.processes.started.empty());

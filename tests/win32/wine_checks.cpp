@@ -20,6 +20,7 @@
 #include "run/runoutcome.h"
 #include "shell/association.h"
 #include "shell/registrymodule.h"
+#include "shell/unregister.h"
 
 #include <windows.h>
 
@@ -308,6 +309,12 @@ public:
         calls.push_back({commandLine, workDir});
         return processes.startAndWait(commandLine, workDir, error);
     }
+    // Waited for too, so that what it imports can be read back.
+    bool startUnseen(const std::string& commandLine, const std::string& workDir, std::string& error) override
+    {
+        calls.push_back({commandLine, workDir});
+        return processes.startAndWait(commandLine, workDir, error);
+    }
     std::string programFileName(const std::string& baseName) const override
     {
         return processes.programFileName(baseName);
@@ -388,6 +395,138 @@ void association()
               && editAfter.data == editBefore.data && iconAfter.type == iconBefore.type
               && iconAfter.data == iconBefore.data,
           "the backup restores the expandable texts", show(editAfter.data) + ", " + show(iconAfter.data));
+}
+
+// The registry and the program folder as a user meets them: the machine's classes refuse
+// changes, and no file can be made beside the program (Program Files). Wine runs everything as
+// an administrator, so these two answers are given here; all else is Wine's own.
+class UserRegistry : public platform::Win32Registry {
+public:
+    bool mayWriteMachineClasses() const override { return false; }
+};
+class ClosedProgramFolder : public platform::Win32FileSystem {
+public:
+    bool canCreateIn(const std::string& dir) const override
+    {
+        return dir != programDir() && Win32FileSystem::canCreateIn(dir);
+    }
+};
+
+void userAssociation()
+{
+    UserRegistry userRegistry;
+    ClosedProgramFolder closed;
+    RecordingProcesses recorder;
+    platform::Services services;
+    services.files = &closed;
+    services.registry = &userRegistry;
+    services.processes = &recorder;
+    services.env = &environment;
+    const std::string dir = files.programDir();
+    const std::string own = closed.userProgramDataDir();
+    check(!own.empty() && own.size() > 8 && own.compare(own.size() - 8, 8, "\\Quillan") == 0,
+          "the user's folder of the program", show(own));
+    files.remove(own + "\\Register Quillan.Reg");
+    files.remove(own + "\\Register Original BatFile.Reg");
+    check(closed.canCreateIn(own) && !closed.canCreateIn(dir), "a file can be made in the user's folder alone");
+
+    shell::EnsureBatAssociation(services);
+    check(recorder.calls.size() == 1, "the importer is started once", std::to_string(recorder.calls.size()));
+    if (recorder.calls.size() != 1)
+        return;
+    checkEqual(recorder.calls[0].commandLine, "reg.exe import \"Register Quillan.Reg\"", "the user's importer");
+    checkEqual(recorder.calls[0].workDir, own, "started in the user's folder");
+    check(!files.exists(dir + "\\Register Quillan.Reg") && files.exists(own + "\\Register Quillan.Reg")
+              && files.exists(own + "\\Register Original BatFile.Reg"),
+          "the scripts are in the user's folder, none beside the program");
+
+    const std::string program = "\"" + dir + "\\quillan.exe\"";
+    const auto user = [&](const std::string& key) {
+        Registry::Value v;
+        if (userRegistry.queryIn(Registry::Classes::User, key, "", shell::RegistryAccess, v) != Registry::Status::Ok)
+            return std::string("<none>");
+        return v.data.substr(0, v.data.find('\0'));
+    };
+    for (const char* cls : {"batfile", "cmdfile"}) {
+        const std::string c = cls;
+        checkEqual(user(c + "\\shell\\edit\\command"), program + " %1", "the user's edit command of " + c);
+        checkEqual(user(c + "\\shell\\open\\command"), program + " RUN %1 %*", "the user's open command of " + c);
+        checkEqual(user(c + "\\DefaultIcon"), dir + "\\quillan.exe", "the user's icon of " + c);
+    }
+    Registry::Value machineEdit;
+    userRegistry.queryIn(Registry::Classes::Machine, shell::EditCommandKey, "", shell::RegistryAccess, machineEdit);
+    check(machineEdit.type == Registry::ExpandSz, "the machine's edit command is as it was");
+    // Windows shows the user's classes over the machine's to every program (HKEY_CLASSES_ROOT);
+    // Wine does not, so only the user's own are read back here.
+    shell::EnsureBatAssociation(services);
+    check(recorder.calls.size() == 1, "a second start does nothing");
+
+    std::string error;
+    check(shell::UndoBatAssociation(services, error), "the user's association is undone", error);
+    Registry::Value v;
+    check(userRegistry.queryIn(Registry::Classes::User, "batfile", "", shell::RegistryAccess, v)
+                  == Registry::Status::NoKey
+              && userRegistry.queryIn(Registry::Classes::User, "cmdfile", "", shell::RegistryAccess, v)
+                     == Registry::Status::NoKey,
+          "the user's classes of batch files are gone again");
+    check(!files.exists(own + "\\Register Quillan.Reg") && !files.exists(own + "\\Register Original BatFile.Reg"),
+          "and the scripts with them");
+    check(recorder.calls.size() == 2 && recorder.calls[1].commandLine == "reg.exe import \"Register Original BatFile.Reg\"",
+          "the backup is imported by the user's importer");
+}
+
+// A path past the old limit of 260 characters: the backend hands the system the long form.
+void longPaths()
+{
+    using platform::win32::longForm;
+    using platform::win32::narrow;
+    const std::wstring shortPath = L"C:\\Bat\\go.bat";
+    check(longForm(shortPath) == shortPath, "a short path is passed as it is");
+    std::wstring deep = L"C:\\" + std::wstring(250, L'd') + L"\\..\\" + std::wstring(20, L'e') + L"/go.bat";
+    checkEqual(narrow(longForm(deep)), narrow(L"\\\\?\\C:\\" + std::wstring(20, L'e') + L"\\go.bat"),
+               "a long path gets the long form, resolved first");
+    checkEqual(narrow(longForm(L"\\\\server\\share\\" + std::wstring(260, L's'))),
+               narrow(L"\\\\?\\UNC\\server\\share\\" + std::wstring(260, L's')), "a long network path");
+
+    const std::string dir = files.programDir();
+    std::string path = dir;
+    for (int i = 0; path.size() < 280; ++i) {
+        path += "\\" + std::string(40, char('a' + i));
+        CreateDirectoryW(longForm(platform::win32::widen(path)).c_str(), nullptr);
+    }
+    path += "\\" + std::string(300 - path.size() - 5, 'f') + ".bat";
+    check(path.size() == 300, "a path of 300 characters", std::to_string(path.size()));
+    std::string error;
+    check(files.writeFile(path, "@ECHO OFF\r\n", error), "a file of 300 characters is saved", error);
+    check(files.writeFile(path, "REM again\r\n", error), "and saved over", error);
+    std::string bytes;
+    check(files.readFile(path, bytes, error) && bytes == "REM again\r\n", "and opened", error);
+    check(files.exists(path) && files.stamp(path).exists && files.stamp(path).size == 11, "and seen");
+    check(files.remove(path) && !files.exists(path), "and removed");
+}
+
+// A save keeps what the file carries beside its bytes, and where the folder allows no new file
+// the file is written in place.
+void savesKeepTheFile()
+{
+    const std::string path = files.programDir() + "\\hidden.bat";
+    std::string error;
+    check(files.writeFile(path, "REM one\r\n", error), "write a file to hide", error);
+    const std::wstring wide = platform::win32::widen(path);
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+    const DWORD set = GetFileAttributesW(wide.c_str());
+    check(set != INVALID_FILE_ATTRIBUTES && (set & FILE_ATTRIBUTE_HIDDEN), "the file is hidden", std::to_string(set));
+    check(files.writeFile(path, "REM two\r\n", error) && readFile(path) == "REM two\r\n", "a hidden file is saved", error);
+    const DWORD a = GetFileAttributesW(wide.c_str());
+    check(a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_HIDDEN), "and stays hidden", std::to_string(a));
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+    check(files.writeInPlace(path, "REM three, longer\r\n", error) && readFile(path) == "REM three, longer\r\n",
+          "written in place, longer", error);
+    check(files.writeInPlace(path, "REM 4\r\n", error) && readFile(path) == "REM 4\r\n", "and shorter", error);
+    const DWORD b = GetFileAttributesW(wide.c_str());
+    check(b != INVALID_FILE_ATTRIBUTES && (b & FILE_ATTRIBUTE_HIDDEN), "in place, it stays hidden too");
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+    files.remove(path);
 }
 
 // A value with line breaks, written the way the backup writes it, imported by the real editor:
@@ -586,6 +725,9 @@ int main(int argc, char* argv[])
     batchExitStatus(3);
     batchExitStatus(0);
     association();
+    userAssociation();
+    longPaths();
+    savesKeepTheFile();
     controlCharactersSurviveTheEditor();
     consoleOutput();
     recorder();

@@ -3,7 +3,7 @@
 // at its prompt runs at once through the command interpreter, as a line of a batch file, in
 // the folder and with the variables the session's earlier lines left; every line that runs is
 // recorded as typed. The file Quillan named is made new when the session begins (a name that is
-// taken is refused); ending the session writes the recorded lines into it.
+// taken is refused); each recorded line is written into it as it is typed.
 #include "console.h"
 #include "recording.h"
 
@@ -57,30 +57,38 @@ public:
         return false;
     }
 
+    // Each line goes into the file as it is typed, handed to the system at once: closing the
+    // window, which ends this program where it stands, loses nothing typed before. A write that
+    // fails leaves the file empty, and nothing more is written.
     void record(const QByteArray& line)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_commands.append(line);
+        if (m_finished || m_failed)
+            return;
+        const QByteArray bytes = recordingBytes({line});
+        if (m_out.write(bytes) != bytes.size() || !m_out.flush()) {
+            m_failed = true;
+            m_error = m_out.errorString();
+            m_out.resize(0);
+        }
     }
 
-    // Writes the recording once into the file made at the start (even should its name lead
-    // elsewhere by now); a write that fails leaves it empty. Safe to call from the window's end.
+    // Ends the recording file. Safe to call from the window's end.
     bool finish(QString& error)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_finished)
-            return m_written;
-        m_finished = true;
-        const QByteArray bytes = recordingBytes(m_commands);
-        if (m_out.write(bytes) != bytes.size() || !m_out.flush()) {
-            error = m_out.errorString();
-            m_out.resize(0);
+        if (!m_finished) {
+            m_finished = true;
+            if (!m_failed && !m_out.flush()) {
+                m_failed = true;
+                m_error = m_out.errorString();
+                m_out.resize(0);
+            }
             m_out.close();
-            return false;
         }
-        m_out.close();
-        m_written = true;
-        return true;
+        error = m_error;
+        return !m_failed;
     }
 
     // Takes back the file made, before anything was recorded.
@@ -95,7 +103,8 @@ private:
     QList<QByteArray> m_commands;
     std::mutex m_mutex;
     bool m_finished = false;
-    bool m_written = false;
+    bool m_failed = false;
+    QString m_error;
 };
 
 Session* g_session = nullptr;
