@@ -103,6 +103,10 @@ public:
     // "Pelnor.exe" on Windows.
     virtual std::string programFileName(const std::string& baseName) const = 0;
 
+    // A path of this system as the command interpreter of a batch run names it (Wine's cmd:
+    // "Z:\\tmp\\x" for "/tmp/x").
+    virtual std::string interpreterPath(const std::string& path) const { return path; }
+
     // A folder of this program's own for its temporary files (the recording file), which no
     // other user can read or write into and which holds no file of the user's, without a final
     // separator; it is made when missing. On failure returns false and sets error.

@@ -8,6 +8,10 @@
 #include "run/transcript.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <map>
+#include <memory>
 #include <QWidget>
 
 namespace run {
@@ -18,6 +22,59 @@ QString fromUtf8(const std::string& text) { return QString::fromStdString(text);
 std::string toUtf8(const QString& text) { return text.toStdString(); }
 
 } // namespace
+
+editor::Document::TextPieces
+capturingVariables(const std::function<editor::Document::TextPieces()>& text, const QString& before, const QString& after)
+{
+    auto pieces = std::make_shared<editor::Document::TextPieces>(text());
+    auto state = std::make_shared<int>(0);   // 0: the start, 1: the text, 2: done
+    auto last = std::make_shared<QChar>();
+    return [=](QString& piece) {
+        if (*state == 2)
+            return false;
+        QString p;
+        const bool more = (*pieces)(p);
+        if (!p.isEmpty())
+            *last = p.back();
+        if (*state == 0) {
+            p.prepend(QStringLiteral("@set > \"%1\"\r\n").arg(before));
+            *state = 1;
+        }
+        if (!more) {
+            if (!last->isNull() && *last != u'\n' && *last != u'\r')
+                p += QStringLiteral("\r\n");
+            p += QStringLiteral("@set > \"%1\"").arg(after);
+            *state = 2;
+        }
+        piece = p;
+        return true;
+    };
+}
+
+QStringList changedVariables(const QString& before, const QString& after)
+{
+    const auto parse = [](const QString& text) {
+        std::map<QString, std::pair<QString, QString>> vars;   // upper-cased name: name as written, value
+        for (const QString& line : text.split(u'\n')) {
+            QString l = line;
+            if (l.endsWith(u'\r'))
+                l.chop(1);
+            const qsizetype eq = l.indexOf(u'=', 1);   // "=C:=C:\\" names start with "="
+            if (eq <= 0)
+                continue;
+            vars[l.left(eq).toUpper()] = {l.left(eq), l.mid(eq + 1)};
+        }
+        return vars;
+    };
+    const auto was = parse(before);
+    QStringList changed;
+    for (const auto& [key, entry] : parse(after)) {
+        const auto it = was.find(key);
+        if (it == was.end() || it->second.second != entry.second)
+            changed << entry.first + u'=' + entry.second;
+    }
+    return changed;
+}
 
 QString endingText(Ending ending)
 {
@@ -51,6 +108,14 @@ Ending Runner::endingOf(const platform::BatchOutcome& outcome) const
     if (outcome.end == End::Early)
         return Ending::Early;
     return Ending::Unknown;
+}
+
+QString Runner::readVariables(const std::string& file)
+{
+    std::string bytes, error;
+    if (!m_services.files->readFile(file, bytes, error))
+        return QString();
+    return outputText(bytes, m_document.codePage().name());
 }
 
 const Record* Runner::lastRunOf(const QString& file) const
@@ -100,13 +165,40 @@ bool Runner::agreeToRunFromTemp(const Request& request, const QString& why)
     return true;
 }
 
-Runner::Result Runner::run(const Request& request, QString& startError)
+Runner::Result Runner::run(const Request& original, QString& startError)
 {
     startError.clear();
-    const std::string folder = toUtf8(request.folder);
+    const std::string folder = toUtf8(original.folder);
     // The trailer announces the end with this run's own token, which the batch's own output
     // cannot hold.
     const std::string token = newRunToken();
+    // A run with the trailer writes its variables at its start and at its end, with SET, into
+    // two files of our own private folder: what it set or changed is told when it reached its
+    // end. The files are read and removed once it has ended.
+    Request request = original;
+    std::string envBefore, envAfter;
+    if (request.pause) {
+        std::string temp, why;
+        if (m_services.processes->tempFolder(*m_services.env, temp, why)) {
+            const std::string base = temp + m_services.files->separator() + "quillan-env-" + token;
+            envBefore = base + ".before";
+            envAfter = base + ".after";
+            const QString before = fromUtf8(m_services.processes->interpreterPath(envBefore));
+            const QString after = fromUtf8(m_services.processes->interpreterPath(envAfter));
+            // A character the interpreter would act on even inside quotes: no capture.
+            if (before.contains(QRegularExpression(QStringLiteral("[%!\"^\r\n]")))) {
+                envBefore.clear();
+                envAfter.clear();
+            } else {
+                request.text = [text = original.text, before, after] { return capturingVariables(text, before, after); };
+            }
+        }
+    }
+    const auto removeEnvFiles = [&] {
+        for (const std::string& f : {envBefore, envAfter})
+            if (!f.empty())
+                m_services.files->remove(f);
+    };
     std::string runFile;
     std::optional<editor::FileError> error = writeCopy(folder, request, token, runFile);
     // A folder the user cannot write into: the copy can go into our own temporary folder, the
@@ -166,7 +258,7 @@ Runner::Result Runner::run(const Request& request, QString& startError)
                                       .arg(MaxTranscriptLines);
         if (!done.transcript.isEmpty()) {
             QString text, piece;
-            const editor::Document::TextPieces pieces = request.text();
+            const editor::Document::TextPieces pieces = original.text();
             while (pieces(piece))
                 text += piece;
             done.stops = findStops(done.transcript, text);
@@ -175,6 +267,12 @@ Runner::Result Runner::run(const Request& request, QString& startError)
         done.transcriptNote = outcome.noOutputWhy.empty()
                                   ? QStringLiteral("What the run showed could not be kept.")
                                   : fromUtf8(outcome.noOutputWhy);
+    }
+    if (!envAfter.empty()) {
+        if (started && done.ending == Ending::Reached)
+            done.environment = changedVariables(readVariables(envBefore), readVariables(envAfter));
+        if (!outcome.letGo)
+            removeEnvFiles();
     }
     emit runEnded(index);
     if (!started) {

@@ -55,6 +55,14 @@ struct Record {
     bool going() const { return durationMs < 0; }
 };
 
+// The text with a line first that writes the variables into before, and one last that writes them
+// into after, each with SET (paths as the interpreter names them).
+editor::Document::TextPieces
+capturingVariables(const std::function<editor::Document::TextPieces()>& text, const QString& before, const QString& after);
+// The NAME=VALUE lines of after whose variable was not in before, or had another value there;
+// names compared ignoring letter case, as the interpreter does, and in their order.
+QStringList changedVariables(const QString& before, const QString& after);
+
 class Runner : public QObject {
     Q_OBJECT
 public:
@@ -83,6 +91,7 @@ signals:
 private:
     void tell(const QString& message);
     Ending endingOf(const platform::BatchOutcome& outcome) const;
+    QString readVariables(const std::string& file);
     // Writes the run copy under the first free name in folder; nothing when it could not.
     std::optional<editor::FileError> writeCopy(const std::string& folder, const Request& request,
                                                const std::string& token, std::string& runFile);

@@ -175,6 +175,14 @@ std::string PosixProcesses::firstWord(const std::string& commandLine, std::strin
     return word;
 }
 
+std::string PosixProcesses::interpreterPath(const std::string& path) const
+{
+    // Wine's cmd, unless COMSPEC names another interpreter.
+    if (commandInterpreter(*m_env) || findProgram("wine").empty())
+        return path;
+    return winePath(path);
+}
+
 bool PosixProcesses::findTerminal(const Environment& env, std::string& terminal, std::string& error) const
 {
     terminal.clear();

@@ -26,6 +26,7 @@ public:
     bool startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error) override;
 
     std::string programFileName(const std::string& baseName) const override { return baseName; }
+    std::string interpreterPath(const std::string& path) const override;
     bool tempFolder(const Environment& env, std::string& folder, std::string& error) override;
     bool startShell(const Environment& env, std::string& error) override;
 

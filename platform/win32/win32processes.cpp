@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "win32processes.h"
 
+#include "win32environment.h"
 #include "win32text.h"
 
 #include <windows.h>
@@ -163,16 +164,59 @@ Win32Processes::Held Win32Processes::runHeld(const BatchRun& run, const std::str
 {
     const std::wstring program =
         m_runConsole.empty() ? win32::programFolder() + L"\\quillan-run.exe" : win32::widen(m_runConsole);
+    // The screen buffer comes back through a file of our own folder, held open here so that
+    // quillan-run cannot remove it before it is read; let go, quillan-run removes it.
+    std::string transcript;
+    HANDLE transcriptFile = INVALID_HANDLE_VALUE;
+    {
+        const Win32Environment env;
+        std::string folder, why;
+        static unsigned counter = 0;
+        if (tempFolder(env, folder, why)) {
+            transcript = folder + "\\quillan-run-" + std::to_string(GetCurrentProcessId()) + "-"
+                       + std::to_string(GetTickCount64()) + "-" + std::to_string(++counter) + ".out";
+            transcriptFile = CreateFileW(win32::widen(transcript).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+            if (transcriptFile == INVALID_HANDLE_VALUE)
+                transcript.clear();
+        }
+    }
+    const auto dropTranscript = [&](bool read) {
+        if (transcriptFile == INVALID_HANDLE_VALUE)
+            return;
+        if (read) {
+            std::string bytes;
+            char buffer[65536];
+            DWORD n = 0;
+            while (ReadFile(transcriptFile, buffer, sizeof buffer, &n, nullptr) && n > 0)
+                bytes.append(buffer, n);
+            // Its end only, as a captured output keeps it.
+            constexpr std::size_t max = 4u * 1024 * 1024;
+            if (bytes.size() > max) {
+                bytes.erase(0, bytes.size() - max);
+                outcome.outputCut = true;
+            }
+            outcome.output = bytes;
+            outcome.outputKept = true;
+        }
+        CloseHandle(transcriptFile);
+        transcriptFile = INVALID_HANDLE_VALUE;
+        if (read)
+            DeleteFileW(win32::widen(transcript).c_str());
+    };
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+        dropTranscript(false);
+        DeleteFileW(win32::widen(transcript).c_str());
         return Held::NotStarted;
+    }
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     const std::string commandLine =
         "\"" + win32::narrow(program) + "\" "
         + std::to_string(static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(writeEnd))) + " "
-        + hex(run.endMarker) + " " + hex(interpreter) + " " + hex(run.runFile) + " " + line;
+        + hex(run.endMarker) + " " + hex(interpreter) + " " + hex(run.runFile) + " " + hex(transcript) + " " + line;
     HANDLE process = nullptr;
     std::string notStarted;
     const HANDLE job = CreateJobObjectW(nullptr, nullptr);
@@ -183,6 +227,8 @@ Win32Processes::Held Win32Processes::runHeld(const BatchRun& run, const std::str
         if (job)
             CloseHandle(job);
         CloseHandle(readEnd);
+        dropTranscript(false);
+        DeleteFileW(win32::widen(transcript).c_str());
         return Held::NotStarted;
     }
     m_job = job;
@@ -194,6 +240,7 @@ Win32Processes::Held Win32Processes::runHeld(const BatchRun& run, const std::str
     CloseHandle(process);
     if (goesOn) {
         CloseHandle(readEnd);
+        dropTranscript(false);
         outcome.letGo = true;
         return Held::Ran;
     }
@@ -202,12 +249,15 @@ Win32Processes::Held Win32Processes::runHeld(const BatchRun& run, const std::str
     outcome.stopped = m_stopped;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
-    if (text == "nowindow")
-        return Held::NoWindow;
-    if (text.rfind("failed ", 0) == 0) {
+    if (text == "nowindow" || text.rfind("failed ", 0) == 0) {
+        dropTranscript(false);
+        DeleteFileW(win32::widen(transcript).c_str());
+        if (text == "nowindow")
+            return Held::NoWindow;
         error = text.substr(7);
         return Held::Failed;
     }
+    dropTranscript(true);
     int known = 0;
     int code = 0;
     char end[16] = {};
@@ -285,6 +335,7 @@ bool Win32Processes::runBatch(const BatchRun& run, BatchOutcome& outcome, std::s
     if (job)
         CloseHandle(job);
     outcome.stopped = m_stopped;
+    outcome.noOutputWhy = "What the console showed was not kept: that needs quillan-run.exe beside the program.";
     if (m_letGo && WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
         outcome.letGo = true;
         CloseHandle(process);

@@ -372,7 +372,19 @@ void tst_RunDos::goBatch()
                                    : QByteArray();
     QVERIFY2(!pause || (token.size() == 16 && QRegularExpression("^[0-9A-F]+$").match(QString::fromLatin1(token)).hasMatch()),
              token.constData());
-    const std::string expected = batchtext::fileBytes(text.toStdString(), pause, token.toStdString());
+    std::string body = text.toStdString();
+    if (pause) {
+        // The variables at the start and at the end, into files of our private folder that are
+        // gone after the run.
+        const QRegularExpression first(QStringLiteral("^@set > \"(.+/quillan-env-%1)\\.before\"\r\n").arg(QString::fromLatin1(token)));
+        const QRegularExpressionMatch m = first.match(QString::fromUtf8(copy));
+        QVERIFY2(m.hasMatch(), copy.constData());
+        const QString base = m.captured(1);
+        QVERIFY2(base.startsWith(canonical(m_dir->filePath("tmp")) + "/"), qPrintable(base));
+        QVERIFY(!QFile::exists(base + ".before") && !QFile::exists(base + ".after"));
+        body = ("@set > \"" + base + ".before\"\r\n" + text + "\r\n@set > \"" + base + ".after\"").toStdString();
+    }
+    const std::string expected = batchtext::fileBytes(body, pause, token.toStdString());
     QCOMPARE(copy, QByteArray::fromStdString(expected));
 }
 

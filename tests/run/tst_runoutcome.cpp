@@ -3,9 +3,12 @@
 // end, the output of a run that no terminal showed. The runs go through the real Wine cmd.
 #include "editor/batchtext.h"
 #include "platform/posix/posixprocesses.h"
+#include "run/runner.h"
 #include "run/runoutcome.h"
 #include "tests/fakes/fakes.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -49,6 +52,8 @@ private slots:
     void throughWineCmd();
     void terminalStaysOpenAfterAnEarlyEnd_data();
     void terminalStaysOpenAfterAnEarlyEnd();
+    void variablesTheRunLeft_data();
+    void variablesTheRunLeft();
 
 private:
     QString wineBatch(const QString& name, const QByteArray& text, bool pause);
@@ -229,6 +234,70 @@ void TestRunOutcome::terminalStaysOpenAfterAnEarlyEnd()
                  screen.constData());
     // The run's own files are gone; the private folder is left as it was.
     QCOMPARE(QDir(tmp).entryList(QDir::Files), QStringList());
+}
+
+void TestRunOutcome::variablesTheRunLeft_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<QStringList>("variables");
+    QTest::newRow("to its end") << QByteArray("@echo off\r\nset QUILLAN_T=a b=c\r\nset QUILLAN_U=1\r\nset QUILLAN_U=\r\necho ran")
+                                << int(run::Ending::Reached) << QStringList{"QUILLAN_T=a b=c"};
+    QTest::newRow("in a SETLOCAL still open") << QByteArray("@echo off\r\nsetlocal\r\nset QUILLAN_V=x")
+                                              << int(run::Ending::Reached) << QStringList{"QUILLAN_V=x"};
+    // An early end left them half way: none are told.
+    QTest::newRow("ended early") << QByteArray("@echo off\r\nset QUILLAN_T=x\r\nexit /b 3")
+                                 << int(run::Ending::Early) << QStringList{};
+}
+
+// The run object through Wine's cmd: the variables that a run which reached its end set or
+// changed, and nothing left in the private folder.
+void TestRunOutcome::variablesTheRunLeft()
+{
+    if (m_wine.isEmpty())
+        QSKIP("Wine is not installed");
+    QFETCH(QByteArray, text);
+    QFETCH(int, ending);
+    const QString tmp = m_dir.filePath("envtmp");
+    QVERIFY(QDir().mkpath(tmp));
+    QFile::setPermissions(tmp, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    fakes::Environment env;
+    env.vars["QUILLAN_TERMINAL"] = "";
+    env.vars["TMP"] = tmp.toStdString();
+    platform::PosixFileSystem files;
+    platform::PosixProcesses processes(&env);
+    fakes::MessageBoxes messages;
+    platform::Services services;
+    services.files = &files;
+    services.env = &env;
+    services.processes = &processes;
+    services.messages = &messages;
+    editor::Document document(files, platform::CodePage(QStringLiteral("windows-1252")));
+    run::Runner runner(services, document, nullptr);
+    run::Request request;
+    request.folder = m_dir.path();
+    request.pause = true;
+    request.text = [text] {
+        auto done = std::make_shared<bool>(false);
+        return editor::Document::TextPieces([text, done](QString& piece) {
+            if (*done)
+                return false;
+            piece = QString::fromLatin1(text);
+            *done = true;
+            return true;
+        });
+    };
+    QString error;
+    QCOMPARE(runner.run(request, error), run::Runner::Result::Ran);
+    const run::Record& r = runner.runs().back();
+    QCOMPARE(int(r.ending), ending);
+    QTEST(r.environment, "variables");
+    QVERIFY(messages.asked.isEmpty());
+    QStringList left;
+    QDirIterator it(tmp, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        left << it.next();
+    QCOMPARE(left, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestRunOutcome)

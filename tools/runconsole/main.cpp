@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quillan-run: shows a batch run in a console of its own, for the editor, which has none.
-//   quillan-run RESULT MARKER TITLE RUN-FILE COMMAND-LINE
+//   quillan-run RESULT MARKER TITLE RUN-FILE TRANSCRIPT COMMAND-LINE
 // RESULT: the handle (a number) of a pipe the editor made and this program inherited; MARKER:
 // the end marker in hex UTF-8, "-" when there is none; TITLE: the window's title in hex UTF-8;
 // RUN-FILE: in hex UTF-8 ("-": none), a file removed once the run is over (after any hold), also
-// when the editor has closed meanwhile; COMMAND-LINE: the interpreter's command line, started as it
-// stands.
+// when the editor has closed meanwhile; TRANSCRIPT: in hex UTF-8 ("-": none), a file the editor made
+// and holds open, which receives the whole screen buffer as UTF-8 once the interpreter has ended,
+// and is removed at the end unless the editor still holds it; COMMAND-LINE: the interpreter's
+// command line, started as it stands.
 // The console is this program's: the interpreter shares it, so it stays open once the
 // interpreter has ended, is read for the end marker and held until a key after an early end.
 // Closing the window ends this program and the run, never the editor. Writes to RESULT, once
@@ -111,6 +113,42 @@ std::optional<std::string> lastRows(SHORT rows)
     return text;
 }
 
+// The whole active screen buffer up to the cursor's row, each row without its trailing blanks,
+// as UTF-8 lines; the console hands out its characters as they are shown, whatever its code page.
+void writeScreen(const std::string& path)
+{
+    const HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE)
+        return;
+    std::string text;
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(out, &info) && info.dwSize.X > 0) {
+        const std::size_t width = std::size_t(info.dwSize.X);
+        const std::size_t rows = std::size_t(info.dwCursorPosition.Y) + 1;
+        std::wstring wide(width * rows, L' ');
+        DWORD read = 0;
+        if (ReadConsoleOutputCharacterW(out, wide.data(), DWORD(wide.size()), COORD{0, 0}, &read)) {
+            wide.resize(std::min<std::size_t>(read, wide.size()));
+            std::wstring lines;
+            for (std::size_t at = 0; at < wide.size(); at += width) {
+                std::wstring row = wide.substr(at, width);
+                row.erase(row.find_last_not_of(L' ') + 1);
+                lines += row + L"\r\n";
+            }
+            text = platform::win32::narrow(lines);
+        }
+    }
+    CloseHandle(out);
+    const HANDLE file = CreateFileW(platform::win32::widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, TRUNCATE_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
 // Writes the prompt and sleeps until a key is pressed in the window.
 void holdUntilKey(HANDLE in, HANDLE out, const std::wstring& prompt)
 {
@@ -163,10 +201,11 @@ int main()
     const std::optional<std::string> marker = fromHex(word(args, at));
     const std::optional<std::string> title = fromHex(word(args, at));
     const std::optional<std::string> runFile = fromHex(word(args, at));
+    const std::optional<std::string> transcript = fromHex(word(args, at));
     std::wstring line = args.substr(std::min(at, args.size()));
     wchar_t* end = nullptr;
     const unsigned long long resultValue = std::wcstoull(resultWord.c_str(), &end, 10);
-    if (resultWord.empty() || *end != L'\0' || !marker || !title || !runFile || line.empty())
+    if (resultWord.empty() || *end != L'\0' || !marker || !title || !runFile || !transcript || line.empty())
         return 2;
     const HANDLE result = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(resultValue));
 
@@ -207,6 +246,8 @@ int main()
         outcome.exitCode = int(code);
     }
     CloseHandle(pi.hProcess);
+    if (!transcript->empty())
+        writeScreen(*transcript);
     if (const std::optional<std::string> shown = lastRows(EndRows))
         outcome.end = platform::runEnd(*marker, *shown);
     // Told before the hold: closing the window then loses nothing of what was learnt.
@@ -217,6 +258,9 @@ int main()
     // The run is over once its window lets go.
     if (!runFile->empty())
         DeleteFileW(platform::win32::widen(*runFile).c_str());
+    // Refused while the editor holds it to read; gone when the editor let the run go.
+    if (!transcript->empty())
+        DeleteFileW(platform::win32::widen(*transcript).c_str());
     CloseHandle(in);
     CloseHandle(out);
     return 0;
