@@ -756,6 +756,8 @@ void frmBatEditor::placeRead(const QString& strFilename, editor::ReadResult read
         }
         rememberRecent(strFilename);
         updateFileStatus();
+        if (!binary)
+            offerGuessedCodePage(read.pageGuess);
     }
 }
 
