@@ -61,9 +61,13 @@ void StatusFields::offer(const QString& text, const QString& button)
         row->setContentsMargins(0, 0, 0, 0);
         m_offerText = new QLabel(m_offer);
         m_offerText->setObjectName(QStringLiteral("lblOffer"));
-        row->addWidget(m_offerText);
+        // In a narrow window the words give way (the whole of them in the tip), the button not.
+        m_offerText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_offerText->setMinimumWidth(40);
+        row->addWidget(m_offerText, 1);
         m_offerButton = new QToolButton(m_offer);
         m_offerButton->setObjectName(QStringLiteral("cmdOffer"));
+        m_offerButton->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
         row->addWidget(m_offerButton);
         auto* away = new QToolButton(m_offer);
         away->setObjectName(QStringLiteral("cmdOfferAway"));
@@ -71,7 +75,6 @@ void StatusFields::offer(const QString& text, const QString& button)
         away->setAutoRaise(true);
         away->setToolTip(tr("Keep it as it is"));
         row->addWidget(away);
-        row->addStretch();
         m_bar->addWidget(m_offer, 1);
         connect(m_offerButton, &QToolButton::clicked, this, [this] {
             clearOffer();
@@ -80,7 +83,9 @@ void StatusFields::offer(const QString& text, const QString& button)
         connect(away, &QToolButton::clicked, this, &StatusFields::clearOffer);
     }
     m_offerText->setText(text);
+    m_offerText->setToolTip(text);
     m_offerButton->setText(button);
+    m_offerButton->setMinimumWidth(m_offerButton->sizeHint().width());
     m_offerButton->setVisible(!button.isEmpty());
     m_offer->show();
 }
