@@ -777,6 +777,8 @@ void frmBatEditor::placeRead(const QString& strFilename, editor::ReadResult read
         }
         rememberRecent(strFilename);
         updateFileStatus();
+        if (!binary)
+            offerGuessedCodePage(read.pageGuess);
     }
 }
 

@@ -362,6 +362,9 @@ private:
     void useRememberedCodePage(const QString& fileName);
     void showCodePage();
     QMenu* m_codePageMenu = nullptr;
+    void offerGuessedCodePage(const QString& number);
+    QString m_offeredPage;   // the page the status bar offers to read the file in
+    bool m_offerWired = false;
     QString m_codePageNumber;
     void wireHelpMenu();
     // Line commands: comment toggle, matching parenthesis, bookmarks, blanks shown.

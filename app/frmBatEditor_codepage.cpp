@@ -73,6 +73,33 @@ void frmBatEditor::wireCodePageMenu()
     showCodePage();
 }
 
+// A file read in the system's page whose bytes look like another's: the user is offered it.
+void frmBatEditor::offerGuessedCodePage(const QString& number)
+{
+    m_offeredPage.clear();
+    if (!m_codePageNumber.isEmpty() || number.isEmpty() || !m_status)
+        return;
+    if (!m_offerWired) {
+        m_offerWired = true;
+        connect(m_status, &StatusFields::offerTaken, this, [this] {
+            if (!m_offeredPage.isEmpty())
+                ChooseCodePage(m_offeredPage);
+        });
+    }
+    if (number == QLatin1String("65001")) {
+        m_status->offer(QStringLiteral("This looks like UTF-8, which Quillan does not read: each character beyond "
+                                       "ASCII shows as two or more signs."),
+                        QString());
+        return;
+    }
+    // An OEM page looks like one only against the signs that 1252 shows for its bytes.
+    if (m_document.codePage().name() != QLatin1String("windows-1252"))
+        return;
+    m_offeredPage = number;
+    m_status->offer(QStringLiteral("This looks like code page %1.").arg(number),
+                    QStringLiteral("Re-read as %1?").arg(number));
+}
+
 platform::CodePage frmBatEditor::codePageFor(const QString& number) const
 {
     return number.isEmpty() ? platform::CodePage(platform::systemCodePage()) : platform::CodePage(number);
@@ -92,10 +119,13 @@ void frmBatEditor::useRememberedCodePage(const QString& fileName)
     m_codePageNumber = number;
     m_document.setCodePage(codePageFor(number));
     showCodePage();
+    if (m_status)
+        m_status->clearOffer();
 }
 
 void frmBatEditor::ChooseCodePage(const QString& number)
 {
+    m_status->clearOffer();
     const platform::CodePage oldPage = m_document.codePage();
     const platform::CodePage newPage = codePageFor(number);
     const QString file = BatchFilename();

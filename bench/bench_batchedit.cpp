@@ -8,6 +8,8 @@
 #include "tests/fakes/fakes.h"
 #if __has_include("editor/batchedit.h")
 #include "editor/batchedit.h"
+#include "editor/matchcount.h"
+#include <QElapsedTimer>
 #define QUILLAN_HAS_BATCHEDIT 1
 #endif
 
@@ -258,6 +260,55 @@ void BM_CaretAtParenthesisBatchEdit(benchmark::State& state)
     edit->setPlainText(decoded(fileOf(int(state.range(0)))));
     caretAtParenthesis(state, window, edit);
 }
+// Highlight all at a million lines: the shown lines' matches painted (what the user waits for),
+// and the whole count in slices between events, with the longest slice (how long the window
+// is deaf at worst).
+void BM_HighlightAllPaint(benchmark::State& state)
+{
+    QMainWindow window;
+    auto* edit = new BatchEdit(&window);
+    window.setCentralWidget(edit);
+    edit->setPlainText(decoded(fileOf(int(state.range(0)))));
+    window.resize(900, 700);
+    window.show();
+    QCoreApplication::processEvents();
+    const search::Pattern pattern(QStringLiteral("goto"), {});
+    for (auto _ : state) {
+        edit->setMatchesShown(pattern);
+        edit->viewport()->repaint();
+        edit->setMatchesShown(std::nullopt);
+    }
+}
+BENCHMARK(BM_HighlightAllPaint)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_HighlightAllCount(benchmark::State& state)
+{
+    QTextDocument doc;
+    doc.setPlainText(decoded(fileOf(int(state.range(0)))));
+    double longest = 0;
+    qint64 found = 0;
+    for (auto _ : state) {
+        MatchCounter counter(&doc);
+        QElapsedTimer slice;
+        bool done = false;
+        QObject::connect(&counter, &MatchCounter::progress, [&] {
+            longest = std::max(longest, double(slice.nsecsElapsed()) / 1e6);
+        });
+        QObject::connect(&counter, &MatchCounter::finished, [&](qint64 n) {
+            found = n;
+            done = true;
+        });
+        counter.start(search::Pattern(QStringLiteral("goto"), {}));
+        while (!done) {
+            slice.start();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
+    state.counters["longest_slice_ms"] = longest;
+    state.counters["matches"] = double(found);
+}
+BENCHMARK(BM_HighlightAllCount)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 BENCHMARK(BM_CaretAtParenthesisBatchEdit)->Args({100000, 1})->Args({100000, 0})->Unit(benchmark::kMicrosecond);
 #endif
 

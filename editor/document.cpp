@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document.h"
 
+#include "editor/codepageguess.h"
+
 #include "editor/batchtext.h"
 #include "editor/paths.h"
 #include "platform/filesystem.h"
@@ -228,6 +230,7 @@ ReadResult Document::readLines(const QString& fileName, Reading purpose) const
         result.disk.hash = ContentHash::of(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
         result.lineEnds = lineends::count(bytes);
         result.notes = batchtext::noteBytes(bytes, result.lineEnds);
+        result.pageGuess = QString::fromLatin1(codepageguess::number(codepageguess::guess(bytes)));
         // The lines tell what the widget will take; the bytes already read are held.
         const std::uint64_t lines = result.lineEnds.crlf + result.lineEnds.cr + result.lineEnds.lf + 1;
         const std::uint64_t needed = memoryToRead(bytes.size(), lines), free = available() + bytes.size();

@@ -38,6 +38,7 @@ struct ReadResult {
     lineends::Counts lineEnds;   // of the file's bytes, before the lines were collected
     DiskState disk;
     batchtext::ByteNotes notes;  // of the file's bytes
+    QString pageGuess;           // the code page the bytes look like, as a number ("850"); empty: none
     std::optional<FileError> error;
     explicit operator bool() const { return !error; }
 };

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QStatusBar;
+class QWidget;
 
 class StatusFields : public QObject {
     Q_OBJECT
@@ -23,8 +24,16 @@ public:
     void setLineEnds(const QString& form, const QString& detail = QString());
     void setModified(bool modified);
     void showMessage(const QString& message);
+    // An offer beside the messages: the text, and a button that takes it (none when button is
+    // empty); a second button puts the offer away. Stays until taken, put away or cleared.
+    void offer(const QString& text, const QString& button);
+    void clearOffer();
+    bool offerShown() const;
 
     QStatusBar* bar() const { return m_bar; }
+
+signals:
+    void offerTaken();
 
 private:
     QLabel* field(const char* name, const QString& toolTip);
@@ -35,4 +44,7 @@ private:
     QLabel* m_codePage;
     QLabel* m_lineEnds;
     QLabel* m_modified;
+    QWidget* m_offer = nullptr;
+    QLabel* m_offerText = nullptr;
+    class QToolButton* m_offerButton = nullptr;
 };

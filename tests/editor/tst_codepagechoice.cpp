@@ -4,7 +4,9 @@
 #include "platform/qt/forms.h"
 #include "tests/fakes/windowfixture.h"
 
+#include <QLabel>
 #include <QMenu>
+#include <QToolButton>
 #include <QMenuBar>
 #include <QtTest>
 
@@ -17,6 +19,8 @@ private slots:
     void unsavedEditsAreKept();
     void whatTheOldPageCannotStoreStays();
     void newDocumentTakesTheDefault();
+    void aGuessIsOffered();
+    void noOfferForAPageChosenBefore();
 };
 
 void TestCodePageChoice::menuLists_data()
@@ -102,6 +106,55 @@ void TestCodePageChoice::newDocumentTakesTheDefault()
     f.window->NewBatchFile();
     QVERIFY(f.action("mnuCodePageSystem")->isChecked());
     QCOMPARE(f.window->document().codePage().name(), QStringLiteral("windows-1252"));
+}
+
+void TestCodePageChoice::aGuessIsOffered()
+{
+    fakes::WindowFixture f;
+    const QString file = f.path("menu.bat");
+    QVERIFY(fakes::writeAll(file, QByteArray("echo \xc9\xcd\xcd\xbb\r\necho \xba Men\x9a \xba\r\necho \xc8\xcd\xcd\xbc\r\n")));
+    QVERIFY(f.window->findChild<QLabel*>("lblOffer") == nullptr || !f.window->status()->offerShown());
+    f.window->OpenFile(file);
+    // Nothing changes unasked: the text is as 1252 reads it.
+    QVERIFY(f.window->text().startsWith(QStringLiteral("echo \u00c9\u00cd\u00cd\u00bb")));
+    QVERIFY(f.window->status()->offerShown());
+    auto* label = f.window->findChild<QLabel*>("lblOffer");
+    auto* button = f.window->findChild<QToolButton*>("cmdOffer");
+    QCOMPARE(label->text() + QLatin1Char(' ') + button->text(),
+             QStringLiteral("This looks like code page 850. Re-read as 850?"));
+    button->click();
+    QVERIFY(!f.window->status()->offerShown());
+    QVERIFY(f.window->text().startsWith(QStringLiteral("echo \u2554\u2550\u2550\u2557")));
+    QCOMPARE(f.window->codePageNumber(), QStringLiteral("850"));
+    QVERIFY(!f.window->isDirty());
+    // One step of undo takes the page back with the text.
+    f.window->editor()->undo();
+    QCOMPARE(f.window->codePageNumber(), QString());
+    QVERIFY(f.window->text().startsWith(QStringLiteral("echo \u00c9\u00cd\u00cd\u00bb")));
+    // Put away, it stays away; a plain file offers nothing.
+    f.window->OpenFile(file);
+    f.window->findChild<QToolButton*>("cmdOfferAway")->click();
+    QVERIFY(!f.window->status()->offerShown());
+    const QString plain = f.path("plain.bat");
+    QVERIFY(fakes::writeAll(plain, QByteArray("echo caf\xe9\r\n")));
+    f.window->OpenFile(plain);
+    QVERIFY(!f.window->status()->offerShown());
+}
+
+void TestCodePageChoice::noOfferForAPageChosenBefore()
+{
+    fakes::WindowFixture f;
+    const QString file = f.path("box.bat");
+    QVERIFY(fakes::writeAll(file, QByteArray("echo \xda\xc4\xc4\xbf\r\n")));
+    f.window->OpenFile(file);
+    QVERIFY(f.window->status()->offerShown());
+    f.trigger("mnuCodePage437");
+    QVERIFY(!f.window->status()->offerShown());
+    // The next time the file opens in 437, as chosen: nothing to offer.
+    f.trigger("mnuFileNew");
+    f.window->OpenFile(file);
+    QCOMPARE(f.window->codePageNumber(), QStringLiteral("437"));
+    QVERIFY(!f.window->status()->offerShown());
 }
 
 QTEST_MAIN(TestCodePageChoice)
