@@ -42,7 +42,7 @@ class QToolBar;
 class LabelTracker;
 class frmOutput;
 namespace language {
-class LabelIndex;
+class Script;
 }
 
 class frmBatEditor : public QMainWindow {
@@ -195,7 +195,7 @@ public:
     // Go to Label: the caret to the line of a label chosen from a list.
     void GoToLabel();
     // The labels and jumps of the text, current.
-    const language::LabelIndex& labels();
+    const language::Script& labels();
     // A process is being waited for (a run or a recording).
     bool isWaiting() const { return m_waitDepth > 0; }
 

@@ -14,12 +14,12 @@
 
 void frmBatEditor::wireLabelCommands()
 {
-    m_labelTracker = new LabelTracker(txtEditor->document(), this);
+    m_labelTracker = new LabelTracker(txtEditor, this);
     connect(m_actions.mnuRecCheck, &QAction::triggered, this, &frmBatEditor::CheckBatch);
     connect(m_actions.mnuRecLabel, &QAction::triggered, this, &frmBatEditor::GoToLabel);
 }
 
-const language::LabelIndex& frmBatEditor::labels() { return m_labelTracker->index(); }
+const language::Script& frmBatEditor::labels() { return m_labelTracker->index(); }
 
 void frmBatEditor::goToLine(int line, int column)
 {

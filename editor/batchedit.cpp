@@ -3,6 +3,7 @@
 
 #include "editor/bulkload.h"
 #include "editor/editortext.h"
+#include "editor/scripttracker.h"
 #include "editor/standins.h"
 #include "platform/memory.h"
 
@@ -76,6 +77,8 @@ BatchEdit::BatchEdit(QWidget* parent) : QPlainTextEdit(parent), m_gutter(new Gut
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &BatchEdit::updateCurrentLine);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &BatchEdit::revealCaret);
     connect(document(), &QTextDocument::contentsChange, this, &BatchEdit::onContentsChange);
+    m_tracker = new ScriptTracker(document(), this);
+    connect(m_tracker, &ScriptTracker::linesChanged, this, &BatchEdit::onLinesChanged);
     paletteChanged();
     updateGutterWidth();
     updateCurrentLine();
@@ -326,6 +329,29 @@ void BatchEdit::onContentsChange(int from, int removed, int added)
     }
 }
 
+// Lines past an edit whose reading changed with it (a "(" typed opens a block for the lines
+// below): their formats are made again when they are next painted.
+void BatchEdit::onLinesChanged(int first, int count)
+{
+    if (count > MaxBlocksToReset) {
+        ++m_generation;
+        viewport()->update();
+        return;
+    }
+    QTextBlock block = document()->findBlockByNumber(first);
+    bool any = false;
+    for (int k = 0; k < count && block.isValid(); ++k, block = block.next()) {
+        if (block.userState() == m_generation) {
+            block.setUserState(-1);
+            any = true;
+        }
+    }
+    if (any)
+        viewport()->update();
+}
+
+const language::Script& BatchEdit::script() { return m_tracker->script(); }
+
 void BatchEdit::paintEvent(QPaintEvent* event)
 {
     if (m_highlighting)
@@ -408,11 +434,24 @@ void BatchEdit::formatBlocksIn(const QRect& area)
 
 void BatchEdit::formatBlock(QTextBlock& block, QList<QTextLayout::FormatRange>& ranges)
 {
-    language::lexLine(block.text(), m_tokens);
+    const language::Script& script = m_tracker->script();
+    language::readLine(block.text(), script.stateBefore(block.blockNumber()), &m_tokens, nullptr);
     ranges.clear();
     ranges.reserve(qsizetype(m_tokens.size()));
-    for (const language::Token& t : m_tokens)
-        ranges.append({t.start, t.length, m_formats[std::size_t(t.kind)]});
+    // Neighbours of one colour make one range: a line of a hundred "(" is drawn as one run.
+    int lastStyle = -1;
+    for (const language::Token& t : m_tokens) {
+        const std::optional<language::TokenKind> style = language::styleOf(t);
+        if (!style)
+            continue;
+        const int k = int(*style);
+        if (k == lastStyle && ranges.back().start + ranges.back().length == t.start) {
+            ranges.back().length += t.length;
+            continue;
+        }
+        ranges.append({t.start, t.length, m_formats[std::size_t(k)]});
+        lastStyle = k;
+    }
     // The reader's stand-ins (a NUL, a CR or LF inside the line) stand out: cmd may read an LF
     // as a line break where the line shows none.
     const QString text = block.text();

@@ -3,11 +3,12 @@
 // The editor widget: a plain text box with a line-number gutter, a highlighted current line,
 // batch highlighting, zoom, word wrap and file drops.
 //
-// Highlighting costs nothing at load: a block is lexed and given its formats only when it is
-// about to be painted, and again only after it has changed. Blocks never shown are never
-// touched, whatever the size of the text.
+// Highlighting costs nothing at load: a block is read and given its formats only when it is
+// about to be painted, and again only after its reading has changed. Blocks never shown are
+// never touched, whatever the size of the text. The state a line starts in (open blocks,
+// delayed expansion, a caret from the line before) comes from the widget's Script.
 
-#include "language/batchlexer.h"
+#include "language/reader.h"
 
 #include <QColor>
 #include <QPlainTextEdit>
@@ -18,6 +19,7 @@
 
 class QPainter;
 class QTimer;
+class ScriptTracker;
 
 class BatchEdit : public QPlainTextEdit {
     Q_OBJECT
@@ -71,10 +73,13 @@ public:
     // The width of the gutter's column of fold marks (part of the gutter with line numbers).
     int foldMarkWidth() const;
 
-    // The colour of each kind of token under the current palette.
-    QColor colorOf(language::TokenKind kind) const;
     // The same on white paper, whatever the screen's palette (by language::TokenKind).
     static std::array<QColor, 7> paperColors();
+    // The colour of each colour class (language::styleOf) under the current palette.
+    QColor colorOf(language::TokenKind kind) const;
+    // The reader's Script of the text, brought up to date.
+    const language::Script& script();
+    ScriptTracker* scriptTracker() const { return m_tracker; }
     int gutterWidth() const;
 
 signals:
@@ -110,6 +115,7 @@ private:
     void placeGutter();
     void onUpdateRequest(const QRect& rect, int dy);
     void onContentsChange(int from, int removed, int added);
+    void onLinesChanged(int first, int count);
     void updateCurrentLine();
     bool highlightsCurrentLine() const;
     void formatBlocksIn(const QRect& area);
@@ -125,6 +131,7 @@ private:
     FoldSource m_folds;
     int m_hiddenLines = 0;
     int m_foldedBlockCount = 0;   // the lines of the text when hidden lines were last counted
+    ScriptTracker* m_tracker = nullptr;
     bool m_lineNumbers = true;
     bool m_currentLine = true;
     int m_longestHighlightedLine = LongestHighlightedLine;

@@ -12,7 +12,7 @@ std::vector<Problem> missingTargets(const LabelIndex& index)
     const QSet<QString> keys = index.labelKeys();
     std::vector<Problem> out;
     for (const Jump& j : index.jumps()) {
-        if (j.eof || j.skipped)
+        if (j.eof || j.computed)
             continue;
         Problem p;
         p.jump = j.kind;

@@ -16,7 +16,7 @@ QString shown(const language::Jump& j)
         return s;
     s += (j.eof || j.kind == language::Jump::Call) ? QStringLiteral(" :") : QStringLiteral(" ");
     s += j.target;
-    if (j.skipped)
+    if (j.computed)
         s += QStringLiteral(" (skipped)");
     return s;
 }
@@ -124,7 +124,16 @@ void TestLabels::line_data()
     QTest::newRow("macro prefix, call") << "%EXEC% call :x arg" << "" << none << QStringList{"CALL :x"};
     QTest::newRow("delayed macro prefix") << "!RUN! goto next" << "" << none << QStringList{"GOTO next"};
     QTest::newRow("parameter is a command, not a prefix") << "%1 goto x" << "" << none << none;
-    QTest::newRow("goto ^ continued on the next line") << "goto ^" << "" << none << QStringList{"GOTO ^ (skipped)"};
+    QTest::newRow("goto ^: the target is on the next line") << "goto ^" << "" << none << none;
+    QTest::newRow("goto part^: the rest is on the next line") << "goto jo^" << "" << none
+                                                              << QStringList{"GOTO jo (skipped)"};
+    QTest::newRow("goto;end") << "goto;end" << "" << none << QStringList{"GOTO end"};
+    QTest::newRow("goto,end") << "goto,end" << "" << none << QStringList{"GOTO end"};
+    QTest::newRow("goto=end") << "goto=end" << "" << none << QStringList{"GOTO end"};
+    QTest::newRow("goto : name names none") << "goto : name" << "" << none << QStringList{"GOTO"};
+    QTest::newRow("(goto end)") << "(goto end)" << "" << none << QStringList{"GOTO end"};
+    QTest::newRow("(call :sub)") << "(call :sub)" << "" << none << QStringList{"CALL :sub"};
+    QTest::newRow("vertical tab first") << "\vgoto end" << "" << none << QStringList{"GOTO end"};
     QTest::newRow("call, program then goto") << "call setup.bat && goto next" << "" << none << QStringList{"GOTO next"};
 
     // IF
@@ -268,6 +277,12 @@ void TestLabels::check_data()
     QTest::newRow("a banner is not the label a jump names")
         << crlf("goto ----\n:----")
         << QStringList{"Line 1: GOTO ---- - there is no label :----"};
+    QTest::newRow("caret-continued target")
+        << crlf("goto ^\njoined\n:joined")
+        << QStringList();
+    QTest::newRow("caret-continued target, missing")
+        << crlf("goto ^\njoined\n:other")
+        << QStringList{"Line 2: GOTO joined - there is no label :joined"};
     QTest::newRow("several, in line order")
         << crlf("goto b\ncall :a\n:c\ngoto c")
         << QStringList{"Line 1: GOTO b - there is no label :b", "Line 2: CALL :a - there is no label :a"};
