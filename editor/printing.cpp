@@ -101,16 +101,21 @@ Result print(const QTextDocument& document, QPagedPaintDevice& device, const Opt
     wrap.setTabStopDistance(metrics.horizontalAdvance(QLatin1Char(' ')) * 8);
     std::vector<language::Token> tokens;
     QList<QTextLayout::FormatRange> ranges;
+    // Read line after line, each from the state the one before left, as the editor reads them.
+    language::LineState state;
     for (QTextBlock block = document.begin(); block.isValid() && !pages.done(); block = block.next()) {
         const QString text = block.text();
         QTextLayout layout(text, options.font, &device);
         layout.setTextOption(wrap);
         if (options.highlighting) {
-            language::lexLine(text, tokens);
+            state = language::readLine(text, state, &tokens, nullptr);
             ranges.clear();
             for (const language::Token& t : tokens) {
+                const std::optional<language::TokenKind> style = language::styleOf(t);
+                if (!style)
+                    continue;
                 QTextCharFormat f;
-                f.setForeground(options.colors[std::size_t(t.kind)]);
+                f.setForeground(options.colors[std::size_t(*style)]);
                 ranges.append({t.start, t.length, f});
             }
             layout.setFormats(ranges);

@@ -5,7 +5,7 @@
 // the next rows. One pass over the lines, one line laid out at a time: a long file prints in
 // time and memory that follow its length.
 
-#include "language/batchlexer.h"
+#include "language/reader.h"
 
 #include <QColor>
 #include <QFont>
@@ -22,7 +22,7 @@ struct Options {
     QFont font;
     bool lineNumbers = true;
     bool highlighting = true;
-    std::array<QColor, 7> colors;   // by language::TokenKind
+    std::array<QColor, 7> colors;   // by colour class (language::styleOf)
     // The pages to paint, counted from 1; 0 for the first or the last page.
     int fromPage = 0;
     int toPage = 0;
