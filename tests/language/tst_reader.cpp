@@ -121,6 +121,7 @@ private slots:
     void editsMatchAFreshReading();
     void anEditReadsOnOnlyWhileTheStateChanges_data();
     void anEditReadsOnOnlyWhileTheStateChanges();
+    void readsOnlyWhatIsAskedFor();
     void aKeystrokeAtTheEndReadsOneLine();
 };
 
@@ -310,6 +311,9 @@ void TestReader::facts_data()
         " read env 'z'@25");
     row("read in a for header", "for %%a in (x) do echo %%a", "read for 'a'@4 header read for 'a'@23");
     row("%a in a batch file's for", "for %a in (x) do echo %a", "read for 'a'@4 header");
+    row("for /r with a variable root", "for /r %ROOT% %%f in (*) do echo %%f",
+        "read env 'ROOT'@7 read for 'f'@14 header read for 'f'@33");
+    row("reads in a computed target", "goto step%n%", "read env 'n'@9 goto step%n%");
     row("if errorlevel", "if errorlevel 2 goto x", "if errorlevel '2' goto x");
     row("if errorlevel = n", "IF ERRORLEVEL = 1 GOTO x", "if errorlevel '1' goto x");
     row("if compare", "if /i not [%1]==[] goto x", "if /i not '[%1]' == '[]' read parameter '1'@11 goto x");
@@ -471,6 +475,21 @@ void TestReader::partners()
     QCOMPARE(s.partner({1, 2}), std::optional<language::Position>(language::Position{1, 9}));
     QVERIFY(!s.partner({1, 3}));
     QVERIFY(!s.partner({3, 6}));   // plain text at depth 0: no parenthesis of a block
+    // The same pairs as the whole text's list, from either end, at every depth.
+    language::Script nested;
+    nested.setLines({"if a==b (", "  for %%f in (*) do (", "    (echo x) & (echo y)", "  )", ") else (",
+                     "  echo z)", ")", "(", "  if x==y (echo) else (echo)", ")"});
+    const auto all = nested.blocks();
+    QCOMPARE(all.size(), std::size_t(9));
+    for (const language::Block& b : all) {
+        QVERIFY(b.closed());
+        QCOMPARE(nested.partner(b.open), std::optional<language::Position>(b.close));
+        QCOMPARE(nested.partner(b.close), std::optional<language::Position>(b.open));
+        QCOMPARE(int(nested.blockAt(b.close)->kind), int(b.kind));
+    }
+    const std::vector<language::Position> strays{language::Position{6, 0}};
+    QCOMPARE(nested.strayCloses(), strays);
+    QVERIFY(!nested.partner({6, 0}));
     language::Script open;
     open.setLines({"(", "echo"});
     QVERIFY(!open.partner({0, 0}));
@@ -573,6 +592,25 @@ void TestReader::editsMatchAFreshReading()
         fresh.setLines(after);
         QCOMPARE(summary(edited), summary(fresh));
     }
+    // Read from the source as asked for, and edited when only part of it was read.
+    for (const int readBefore : {0, 3, 6, 9}) {
+        QStringList after = lines;
+        after.remove(first, removed);
+        for (int k = 0; k < added.size(); ++k)
+            after.insert(first + k, added[k]);
+        const QStringList* current = &lines;
+        language::Script edited;
+        edited.setLineSource([&current](int line) { return current->value(line); });
+        edited.setUnread(int(lines.size()));
+        if (readBefore > 0)
+            edited.stateBefore(readBefore);
+        QCOMPARE(edited.linesRead(), readBefore);
+        current = &after;
+        edited.replaceLines(first, removed, added);
+        language::Script fresh;
+        fresh.setLines(after);
+        QCOMPARE(summary(edited), summary(fresh));
+    }
 }
 
 void TestReader::anEditReadsOnOnlyWhileTheStateChanges_data()
@@ -599,6 +637,32 @@ void TestReader::anEditReadsOnOnlyWhileTheStateChanges()
     const language::LineRange range = s.replaceLines(line, 1, {typed});
     QCOMPARE(range.first, line);
     QCOMPARE(range.count, count);
+}
+
+// A text set unread costs nothing until asked for, and then only the lines up to the question.
+void TestReader::readsOnlyWhatIsAskedFor()
+{
+    QStringList lines;
+    for (int k = 0; k < 1000; ++k)
+        lines << (k == 500 ? QStringLiteral(":middle") : QStringLiteral("echo %1").arg(k));
+    int asked = 0;
+    language::Script s;
+    s.setLineSource([&](int k) {
+        ++asked;
+        return lines.value(k);
+    });
+    s.setUnread(int(lines.size()));
+    QCOMPARE(asked, 0);
+    QCOMPARE(s.lineCount(), 1000);
+    s.stateBefore(40);
+    QCOMPARE(asked, 40);
+    // An edit below what was read reads nothing.
+    lines.insert(900, QStringLiteral("goto middle"));
+    QCOMPARE(s.replaceLines(900, 0, {lines[900]}).count, 1);
+    QCOMPARE(asked, 40);
+    QCOMPARE(s.jumps().size(), std::size_t(1));
+    QCOMPARE(asked, 1001);
+    QCOMPARE(s.labels().front().line, 500);
 }
 
 // Typing on the last line of a long text reads that line and nothing else.
