@@ -114,7 +114,12 @@ void frmBatEditor::showProblems()
     }
     txtEditor->setMarks(std::move(marks));
     m_problemsPanel->setDiagnostics(found);
-    m_problemsStatus->setText(m_liveCheck->isEnabled() ? countText(language::tally(found)) : QString());
+    if (!m_liveCheck->isEnabled())
+        m_problemsStatus->setText(QString());
+    else if (m_liveCheck->tooLongToFollow() && found.empty())
+        m_problemsStatus->setText(QStringLiteral("Not checked as you type (a long file): Check Batch checks it"));
+    else
+        m_problemsStatus->setText(countText(language::tally(found)));
 }
 
 void frmBatEditor::chooseChecks()

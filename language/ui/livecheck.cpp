@@ -14,7 +14,15 @@ LiveCheck::LiveCheck(QTextDocument* document, QObject* parent) : QObject(parent)
     m_timer->setObjectName(QStringLiteral("tmrLiveCheck"));
     m_timer->setSingleShot(true);
     m_timer->setInterval(PauseMs);
-    connect(m_timer, &QTimer::timeout, this, [this] { checkNow(); });
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        if (!tooLongToFollow()) {
+            checkNow();
+        } else if (!m_diagnostics.empty()) {
+            // What was found before no longer matches the lines.
+            m_diagnostics.clear();
+            emit checked();
+        }
+    });
     connect(document, &QTextDocument::contentsChange, this, &LiveCheck::changed);
     m_timer->start();
 }
@@ -40,6 +48,8 @@ void LiveCheck::setEnabled(bool on)
     m_diagnostics.clear();
     emit checked();
 }
+
+bool LiveCheck::tooLongToFollow() const { return m_document->blockCount() > MostLinesAsYouType; }
 
 void LiveCheck::changed()
 {

@@ -19,6 +19,9 @@ class LiveCheck : public QObject {
 public:
     // The pause after the last change before the text is checked again.
     static constexpr int PauseMs = 400;
+    // A text of more lines is checked only when asked (checkNow): a whole check of a million
+    // lines takes a second or more, too long to hold up typing after every pause.
+    static constexpr int MostLinesAsYouType = 200000;
 
     LiveCheck(QTextDocument* document, QObject* parent = nullptr);
 
@@ -27,6 +30,8 @@ public:
     // Off: no checks, and no problems.
     void setEnabled(bool on);
     bool isEnabled() const { return m_enabled; }
+    // Whether the text is too long to be checked as it is typed.
+    bool tooLongToFollow() const;
 
     // The problems of the text as last checked, in line order.
     const std::vector<Diagnostic>& diagnostics() const { return m_diagnostics; }
