@@ -3,7 +3,14 @@
 # PROJECT_VERSION (QUILLAN_RELEASE_DATE) and its items as the paragraphs and lists of an
 # AppStream description (QUILLAN_RELEASE_NOTES). A version without an entry stops the
 # configuration: a release is written down before it is built.
-file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md quillan_changelog ENCODING UTF-8)
+# Read as a list of lines: the characters a list gives a meaning to ([ ] ;) stand in as
+# placeholders until a line's text is used, so that "Ctrl+]" in an item cannot join lines.
+file(READ ${PROJECT_SOURCE_DIR}/CHANGELOG.md quillan_changelog)
+string(REPLACE "[" "<q:lb>" quillan_changelog "${quillan_changelog}")
+string(REPLACE "]" "<q:rb>" quillan_changelog "${quillan_changelog}")
+string(REPLACE ";" "<q:sc>" quillan_changelog "${quillan_changelog}")
+string(REPLACE "\r" "" quillan_changelog "${quillan_changelog}")
+string(REPLACE "\n" ";" quillan_changelog "${quillan_changelog}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
 string(REPLACE "." "\\." quillan_version_re "${PROJECT_VERSION}")
 set(QUILLAN_RELEASE_DATE "")
@@ -15,7 +22,7 @@ foreach(line IN LISTS quillan_changelog)
         if(quillan_in_entry)
             break()
         endif()
-        if(line MATCHES "^## \\[${quillan_version_re}\\] - ([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])$")
+        if(line MATCHES "^## <q:lb>${quillan_version_re}<q:rb> - ([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])$")
             set(QUILLAN_RELEASE_DATE ${CMAKE_MATCH_1})
             set(quillan_in_entry ON)
         endif()
@@ -31,6 +38,9 @@ foreach(line IN LISTS quillan_changelog)
             set(quillan_in_list ON)
         endif()
         set(item "${CMAKE_MATCH_1}")
+        string(REPLACE "<q:lb>" "[" item "${item}")
+        string(REPLACE "<q:rb>" "]" item "${item}")
+        string(REPLACE "<q:sc>" ";" item "${item}")
         # The text as XML: the three characters markup gives a meaning to, and no code marks.
         string(REPLACE "&" "&amp;" item "${item}")
         string(REPLACE "<" "&lt;" item "${item}")
