@@ -112,7 +112,7 @@ std::vector<Stop> findStops(const QString& transcript, const QString& text)
         switch (stop.kind) {
         case Stop::Label:
             for (const language::Jump& j : jumps) {
-                if (j.eof || j.skipped || j.target.isEmpty())
+                if (j.eof || j.computed || j.target.isEmpty())
                     continue;
                 const QList<QString> keys = language::targetKeys(j.target);
                 const bool found = std::any_of(keys.begin(), keys.end(), [&](const QString& k) { return labels.contains(k); });
