@@ -84,7 +84,7 @@ void frmBatEditor::wireProblems()
     }
     if (auto* options = menuBar()->findChild<QMenu*>(QStringLiteral("mnuOptions"))) {
         options->addSeparator();
-        QAction* a = options->addAction(QStringLiteral("&Checks..."));
+        QAction* a = options->addAction(QStringLiteral("C&hecks..."));
         a->setObjectName(QStringLiteral("mnuOptionsChecks"));
         a->setProperty(forms::HelpContextID, language::RulesTopic);
         connect(a, &QAction::triggered, this, &frmBatEditor::chooseChecks);
