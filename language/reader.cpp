@@ -731,7 +731,8 @@ private:
             Jump jump;
             jump.kind = kind;
             jump.column = target.isEmpty() ? commandStart : start;
-            jump.eof = colon && target.compare(QLatin1String("EOF"), Qt::CaseInsensitive) == 0;
+            // Only GOTO :EOF is built in; CALL :EOF looks for a label of that name.
+            jump.eof = kind == Jump::Goto && colon && target.compare(QLatin1String("EOF"), Qt::CaseInsensitive) == 0;
             jump.computed = computed;
             jump.target = target;
             jump.depth = st.depth;

@@ -155,7 +155,7 @@ struct Jump {
     QString target;     // without its leading colon(s), carets taken out; empty when none given
     int line = 0;
     int column = 0;     // where the target (or the command, when it has none) starts
-    bool eof = false;   // "goto :eof" / "call :eof": built in (only with the colon)
+    bool eof = false;   // "goto :eof": built in (only GOTO, only with the colon)
     bool computed = false;   // made of variables or quoted: known only when the batch runs
     int depth = 0;           // blocks open around the command
     bool conditional = false;   // after IF, DO, ELSE, && or ||
