@@ -130,13 +130,15 @@ struct LineState {
     // ElseBody), which then reads from the next line; Plain for none.
     BlockKind pending = BlockKind::Plain;
     bool pendingAny = false;
+    bool inForSet = false;         // a FOR's set goes on: "for %%f in (" and its items below
+
 
     BlockKind kindAt(int level) const;   // level 0 is the outermost
     bool inForBody() const;              // inside a FOR's body, or its command is due
     bool operator==(const LineState& o) const
     {
         return depth == o.depth && kinds == o.kinds && delayed == o.delayed && carry == o.carry
-            && pending == o.pending && pendingAny == o.pendingAny;
+            && pending == o.pending && pendingAny == o.pendingAny && inForSet == o.inForSet;
     }
     bool operator!=(const LineState& o) const { return !(*this == o); }
 };
