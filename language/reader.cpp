@@ -132,6 +132,7 @@ private:
     BlockKind m_opens = BlockKind::Plain;   // what a "(" at the next command position opens
     bool m_conditional = false;    // the rest of the line runs only on a condition
     bool m_first = true;           // at the line's first command position
+    bool m_forBody = false;        // past a DO on this line
     Token m_spare;                 // what add() hands back when no token is kept
 
     char16_t at(int i) const { return i >= 0 && i < n ? s[i].unicode() : char16_t(0); }
@@ -351,6 +352,7 @@ private:
             r.depth = st.depth;
             r.inactive = inactive;
             r.inForHeader = inForHeader;
+            r.inForBody = !inForHeader && (m_forBody || st.inForBody());
             facts->reads.push_back(std::move(r));
         }
     }
@@ -386,6 +388,8 @@ private:
         }
         if (j < n)
             ++j;   // the closing quote
+        else if (facts)
+            facts->openQuote = i;
         add(runStart, j - runStart, TokenKind::String);
         return j;
     }
@@ -616,10 +620,12 @@ private:
     int echoText(int i)
     {
         bool quoted = false;
+        int quote = -1;
         while (i < n) {
             const char16_t c = at(i);
             if (c == u'"') {
                 quoted = !quoted;
+                quote = i;
                 ++i;
             } else if (c == u'%' || c == u'!') {
                 i = variableOrChar(i);
@@ -641,6 +647,8 @@ private:
                 ++i;
             }
         }
+        if (quoted && facts)
+            facts->openQuote = quote;
         return End;
     }
 
@@ -926,6 +934,7 @@ private:
         m_opens = BlockKind::ForBody;
         m_due = true;
         m_conditional = true;
+        m_forBody = true;
         return e;
     }
 

@@ -184,6 +184,7 @@ struct VariableRead {
     int depth = 0;
     bool inactive = false;   // see Token::inactive
     bool inForHeader = false;   // the variable a FOR header names
+    bool inForBody = false;     // inside a FOR's body (after its DO, on this line or in its block)
 };
 
 struct BlockMark {
@@ -246,6 +247,9 @@ struct LineFacts {
     std::vector<CommentFact> comments;
     QStringList ignored;     // codes of a "rem quillan: ignore CODE[,CODE]" on this line, upper-cased
     int commands = 0;        // commands this line runs (0 for a blank, comment or label line)
+    // A quote still open at the line's end (outside comments): the column of that quote, or -1.
+    // Past it & | < > are text, not operators.
+    int openQuote = -1;
 
     bool isEmpty() const
     {

@@ -111,6 +111,7 @@ private slots:
     void tokenDetails();
     void facts_data();
     void facts();
+    void openQuotesAndForBodies();
     void wordTableIsSorted();
     void costGrowsWithTheLine_data();
     void costGrowsWithTheLine();
@@ -401,6 +402,23 @@ void TestReader::facts()
     if (out.isEmpty())
         out << QStringLiteral("commands %1").arg(f.commands);
     QCOMPARE(out.join(QLatin1Char(' ')), expected);
+}
+
+void TestReader::openQuotesAndForBodies()
+{
+    QCOMPARE(language::factsOf(u"echo \"a & b").openQuote, 5);
+    QCOMPARE(language::factsOf(u"find \"x\" \"y > z").openQuote, 9);
+    QCOMPARE(language::factsOf(u"echo \"a\" & echo \"b\"").openQuote, -1);
+    QCOMPARE(language::factsOf(u"rem \"open").openQuote, -1);
+    const auto inLine = language::factsOf(u"echo %%a & for %%a in (x) do echo %%a").reads;
+    QCOMPARE(inLine.size(), std::size_t(3));
+    QVERIFY(!inLine[0].inForBody);
+    QVERIFY(inLine[1].inForHeader && !inLine[1].inForBody);
+    QVERIFY(inLine[2].inForBody);
+    language::Script s;
+    s.setLines({"for %%a in (x) do (", "  echo %%a", ")", "echo %%a"});
+    QVERIFY(s.read(1, u"  echo %%a").reads.front().inForBody);
+    QVERIFY(!s.read(3, u"echo %%a").reads.front().inForBody);
 }
 
 void TestReader::wordTableIsSorted()
