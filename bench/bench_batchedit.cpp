@@ -177,7 +177,9 @@ void BM_CaretMoveQuillan(benchmark::State& state)
     frmBatEditor window(services, QString(), QString());
     window.Load();
     window.setText(parenthesesText());
+    const int before = window.batchEdit()->formattedBlocks();
     moveTheCaret(state, window, window.editor());
+    state.counters["formats_per_move"] = double(window.batchEdit()->formattedBlocks() - before) / double(state.iterations());
 }
 
 void BM_LoadShownBare(benchmark::State& state)

@@ -130,13 +130,15 @@ struct LineState {
     // ElseBody), which then reads from the next line; Plain for none.
     BlockKind pending = BlockKind::Plain;
     bool pendingAny = false;
+    bool inForSet = false;         // a FOR's set goes on: "for %%f in (" and its items below
+
 
     BlockKind kindAt(int level) const;   // level 0 is the outermost
     bool inForBody() const;              // inside a FOR's body, or its command is due
     bool operator==(const LineState& o) const
     {
         return depth == o.depth && kinds == o.kinds && delayed == o.delayed && carry == o.carry
-            && pending == o.pending && pendingAny == o.pendingAny;
+            && pending == o.pending && pendingAny == o.pendingAny && inForSet == o.inForSet;
     }
     bool operator!=(const LineState& o) const { return !(*this == o); }
 };
@@ -155,7 +157,7 @@ struct Jump {
     QString target;     // without its leading colon(s), carets taken out; empty when none given
     int line = 0;
     int column = 0;     // where the target (or the command, when it has none) starts
-    bool eof = false;   // "goto :eof" / "call :eof": built in (only with the colon)
+    bool eof = false;   // "goto :eof": built in (only GOTO, only with the colon)
     bool computed = false;   // made of variables or quoted: known only when the batch runs
     int depth = 0;           // blocks open around the command
     bool conditional = false;   // after IF, DO, ELSE, && or ||
@@ -182,6 +184,7 @@ struct VariableRead {
     int depth = 0;
     bool inactive = false;   // see Token::inactive
     bool inForHeader = false;   // the variable a FOR header names
+    bool inForBody = false;     // inside a FOR's body (after its DO, on this line or in its block)
 };
 
 struct BlockMark {
@@ -244,6 +247,9 @@ struct LineFacts {
     std::vector<CommentFact> comments;
     QStringList ignored;     // codes of a "rem quillan: ignore CODE[,CODE]" on this line, upper-cased
     int commands = 0;        // commands this line runs (0 for a blank, comment or label line)
+    // A quote still open at the line's end (outside comments): the column of that quote, or -1.
+    // Past it & | < > are text, not operators.
+    int openQuote = -1;
 
     bool isEmpty() const
     {

@@ -89,8 +89,9 @@ QString summary(const language::Script& s)
     out << QString::number(s.lineCount());
     for (int k = 0; k < s.lineCount(); ++k) {
         const language::LineState st = s.stateAfter(k);
-        out << QStringLiteral("%1/%2/%3/%4/%5").arg(st.depth).arg(st.kinds).arg(int(st.delayed)).arg(int(st.carry))
-                   .arg(st.pendingAny ? int(st.pending) : -1);
+        out << QStringLiteral("%1/%2/%3/%4/%5/%6").arg(st.depth).arg(st.kinds).arg(int(st.delayed)).arg(int(st.carry))
+                   .arg(st.pendingAny ? int(st.pending) : -1)
+                   .arg(st.inForSet);
     }
     for (const auto& l : s.labels())
         out << QStringLiteral(":%1@%2").arg(l.name).arg(l.line);
@@ -110,6 +111,7 @@ private slots:
     void tokenDetails();
     void facts_data();
     void facts();
+    void openQuotesAndForBodies();
     void wordTableIsSorted();
     void costGrowsWithTheLine_data();
     void costGrowsWithTheLine();
@@ -239,6 +241,8 @@ void TestReader::texts_data()
         "[K:echo] !x!\n[K:setlocal] [K:enabledelayedexpansion]\n[K:echo] [V:!x!]");
     row("!x! once it is off again", "setlocal EnableDelayedExpansion\nsetlocal DisableDelayedExpansion\necho !x!",
         "[K:setlocal] [K:EnableDelayedExpansion]\n[K:setlocal] [K:DisableDelayedExpansion]\n[K:echo] !x!");
+    row("a FOR's set over lines", "for %%f in (\n  a.txt\n  b.txt\n) do echo %%f",
+        "[K:for] [V:%%f] [K:in] [O:(]\n  a.txt\n  b.txt\n[O:)] [K:do] [K:echo] [V:%%f]");
     row("goto ^ and its target", "goto ^\njoined", "[K:goto] ^\n[L:joined]");
     row("rem ^ goes on", "rem one ^\ntwo\necho x", "[C:rem one ^]\n[C:two]\n[K:echo] x");
     row("caret continues arguments", "copy a ^\n  b", "[K:copy] a ^\n  b");
@@ -400,6 +404,23 @@ void TestReader::facts()
     QCOMPARE(out.join(QLatin1Char(' ')), expected);
 }
 
+void TestReader::openQuotesAndForBodies()
+{
+    QCOMPARE(language::factsOf(u"echo \"a & b").openQuote, 5);
+    QCOMPARE(language::factsOf(u"find \"x\" \"y > z").openQuote, 9);
+    QCOMPARE(language::factsOf(u"echo \"a\" & echo \"b\"").openQuote, -1);
+    QCOMPARE(language::factsOf(u"rem \"open").openQuote, -1);
+    const auto inLine = language::factsOf(u"echo %%a & for %%a in (x) do echo %%a").reads;
+    QCOMPARE(inLine.size(), std::size_t(3));
+    QVERIFY(!inLine[0].inForBody);
+    QVERIFY(inLine[1].inForHeader && !inLine[1].inForBody);
+    QVERIFY(inLine[2].inForBody);
+    language::Script s;
+    s.setLines({"for %%a in (x) do (", "  echo %%a", ")", "echo %%a"});
+    QVERIFY(s.read(1, u"  echo %%a").reads.front().inForBody);
+    QVERIFY(!s.read(3, u"echo %%a").reads.front().inForBody);
+}
+
 void TestReader::wordTableIsSorted()
 {
     int count = 0;
@@ -493,6 +514,13 @@ void TestReader::partners()
     const std::vector<language::Position> strays{language::Position{6, 0}};
     QCOMPARE(nested.strayCloses(), strays);
     QVERIFY(!nested.partner({6, 0}));
+    language::Script set;
+    set.setLines({"for %%f in (", "  a", ") do (", "  echo %%f", ")"});
+    QVERIFY(set.strayCloses().empty());
+    QCOMPARE(shownBlocks(set.blocks()), (QStringList{"0:11-2:0 set", "2:5-4:0"}));
+    QCOMPARE(set.partner({2, 0}), std::optional<language::Position>(language::Position{0, 11}));
+    QCOMPARE(set.partner({0, 11}), std::optional<language::Position>(language::Position{2, 0}));
+    QCOMPARE(set.blocks()[1].kind, language::BlockKind::ForBody);
     language::Script open;
     open.setLines({"(", "echo"});
     QVERIFY(!open.partner({0, 0}));
@@ -649,7 +677,8 @@ void TestReader::manyEditsMatchAFreshReading()
     const QStringList vocabulary{"(", ")", ") else (", "if a==b (", "goto ^", "rem x ^", "echo a ^",
                                  "setlocal enabledelayedexpansion", "setlocal disabledelayedexpansion",
                                  "for %%a in (x) do", "for %%a in (x) do (", "echo !x! %y%", ":lab", "goto lab",
-                                 "call :lab", "", "if x==y", "else (", "  (echo a) & (", "joined"};
+                                 "call :lab", "", "if x==y", "else (", "  (echo a) & (", "joined",
+                                 "for %%f in (", ") do (", "  a.txt"};
     std::mt19937 random(2024);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
     QStringList lines;
