@@ -297,6 +297,7 @@ private:
     void wireLabelCommands();
     void wireCodePageMenu();
     platform::CodePage codePageFor(const QString& number) const;
+    QString pageKey(const QString& path) const;
     // The document's code page: remembered for the file, else the system's.
     void useRememberedCodePage(const QString& fileName);
     void showCodePage();

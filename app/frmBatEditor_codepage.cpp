@@ -2,6 +2,7 @@
 // Options > Code Page: the code page of this document, chosen from a list, applied by reading
 // the file's bytes again, and remembered for the file.
 #include "frmBatEditor.h"
+#include "editor/paths.h"
 
 #include "editor/standins.h"
 #include "editor/undoaction.h"
@@ -50,6 +51,13 @@ QString settingsKey(const QString& path)
 
 } // namespace
 
+// The key of a file's code page: on Windows the file in any spelling, compared as Windows
+// compares names.
+QString frmBatEditor::pageKey(const QString& path) const
+{
+    return settingsKey(m_services.files->separator() == '\\' ? paths::windowsKey(path) : path);
+}
+
 void frmBatEditor::wireCodePageMenu()
 {
     QMenu* options = menuBar()->findChild<QMenu*>(QStringLiteral("mnuOptions"));
@@ -95,7 +103,10 @@ void frmBatEditor::useRememberedCodePage(const QString& fileName)
 {
     QString number;
     if (!fileName.isEmpty()) {
-        number = m_services.settings->get(AppTitle, Section, settingsKey(fileName), SystemPage);
+        number = m_services.settings->get(AppTitle, Section, pageKey(fileName), QString());
+        // Kept by an earlier version under the name as it was written.
+        if (number.isEmpty())
+            number = m_services.settings->get(AppTitle, Section, settingsKey(fileName), SystemPage);
         if (number == SystemPage)
             number.clear();
     }
@@ -162,7 +173,7 @@ void frmBatEditor::changePageWithText(const QString& oldText, const QString& new
         m_codePageNumber = number;
         m_document.setCodePage(codePageFor(number));
         if (!file.isEmpty())
-            m_services.settings->set(AppTitle, Section, settingsKey(file), number.isEmpty() ? SystemPage : number);
+            m_services.settings->set(AppTitle, Section, pageKey(file), number.isEmpty() ? SystemPage : number);
         showCodePage();
     };
     const QString oldNumber = m_codePageNumber;
