@@ -3,6 +3,7 @@
 
 #include "app/commandline.h"
 #include "editor/document.h"
+#include "editor/paths.h"
 #include "language/check.h"
 #include "platform/codepage.h"
 #include "platform/codepages.h"
@@ -20,20 +21,28 @@ const QString SystemPage = QStringLiteral("System");
 
 // A file's path as one key of the settings store.
 QString settingsKey(const QString& path) { return QString::fromLatin1(QUrl::toPercentEncoding(path)); }
+// On Windows the file in any spelling, compared as Windows compares names.
+QString pageKey(const QString& path, bool windowsNames)
+{
+    return settingsKey(windowsNames ? paths::windowsKey(path) : path);
+}
 
 } // namespace
 
-QString rememberedCodePage(platform::Settings& settings, const QString& fileName)
+QString rememberedCodePage(platform::Settings& settings, const QString& fileName, bool windowsNames)
 {
     if (fileName.isEmpty())
         return QString();
-    const QString number = settings.get(App, PagesSection, settingsKey(fileName), SystemPage);
+    QString number = settings.get(App, PagesSection, pageKey(fileName, windowsNames), QString());
+    // Kept by an earlier version under the name as it was written.
+    if (number.isEmpty())
+        number = settings.get(App, PagesSection, settingsKey(fileName), SystemPage);
     return number == SystemPage ? QString() : number;
 }
 
-void rememberCodePage(platform::Settings& settings, const QString& fileName, const QString& number)
+void rememberCodePage(platform::Settings& settings, const QString& fileName, const QString& number, bool windowsNames)
 {
-    settings.set(App, PagesSection, settingsKey(fileName), number.isEmpty() ? SystemPage : number);
+    settings.set(App, PagesSection, pageKey(fileName, windowsNames), number.isEmpty() ? SystemPage : number);
 }
 
 int run(const QStringList& files, const platform::Services& services, const QString& startDir,
@@ -45,7 +54,7 @@ int run(const QStringList& files, const platform::Services& services, const QStr
     bool errors = false;
     for (const QString& name : files) {
         const QString path = commandline::resolve(name, startDir);
-        const QString number = rememberedCodePage(*services.settings, path);
+        const QString number = rememberedCodePage(*services.settings, path, services.files->separator() == '\\');
         const editor::Document document(
             *services.files, number.isEmpty() ? platform::CodePage(platform::systemCodePage()) : platform::CodePage(number));
         const editor::ReadResult read = document.readLines(path);

@@ -358,6 +358,7 @@ private:
     class QLabel* m_problemsStatus = nullptr;
     void wireCodePageMenu();
     platform::CodePage codePageFor(const QString& number) const;
+    bool windowsNames() const;
     // The document's code page: remembered for the file, else the system's.
     void useRememberedCodePage(const QString& fileName);
     void showCodePage();

@@ -42,8 +42,10 @@ const PageItem Pages[] = {
     {"950", "950 &Traditional Chinese (Big5)"},
 };
 
-
 } // namespace
+
+// File names are compared as Windows compares them where its separator is in use.
+bool frmBatEditor::windowsNames() const { return m_services.files->separator() == '\\'; }
 
 void frmBatEditor::wireCodePageMenu()
 {
@@ -115,7 +117,7 @@ void frmBatEditor::showCodePage()
 
 void frmBatEditor::useRememberedCodePage(const QString& fileName)
 {
-    const QString number = checkmode::rememberedCodePage(*m_services.settings, fileName);
+    const QString number = checkmode::rememberedCodePage(*m_services.settings, fileName, windowsNames());
     m_codePageNumber = number;
     m_document.setCodePage(codePageFor(number));
     showCodePage();
@@ -182,7 +184,7 @@ void frmBatEditor::changePageWithText(const QString& oldText, const QString& new
         m_codePageNumber = number;
         m_document.setCodePage(codePageFor(number));
         if (!file.isEmpty())
-            checkmode::rememberCodePage(*m_services.settings, file, number);
+            checkmode::rememberCodePage(*m_services.settings, file, number, windowsNames());
         showCodePage();
     };
     const QString oldNumber = m_codePageNumber;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The View menu, the editor's options (font, wrap, zoom), recent files, drops and the status bar.
 #include "frmBatEditor.h"
+#include "editor/paths.h"
 
 #include "editor/recentfiles.h"
 #include "platform/filesystem.h"
@@ -218,7 +219,8 @@ void frmBatEditor::OpenFile(const QString& fileName)
 {
     if (isWaiting() || SaveBatchFile(true) == platform::mb::Cancel)
         return;
-    openChosenFile(fileName);
+    // A dropped file comes as a URL, "C:/..." on Windows: shown and kept in the system's form.
+    openChosenFile(paths::nativePath(fileName, QChar::fromLatin1(m_services.files->separator())));
 }
 
 // ---------------------------------------------------------------- status bar

@@ -16,4 +16,13 @@ QString fnDrive(const QString& spec);
 // separator is the backslash, a slash separates too, as Windows takes both.
 QString fnDir(const QString& path, QChar separator);
 
+// A path as Windows tells files apart: "/" taken as "\\", doubled separators, "." and ".."
+// resolved, letters upper-cased (both sides upper-cased, then compared exactly). Two paths
+// of one file in different spellings give one key; a network path keeps its leading "\\\\".
+QString windowsKey(const QString& path);
+
+// The path in the platform's own form: on Windows (separator '\\') every "/" becomes "\\", as
+// the system itself shows names; elsewhere the path as it is.
+QString nativePath(const QString& path, QChar separator);
+
 } // namespace paths

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recentfiles.h"
 
+#include "paths.h"
+
 #include "platform/ui.h"
 
 namespace recentfiles {
@@ -16,8 +18,10 @@ QString key(int i) { return QStringLiteral("File%1").arg(i + 1); }
 QStringList removed(const QStringList& files, const QString& file, bool caseSensitive)
 {
     QStringList out;
+    // Where names ignore letter case they are Windows' names, compared as Windows does.
+    const QString key = caseSensitive ? file : paths::windowsKey(file);
     for (const QString& f : files)
-        if (f.compare(file, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) != 0)
+        if ((caseSensitive ? f : paths::windowsKey(f)) != key)
             out << f;
     return out;
 }

@@ -14,7 +14,8 @@ namespace recentfiles {
 constexpr int MaxFiles = 8;
 
 // The list with file put first: an entry naming the same file moves up instead of standing
-// twice (letter case ignored where the platform's file names ignore it), and the oldest falls
+// twice (compared as Windows does where the platform's file names ignore case: one file in
+// any spelling, with "/" or "\\", "." or ".."), and the oldest falls
 // off beyond the maximum.
 QStringList added(const QStringList& files, const QString& file, bool caseSensitive);
 QStringList removed(const QStringList& files, const QString& file, bool caseSensitive);

@@ -111,4 +111,10 @@ scripts/windows-gui-checks.sh "$out" || true
     failed=$((failed + $(grep -c '^FAIL' "$out/gui-checks.log" || true)))
 }
 grep -q . "$out/gui-checks.log" 2>/dev/null || { echo "test-windows: the driven checks did not run" >&2; failed=$((failed + 1)); }
+
+# --- What the installer registers, a running Quillan on install and uninstall, the raw command line
+scripts/windows-install-checks.sh "$out" || true
+passed=$((passed + $(grep -c '^PASS' "$out/install-checks.log" 2>/dev/null || true)))
+failed=$((failed + $(grep -c '^FAIL' "$out/install-checks.log" 2>/dev/null || true)))
+grep -q . "$out/install-checks.log" 2>/dev/null || { echo "test-windows: the installer checks did not run" >&2; failed=$((failed + 1)); }
 finish

@@ -4,6 +4,9 @@
 //   winprobe windows FILE   every visible top-level window: "<process id>\t<caption>" lines
 //   winprobe help FILE      the state of this user's help viewer, as it answers "state"
 //   winprobe acp FILE       the ANSI code page
+//   winprobe run HEX | start HEX   starts the command line given as hex digits of its UTF-8,
+//                               verbatim, as the shell starts a command (no quotes added); run
+//                               waits and ends with its exit status
 //   winprobe console NAME FILE  the text of the console that the process of program NAME
 //                               (quillan.exe) shares, up to its cursor, a line for each row
 // Each writes FILE (UTF-8) whole, or not at all, and exits 0 when it did.
@@ -84,6 +87,22 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 3 && (args[1] == QLatin1String("run") || args[1] == QLatin1String("start"))) {
+        std::wstring line = QString::fromUtf8(QByteArray::fromHex(args[2].toLatin1())).toStdWString();
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+            return 125;
+        CloseHandle(pi.hThread);
+        DWORD code = 0;
+        if (args[1] == QLatin1String("run")) {
+            WaitForSingleObject(pi.hProcess, INFINITE);
+            GetExitCodeProcess(pi.hProcess, &code);
+        }
+        CloseHandle(pi.hProcess);
+        return int(code);
+    }
     const bool console = args.size() == 4 && args[1] == QLatin1String("console");
     if (args.size() != 3 && !console)
         return 2;
