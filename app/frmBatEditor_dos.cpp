@@ -119,8 +119,19 @@ run::Runner& frmBatEditor::runner()
         m_runStatus = new run::RunStatus(*m_runner, statusBar(), this);
         // The panel comes with a run, unless the user closed it.
         connect(m_runner, &run::Runner::runStarted, this, [this] {
+            txtEditor->setMarkedLines({}, QString());
             if (!m_runsPanel || !m_runsPanel->closedByUser())
                 runsPanel()->show();
+        });
+        // The lines that the run's messages name are marked beside the text.
+        connect(m_runner, &run::Runner::runEnded, this, [this](int index) {
+            std::vector<int> lines;
+            QStringList messages;
+            for (const run::Stop& stop : m_runner->runs()[std::size_t(index)].stops) {
+                lines.insert(lines.end(), stop.lines.begin(), stop.lines.end());
+                messages << stop.message;
+            }
+            txtEditor->setMarkedLines(lines, QStringLiteral("Where the last run stopped:\n") + messages.join(u'\n'));
         });
     }
     return *m_runner;

@@ -229,6 +229,14 @@ void BatchEdit::onUpdateRequest(const QRect& rect, int dy)
         m_gutter->update(0, rect.y(), m_gutter->width(), rect.height());
 }
 
+void BatchEdit::setMarkedLines(const std::vector<int>& lines, const QString& tip)
+{
+    m_marked = lines;
+    std::sort(m_marked.begin(), m_marked.end());
+    m_gutter->setToolTip(m_marked.empty() ? QString() : tip);
+    m_gutter->update();
+}
+
 void BatchEdit::paintGutter(QPaintEvent* event)
 {
     QPainter painter(m_gutter);
@@ -246,6 +254,8 @@ void BatchEdit::paintGutter(QPaintEvent* event)
     while (block.isValid() && top <= event->rect().bottom()) {
         const qreal height = blockBoundingRect(block).height();
         if (block.isVisible() && top + height >= event->rect().top()) {
+            if (std::binary_search(m_marked.begin(), m_marked.end(), block.blockNumber()))
+                painter.fillRect(QRect(0, int(top), 3, lineHeight), QColor(200, 30, 30));
             painter.setPen(block.blockNumber() == caretBlock ? current : number);
             painter.drawText(QRect(0, int(top), right, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
                              QString::number(block.blockNumber() + 1));

@@ -24,6 +24,9 @@ public:
 
     void setLineNumbersVisible(bool on);
     bool lineNumbersVisible() const { return m_lineNumbers; }
+    // Lines (from 0) the gutter marks, with a tip for them: where the last run stopped.
+    void setMarkedLines(const std::vector<int>& lines, const QString& tip);
+    const std::vector<int>& markedLines() const { return m_marked; }
     void setCurrentLineHighlighted(bool on);
     bool currentLineHighlighted() const { return m_currentLine; }
     // Qt cannot lay out a line of some 65 million characters (the size of its glyph arrays
@@ -90,6 +93,7 @@ private:
     static QString droppedFile(const QMimeData* source);
 
     Gutter* m_gutter = nullptr;
+    std::vector<int> m_marked;   // sorted
     bool m_lineNumbers = true;
     bool m_currentLine = true;
     int m_longestHighlightedLine = LongestHighlightedLine;
