@@ -19,6 +19,7 @@
 #include "run/runstatus.h"
 
 #include <QAction>
+#include <algorithm>
 #include <memory>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
@@ -142,6 +143,8 @@ run::RunsPanel* frmBatEditor::runsPanel()
     if (!m_runsPanel) {
         m_runsPanel = new run::RunsPanel(runner(), this);
         addDockWidget(Qt::BottomDockWidgetArea, m_runsPanel);
+        // A strip below the text, which stays the larger part of the window.
+        resizeDocks({m_runsPanel}, {std::max(120, height() / 4)}, Qt::Vertical);
         connect(m_runsPanel, &run::RunsPanel::runAgainChosen, this, [this](int index) { RunAgain(index); });
         connect(m_runsPanel, &run::RunsPanel::lineChosen, this, [this](int line) { goToLine(line, 0); });
         connect(m_runsPanel, &QDockWidget::visibilityChanged, m_actions.mnuViewRuns, [this] {
