@@ -147,9 +147,11 @@ run::RunsPanel* frmBatEditor::runsPanel()
         resizeDocks({m_runsPanel}, {std::max(120, height() / 4)}, Qt::Vertical);
         connect(m_runsPanel, &run::RunsPanel::runAgainChosen, this, [this](int index) { RunAgain(index); });
         connect(m_runsPanel, &run::RunsPanel::lineChosen, this, [this](int line) { goToLine(line, 0); });
-        connect(m_runsPanel, &QDockWidget::visibilityChanged, m_actions.mnuViewRuns, [this] {
-            m_actions.mnuViewRuns->setChecked(m_runsPanel->isVisibleTo(this));
-        });
+        // Also told while the window is being destroyed: nothing of frmBatEditor is touched.
+        QAction* const view = m_actions.mnuViewRuns;
+        QWidget* const window = this;
+        connect(m_runsPanel, &QDockWidget::visibilityChanged, view,
+                [view, dock = m_runsPanel, window] { view->setChecked(dock->isVisibleTo(window)); });
     }
     return m_runsPanel;
 }
