@@ -512,8 +512,10 @@ void frmBatEditor::closeEvent(QCloseEvent* event)
 
 void frmBatEditor::setBatchFilename(const QString& name)
 {
-    if (name != m_document.fileName())
+    if (name != m_document.fileName()) {
         clearRunOutcome();
+        txtEditor->setMarkedLines({}, QString());
+    }
     m_document.setFileName(name);
     m_watcher->watch(name);
     setWindowTitle(name.isEmpty() ? AppTitle : name + QStringLiteral(" - ") + AppTitle);

@@ -19,6 +19,7 @@
 #include "run/runstatus.h"
 
 #include <QAction>
+#include <algorithm>
 #include <memory>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
@@ -119,8 +120,19 @@ run::Runner& frmBatEditor::runner()
         m_runStatus = new run::RunStatus(*m_runner, statusBar(), this);
         // The panel comes with a run, unless the user closed it.
         connect(m_runner, &run::Runner::runStarted, this, [this] {
+            txtEditor->setMarkedLines({}, QString());
             if (!m_runsPanel || !m_runsPanel->closedByUser())
                 runsPanel()->show();
+        });
+        // The lines that the run's messages name are marked beside the text.
+        connect(m_runner, &run::Runner::runEnded, this, [this](int index) {
+            std::vector<int> lines;
+            QStringList messages;
+            for (const run::Stop& stop : m_runner->runs()[std::size_t(index)].stops) {
+                lines.insert(lines.end(), stop.lines.begin(), stop.lines.end());
+                messages << stop.message;
+            }
+            txtEditor->setMarkedLines(lines, QStringLiteral("Where the last run stopped:\n") + messages.join(u'\n'));
         });
     }
     return *m_runner;
@@ -131,11 +143,15 @@ run::RunsPanel* frmBatEditor::runsPanel()
     if (!m_runsPanel) {
         m_runsPanel = new run::RunsPanel(runner(), this);
         addDockWidget(Qt::BottomDockWidgetArea, m_runsPanel);
+        // A strip below the text, which stays the larger part of the window.
+        resizeDocks({m_runsPanel}, {std::max(120, height() / 4)}, Qt::Vertical);
         connect(m_runsPanel, &run::RunsPanel::runAgainChosen, this, [this](int index) { RunAgain(index); });
         connect(m_runsPanel, &run::RunsPanel::lineChosen, this, [this](int line) { goToLine(line, 0); });
-        connect(m_runsPanel, &QDockWidget::visibilityChanged, m_actions.mnuViewRuns, [this] {
-            m_actions.mnuViewRuns->setChecked(m_runsPanel->isVisibleTo(this));
-        });
+        // Also told while the window is being destroyed: nothing of frmBatEditor is touched.
+        QAction* const view = m_actions.mnuViewRuns;
+        QWidget* const window = this;
+        connect(m_runsPanel, &QDockWidget::visibilityChanged, view,
+                [view, dock = m_runsPanel, window] { view->setChecked(dock->isVisibleTo(window)); });
     }
     return m_runsPanel;
 }

@@ -263,6 +263,14 @@ void BatchEdit::onUpdateRequest(const QRect& rect, int dy)
         m_gutter->update(0, rect.y(), m_gutter->width(), rect.height());
 }
 
+void BatchEdit::setMarkedLines(const std::vector<int>& lines, const QString& tip)
+{
+    m_marked = lines;
+    std::sort(m_marked.begin(), m_marked.end());
+    m_gutter->setToolTip(m_marked.empty() ? QString() : tip);
+    m_gutter->update();
+}
+
 void BatchEdit::paintGutter(QPaintEvent* event)
 {
     QPainter painter(m_gutter);
@@ -297,6 +305,9 @@ void BatchEdit::paintGutter(QPaintEvent* event)
             // The first mark of a line is its most severe: the caller lists them so.
             if (mark < markTo && m_marks[mark].line == n)
                 painter.fillRect(QRect(0, int(top), 3, int(height)), m_marks[mark].color);
+            // Where a run stopped.
+            if (std::binary_search(m_marked.begin(), m_marked.end(), n))
+                painter.fillRect(QRect(0, int(top), 3, lineHeight), QColor(200, 30, 30));
             if (m_lineNumbers) {
                 painter.setPen(n == caretBlock ? current : number);
                 painter.drawText(QRect(0, int(top), right, lineHeight), Qt::AlignRight | Qt::AlignVCenter,

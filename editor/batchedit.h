@@ -34,6 +34,9 @@ public:
 
     void setLineNumbersVisible(bool on);
     bool lineNumbersVisible() const { return m_lineNumbers; }
+    // Lines (from 0) the gutter marks, with a tip for them: where the last run stopped.
+    void setMarkedLines(const std::vector<int>& lines, const QString& tip);
+    const std::vector<int>& markedLines() const { return m_marked; }
     void setCurrentLineHighlighted(bool on);
     bool currentLineHighlighted() const { return m_currentLine; }
     // Qt cannot lay out a line of some 65 million characters (the size of its glyph arrays
@@ -186,6 +189,7 @@ private:
     FoldSource m_folds;
     int m_hiddenLines = 0;
     int m_foldedBlockCount = 0;   // the lines of the text when hidden lines were last counted
+    std::vector<int> m_marked;   // sorted
     bool m_lineNumbers = true;
     bool m_currentLine = true;
     int m_longestHighlightedLine = LongestHighlightedLine;

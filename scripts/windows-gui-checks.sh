@@ -252,8 +252,9 @@ sleep 0.3   # the menu opens on the next event
 xdotool key x
 check "and the program ends" poll 30 no_window 'closing.bat - Quillan'
 
-# F1 in the main window opens our help viewer on the window's topic.
-xdotool mousemove 600 450 click 1
+# F1 in the main window opens our help viewer on the window's topic: a click in its text, above
+# the Runs panel that its run opened.
+xdotool mousemove 600 380 click 1
 sleep 0.3   # the click activates the window on its next event
 xdotool key F1
 help_on_500() { w "$probe_exe" help "$wwork\\help.txt" && grep -q '"topic":500' "$work/help.txt"; }

@@ -201,6 +201,10 @@ void tst_RunPanel::panelShowsEachRun()
     QVERIFY(stops->item(0)->text().startsWith(QStringLiteral("Line 2: The system cannot find")));
     emit stops->itemActivated(stops->item(0));
     QCOMPARE(f.window->editor()->textCursor().blockNumber(), 1);
+    // And marked beside the text, until another file is opened.
+    QCOMPARE(f.window->batchEdit()->markedLines(), std::vector<int>{1});
+    f.window->setBatchFilename(f.path("go.bat"));
+    QCOMPARE(f.window->batchEdit()->markedLines(), std::vector<int>{1});
 
     // A run that could not start is a row too.
     f.platform.processes.fail = true;
