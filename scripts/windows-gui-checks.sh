@@ -117,6 +117,29 @@ xdotool key alt+n
 check "No ends the program" poll 30 no_window 'bytes.bat - Quillan'
 check "and leaves the saved file as it was" file_is "$work/bytes.bat" "$saved"
 
+# Enter keeps the indentation and adds a level after "(", a ")" goes back a level; Ctrl+] goes
+# from the ")" to its "("; Ctrl+/ makes the line a comment.
+printf 'echo start\r\n' >"$work/blocks.bat"
+(wine "$program" "$wwork\\blocks.bat" </dev/null >>"$out/wine-gui.log" 2>&1 &)
+check "a second file opens" poll 90 has_window 'C:\Quillan Tests\blocks.bat - Quillan'
+sleep 0.5
+xdotool key ctrl+End
+xdotool type --delay 20 'if exist x ('
+xdotool key Return
+xdotool type --delay 20 'echo in'
+xdotool key Return
+xdotool type --delay 20 ')'
+xdotool key Home ctrl+bracketright
+xdotool type --delay 20 '@'
+xdotool key ctrl+slash ctrl+s
+check "indentation, the matching parenthesis and the comment toggle" poll 30 file_is "$work/blocks.bat" \
+    "$(hex 'echo start')0d0a$(hex 'REM if exist x @(')0d0a$(hex '    echo in')0d0a$(hex ')')0d0a"
+shot blocks
+xdotool key alt+f
+sleep 0.3
+xdotool key x
+check "and it ends without a question" poll 30 no_window 'blocks.bat - Quillan'
+
 # A file with NUL bytes opens read-only: what is typed changes nothing, and Exit asks nothing.
 printf 'MZ\220\000\003\000\r\n' >"$work/prog.bat"
 (wine "$program" "$wwork\\prog.bat" </dev/null >>"$out/wine-gui.log" 2>&1 &)
