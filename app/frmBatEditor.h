@@ -12,6 +12,7 @@
 //   frmBatEditor_recovery.cpp    the recovery file of the unsaved text, and the offer at start
 //   frmBatEditor_print.cpp       File > Print and Print Preview
 //   frmBatEditor_folds.cpp       folding, the Outline panel
+//   frmBatEditor_calls.cpp       New Window, the called file opened in another window
 
 #include "app/commandline.h"
 #include "app/help.h"
@@ -70,6 +71,7 @@ public:
         QAction* mnuFileNew = nullptr;
         QAction* mnuFileNewWindow = nullptr;
         QAction* mnuFileOpen = nullptr;
+        QAction* mnuFileOpenCalled = nullptr;
         QAction* mnuFileSave = nullptr;
         QAction* mnuFileSaveAs = nullptr;
         QAction* mnuFilePrint = nullptr;
@@ -171,6 +173,13 @@ public:
     void OpenRecentFile(int index);
 
     StatusFields* status() const { return m_status; }
+
+    // --- other windows ---
+    // Another window of the program, on the file (a new document for none). False, told, when
+    // it could not be started.
+    bool StartWindow(const QString& fileName);
+    // The batch file the CALL or START at the caret names, in another window.
+    void OpenCalledFile();
 
     // --- File > Print ---
     // The text as printed: the file's name and page numbers in each page's header, the
@@ -323,6 +332,7 @@ private:
 
     void wirePrintMenu();
     void wireFolding();
+    void wireWindowCommands();
 
     // Crash recovery
     void wireRecovery();

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The batch-aware editing features through the main window, on the reader's view of the text:
-// folding of label sections and blocks.
+// folding of label sections and blocks; other windows, for a new document or the batch file a
+// CALL or START names.
 #include "editor/batchedit.h"
+#include "platform/processes.h"
 #include "tests/fakes/windowfixture.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTextBlock>
 #include <QtTest>
@@ -44,7 +48,117 @@ private slots:
     void foldsAsTheReaderSeesThem();
     void foldAllKeepsFirstLines();
     void hiddenLinesAreSavedAndFound();
+    void newWindowStartsTheProgram();
+    void calledFileOpensInANewWindow_data();
+    void calledFileOpensInANewWindow();
+    void ctrlClickOpensTheCalledFile();
+    void windowsCommandLine_data();
+    void windowsCommandLine();
 };
+
+void TestBatchFeatures::newWindowStartsTheProgram()
+{
+    Fixture f;
+    f.trigger("mnuFileNewWindow");
+    QCOMPARE(f.platform.processes.programs.size(), std::size_t(1));
+    const std::vector<std::string>& words = f.platform.processes.programs.at(0);
+    QCOMPARE(words.size(), std::size_t(1));
+    QCOMPARE(words.at(0), f.platform.files.programDir() + f.platform.files.separator() + f.platform.processes.programFileName("quillan"));
+    // A program that cannot be started is told.
+    f.platform.processes.fail = true;
+    f.trigger("mnuFileNewWindow");
+    QCOMPARE(f.platform.messages.asked.size(), 1);
+}
+
+void TestBatchFeatures::calledFileOpensInANewWindow_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("file");      // made beside the document; empty: none
+    QTest::addColumn<QString>("opened");    // relative to the document's folder; empty: nothing, told
+    QTest::newRow("call") << "call other.bat" << "other.bat" << "other.bat";
+    QTest::newRow("start with a title") << "start \"\" job.cmd" << "job.cmd" << "job.cmd";
+    QTest::newRow("a name with blanks, as one argument") << "call \"my job.bat\"" << "my job.bat" << "my job.bat";
+    QTest::newRow("a name that reads like an option") << "call -x.bat" << "-x.bat" << "-x.bat";
+    QTest::newRow("in a folder, written the Windows way") << "call sub\\b.bat" << "sub/b.bat" << "sub/b.bat";
+    QTest::newRow("no such file") << "call gone.bat" << "" << "";
+    QTest::newRow("no call on the line") << "echo other.bat" << "other.bat" << "";
+}
+
+void TestBatchFeatures::calledFileOpensInANewWindow()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, file);
+    QFETCH(QString, opened);
+    Fixture f;
+    const QString bat = f.path(QStringLiteral("main.bat"));
+    fakes::writeAll(bat, (line + QStringLiteral("\r\n")).toUtf8());
+    if (!file.isEmpty()) {
+        QDir(f.dir.path()).mkpath(QFileInfo(f.path(file)).path());
+        fakes::writeAll(f.path(file), "echo\r\n");
+    }
+    f.open(bat);
+    f.window->editor()->moveCursor(QTextCursor::Start);
+    f.trigger("mnuFileOpenCalled");
+    if (opened.isEmpty()) {
+        QVERIFY(f.platform.processes.programs.empty());
+        QCOMPARE(f.platform.messages.asked.size(), 1);
+        return;
+    }
+    QVERIFY(f.platform.messages.asked.isEmpty());
+    QCOMPARE(f.platform.processes.programs.size(), std::size_t(1));
+    const std::vector<std::string>& words = f.platform.processes.programs.at(0);
+    QCOMPARE(words.size(), std::size_t(3));
+    QCOMPARE(QString::fromStdString(words.at(1)), QStringLiteral("--"));
+    QCOMPARE(QString::fromStdString(words.at(2)), f.path(opened));
+    // The document stays as it was.
+    QCOMPARE(f.window->BatchFilename(), bat);
+}
+
+void TestBatchFeatures::ctrlClickOpensTheCalledFile()
+{
+    Fixture f;
+    const QString bat = f.path(QStringLiteral("main.bat"));
+    fakes::writeAll(bat, "echo first\r\ncall second.bat\r\n");
+    fakes::writeAll(f.path(QStringLiteral("second.bat")), "echo\r\n");
+    f.open(bat);
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    QPlainTextEdit* edit = f.window->editor();
+    QTextCursor onCall(edit->document()->findBlockByNumber(1));
+    onCall.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 7);
+    const QPoint at = edit->cursorRect(onCall).center();
+    // A plain click only moves the caret.
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(f.platform.processes.programs.empty());
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+    QCOMPARE(f.platform.processes.programs.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(f.platform.processes.programs.at(0).at(2)), f.path(QStringLiteral("second.bat")));
+}
+
+void TestBatchFeatures::windowsCommandLine_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("plain") << QStringList{"quillan.exe", "--", "a.bat"} << "quillan.exe -- a.bat";
+    QTest::newRow("blanks") << QStringList{"C:\\Program Files\\q.exe", "my file.bat"}
+                            << "\"C:\\Program Files\\q.exe\" \"my file.bat\"";
+    QTest::newRow("empty") << QStringList{"q", ""} << "q \"\"";
+    QTest::newRow("a quote") << QStringList{"q", "a\"b"} << "q \"a\\\"b\"";
+    QTest::newRow("backslashes before a quote") << QStringList{"q", "a\\\\\"b"} << "q \"a\\\\\\\\\\\"b\"";
+    QTest::newRow("a folder with a blank, ending in a backslash") << QStringList{"q", "C:\\my dir\\"}
+                                                                  << "q \"C:\\my dir\\\\\"";
+    QTest::newRow("backslashes alone stay") << QStringList{"q", "C:\\a\\b.bat"} << "q C:\\a\\b.bat";
+}
+
+void TestBatchFeatures::windowsCommandLine()
+{
+    QFETCH(QStringList, words);
+    QFETCH(QString, line);
+    std::vector<std::string> w;
+    for (const QString& s : words)
+        w.push_back(s.toStdString());
+    QCOMPARE(QString::fromStdString(platform::windowsCommandLine(w)), line);
+}
 
 void TestBatchFeatures::foldsAsTheReaderSeesThem_data()
 {
