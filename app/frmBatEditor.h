@@ -42,6 +42,7 @@ class QTimer;
 class QToolBar;
 class LabelTracker;
 class frmOutput;
+class frmOutline;
 namespace language {
 class Script;
 }
@@ -173,6 +174,8 @@ public:
     void OpenRecentFile(int index);
 
     StatusFields* status() const { return m_status; }
+    // The Outline panel; none until View > Outline first shows it.
+    frmOutline* outline() const { return m_outline; }
 
     // --- other windows ---
     // Another window of the program, on the file (a new document for none). False, told, when
@@ -332,6 +335,11 @@ private:
 
     void wirePrintMenu();
     void wireFolding();
+    // The Outline panel, made when first shown and brought up to date while it is shown.
+    void showOutline(bool shown);
+    void refreshOutline();
+    frmOutline* m_outline = nullptr;
+    QTimer* m_outlineTimer = nullptr;
     void wireWindowCommands();
 
     // Crash recovery

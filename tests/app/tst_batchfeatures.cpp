@@ -2,6 +2,7 @@
 // The batch-aware editing features through the main window, on the reader's view of the text:
 // folding of label sections and blocks; other windows, for a new document or the batch file a
 // CALL or START names.
+#include "app/frmOutline.h"
 #include "editor/batchedit.h"
 #include "platform/processes.h"
 #include "tests/fakes/windowfixture.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListView>
 #include <QTextBlock>
 #include <QtTest>
 
@@ -54,7 +56,94 @@ private slots:
     void ctrlClickOpensTheCalledFile();
     void windowsCommandLine_data();
     void windowsCommandLine();
+    void outlineMadeWhenFirstShown();
+    void outlineListsFiltersAndJumps();
+    void outlineFollowsTheCaretAndEdits();
+    void outlineModelOfManyLabels();
 };
+
+void TestBatchFeatures::outlineMadeWhenFirstShown()
+{
+    Fixture f;
+    QVERIFY(!f.window->findChild<QDockWidget*>(QStringLiteral("dockOutline")));
+    f.trigger("mnuViewOutline");
+    QVERIFY(f.window->outline());
+    QVERIFY(f.action("mnuViewOutline")->isChecked());
+    f.trigger("mnuViewOutline");
+    QVERIFY(f.window->outline()->isHidden());
+    QVERIFY(!f.action("mnuViewOutline")->isChecked());
+}
+
+namespace {
+QStringList rowsOf(const frmOutline& o)
+{
+    QStringList out;
+    for (int r = 0; r < o.model()->rowCount(); ++r) {
+        const QModelIndex i = o.model()->index(r);
+        out << i.data().toString() + (i.data(language::OutlineModel::JumpedToRole).toBool() ? "" : " (faint)");
+    }
+    return out;
+}
+} // namespace
+
+void TestBatchFeatures::outlineListsFiltersAndJumps()
+{
+    Fixture f;
+    f.window->setText(QStringLiteral("@echo off\r\ngoto Build\r\n:build\r\ncall :Sub_One\r\n:sub_one\r\nexit /b\r\n"
+                                     ":unused\r\n:sub_two\r\n"));
+    f.window->show();
+    f.trigger("mnuViewOutline");
+    frmOutline& o = *f.window->outline();
+    QCOMPARE(rowsOf(o), (QStringList{":build", ":sub_one", ":unused (faint)", ":sub_two (faint)"}));
+    QTest::keyClicks(o.filterBox(), QStringLiteral("SUB"));
+    QCOMPARE(rowsOf(o), (QStringList{":sub_one", ":sub_two (faint)"}));
+    QTest::keyClick(o.filterBox(), Qt::Key_Down);
+    QTest::keyClick(o.filterBox(), Qt::Key_Return);
+    QCOMPARE(f.window->editor()->textCursor().blockNumber(), 7);
+    // Enter in the list itself.
+    o.filterBox()->clear();
+    o.list()->setCurrentIndex(o.model()->index(0));
+    emit o.list()->activated(o.model()->index(0));
+    QCOMPARE(f.window->editor()->textCursor().blockNumber(), 2);
+}
+
+void TestBatchFeatures::outlineFollowsTheCaretAndEdits()
+{
+    Fixture f;
+    f.window->setText(QStringLiteral("rem start\r\n:a\r\necho a\r\n:b\r\necho b"));
+    f.window->show();
+    f.trigger("mnuViewOutline");
+    frmOutline& o = *f.window->outline();
+    QPlainTextEdit* edit = f.window->editor();
+    edit->setTextCursor(QTextCursor(edit->document()->findBlockByNumber(4)));
+    QCOMPARE(o.list()->currentIndex().data().toString(), QStringLiteral(":b"));
+    edit->setTextCursor(QTextCursor(edit->document()->findBlockByNumber(2)));
+    QCOMPARE(o.list()->currentIndex().data().toString(), QStringLiteral(":a"));
+    // A label typed in comes into the list a moment later.
+    QTextCursor end(edit->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(QStringLiteral("\n:c\necho c"));
+    QTRY_COMPARE(rowsOf(o), (QStringList{":a (faint)", ":b (faint)", ":c (faint)"}));
+}
+
+void TestBatchFeatures::outlineModelOfManyLabels()
+{
+    QStringList lines;
+    for (int i = 0; i < 100000; ++i)
+        lines << QStringLiteral(":l%1").arg(i) << QStringLiteral("goto l%1").arg(i + 1);
+    language::Script script;
+    script.setLines(lines);
+    language::OutlineModel model;
+    model.setScript(script);
+    QCOMPARE(model.rowCount(), 100000);
+    QVERIFY(!model.jumpedTo(0));
+    QVERIFY(model.jumpedTo(99999));
+    QCOMPARE(model.rowOfLine(2 * 5000 + 1), 5000);
+    model.setFilter(QStringLiteral("l9999"));
+    QCOMPARE(model.rowCount(), 11);   // l9999 and l99990..l99999
+    QCOMPARE(model.rowOfLine(2 * 9999), 0);
+    QCOMPARE(model.rowOfLine(2 * 5000), -1);
+}
 
 void TestBatchFeatures::newWindowStartsTheProgram()
 {

@@ -123,6 +123,7 @@ void TestEditing::newItems_data()
     QTest::newRow("open called file") << "mnuFileOpenCalled" << "Open &Called File" << "F12" << 803;
     QTest::newRow("fold all") << "mnuViewFoldAll" << "&Fold All" << "" << 810;
     QTest::newRow("unfold all") << "mnuViewUnfoldAll" << "&Unfold All" << "" << 811;
+    QTest::newRow("outline") << "mnuViewOutline" << "&Outline" << "" << 815;
 }
 
 void TestEditing::newItems()
