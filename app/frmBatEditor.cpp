@@ -66,6 +66,7 @@ const Menu MenuBar[] = {
      {{&Actions::mnuFileNew, "mnuFileNew", "&New", "Ctrl+N", 101},
       {&Actions::mnuFileNewWindow, "mnuFileNewWindow", "New &Window", "Ctrl+Shift+N", 802},
       {&Actions::mnuFileOpen, "mnuFileOpen", "&Open", "Ctrl+O", 102},
+      {&Actions::mnuFileOpenCalled, "mnuFileOpenCalled", "Open &Called File", "F12", 803},
       {&Actions::mnuFileSave, "mnuFileSave", "&Save", "Ctrl+S", 103},
       {&Actions::mnuFileSaveAs, "mnuFileSaveAs", "Save &as...", "", 104},
       Separator,
@@ -109,7 +110,8 @@ const Menu MenuBar[] = {
 
       Separator,
       {&Actions::mnuViewFoldAll, "mnuViewFoldAll", "&Fold All", "", 810},
-      {&Actions::mnuViewUnfoldAll, "mnuViewUnfoldAll", "&Unfold All", "", 811}}},
+      {&Actions::mnuViewUnfoldAll, "mnuViewUnfoldAll", "&Unfold All", "", 811},
+      {&Actions::mnuViewOutline, "mnuViewOutline", "&Outline", "", 815}}},
     {"mnuOptions", "&Options", 0,
      {{&Actions::mnuOptionsBatch, "mnuOptionsBatch", "&Batch file", "Ctrl+B", 0},
       Separator,
@@ -220,6 +222,7 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
     wireViewMenu();
     wirePrintMenu();
     wireFolding();
+    wireWindowCommands();
     wireRecovery();
     // With no file of its own, the dialogs start where the user was last.
     if (!m_recentFiles.isEmpty())

@@ -13,6 +13,7 @@
 //   frmBatEditor_lines.cpp       comments, matching parentheses, bookmarks, blanks shown
 //   frmBatEditor_print.cpp       File > Print and Print Preview
 //   frmBatEditor_folds.cpp       folding, the Outline panel
+//   frmBatEditor_calls.cpp       New Window, the called file opened in another window
 
 #include "app/commandline.h"
 #include "app/help.h"
@@ -42,6 +43,7 @@ class QTimer;
 class QToolBar;
 class LabelTracker;
 class frmOutput;
+class frmOutline;
 namespace language {
 class Script;
 class LiveCheck;
@@ -79,6 +81,7 @@ public:
         QAction* mnuFileNew = nullptr;
         QAction* mnuFileNewWindow = nullptr;
         QAction* mnuFileOpen = nullptr;
+        QAction* mnuFileOpenCalled = nullptr;
         QAction* mnuFileSave = nullptr;
         QAction* mnuFileSaveAs = nullptr;
         QAction* mnuFilePrint = nullptr;
@@ -190,6 +193,15 @@ public:
     void OpenRecentFile(int index);
 
     StatusFields* status() const { return m_status; }
+    // The Outline panel; none until View > Outline first shows it.
+    frmOutline* outline() const { return m_outline; }
+
+    // --- other windows ---
+    // Another window of the program, on the file (a new document for none). False, told, when
+    // it could not be started.
+    bool StartWindow(const QString& fileName);
+    // The batch file the CALL or START at the caret names, in another window.
+    void OpenCalledFile();
 
     // --- File > Print ---
     // The text as printed: the file's name and page numbers in each page's header, the
@@ -373,6 +385,12 @@ private:
 
     void wirePrintMenu();
     void wireFolding();
+    // The Outline panel, made when first shown and brought up to date while it is shown.
+    void showOutline(bool shown);
+    void refreshOutline();
+    frmOutline* m_outline = nullptr;
+    QTimer* m_outlineTimer = nullptr;
+    void wireWindowCommands();
 
     // Crash recovery
     void wireRecovery();

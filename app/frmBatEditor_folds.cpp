@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Folding of label sections and blocks, View > Fold All and Unfold All.
+// Folding of label sections and blocks, View > Fold All and Unfold All; the Outline panel.
 #include "frmBatEditor.h"
 
+#include "app/frmOutline.h"
 #include "language/reader.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QTextBlock>
+#include <QTimer>
 
 namespace {
 
@@ -41,4 +44,50 @@ void frmBatEditor::wireFolding()
                               [edit](const QTextBlock& b) { return foldEnd(edit->script(), b); }});
     connect(m_actions.mnuViewFoldAll, &QAction::triggered, txtEditor, &BatchEdit::foldAll);
     connect(m_actions.mnuViewUnfoldAll, &QAction::triggered, txtEditor, &BatchEdit::unfoldAll);
+    m_actions.mnuViewOutline->setCheckable(true);
+    connect(m_actions.mnuViewOutline, &QAction::triggered, this, &frmBatEditor::showOutline);
+}
+
+// ---------------------------------------------------------------- the Outline panel
+
+void frmBatEditor::showOutline(bool shown)
+{
+    if (!m_outline) {
+        if (!shown)
+            return;
+        m_outline = new frmOutline(this);
+        addDockWidget(Qt::LeftDockWidgetArea, m_outline);
+        // The dock's close box unticks the menu item.
+        connect(m_outline, &QDockWidget::visibilityChanged, this, [this] {
+            if (m_outline->isHidden())
+                m_actions.mnuViewOutline->setChecked(false);
+        });
+        connect(m_outline, &frmOutline::jumpTo, this, [this](int line) { goToLine(line, 0); });
+        // Edits are gathered for a moment before the list is read again.
+        m_outlineTimer = new QTimer(this);
+        m_outlineTimer->setSingleShot(true);
+        m_outlineTimer->setInterval(300);
+        connect(m_outlineTimer, &QTimer::timeout, this, &frmBatEditor::refreshOutline);
+        connect(txtEditor->document(), &QTextDocument::contentsChange, this, [this] {
+            if (m_outline->isVisible())
+                m_outlineTimer->start();
+        });
+        connect(txtEditor, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+            if (m_outline->isVisible() && !m_outlineTimer->isActive())
+                m_outline->follow(txtEditor->textCursor().blockNumber());
+        });
+    }
+    m_outline->setVisible(shown);
+    if (shown) {
+        refreshOutline();
+        m_outline->filterBox()->setFocus();
+    }
+}
+
+void frmBatEditor::refreshOutline()
+{
+    if (!m_outline)
+        return;
+    m_outline->setScript(txtEditor->script());
+    m_outline->follow(txtEditor->textCursor().blockNumber());
 }

@@ -20,4 +20,33 @@ std::string endSentence(const BatchOutcome& outcome)
     return s;
 }
 
+std::string windowsCommandLine(const std::vector<std::string>& words)
+{
+    std::string line;
+    for (const std::string& word : words) {
+        if (!line.empty())
+            line += ' ';
+        if (!word.empty() && word.find_first_of(" \t\"") == std::string::npos) {
+            line += word;
+            continue;
+        }
+        line += '"';
+        std::size_t backslashes = 0;
+        for (const char c : word) {
+            if (c == '\\') {
+                ++backslashes;
+                continue;
+            }
+            // Backslashes before a quote are doubled, and the quote escaped; others stay as they are.
+            line.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+            backslashes = 0;
+            line += c;
+        }
+        // Before the closing quote, doubled.
+        line.append(backslashes * 2, '\\');
+        line += '"';
+    }
+    return line;
+}
+
 } // namespace platform

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -46,6 +47,11 @@ struct BatchOutcome {
     bool outputKept = false;
     std::string noOutputWhy;
 };
+
+// Words joined into one Windows command line, each one argument to a program that splits its
+// command line as the C runtime does: quoted where it holds a blank, a tab or a quote, or is
+// empty, with backslashes before a quote doubled.
+std::string windowsCommandLine(const std::vector<std::string>& words);
 
 // How a run ended, from the text it left (its output, or what its window shows at its end):
 // Unknown when there was no end marker to look for.
@@ -98,6 +104,17 @@ public:
     // there, and runBatch returns at once with outcome.letGo; a run that only this program shows
     // is stopped. Returns whether the run goes on.
     virtual bool letRunGo() { return false; }
+
+    // Starts a program with these arguments, each passed as one argument whatever it holds (no
+    // shell reads them), and does not wait. On failure returns false and sets error.
+    virtual bool startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                              std::string& error)
+    {
+        (void)program;
+        (void)arguments;
+        error = "This system cannot start programs.";
+        return false;
+    }
 
     // The file name of a program of ours that lies beside the editor: "Pelnor" is
     // "Pelnor.exe" on Windows.

@@ -323,6 +323,20 @@ bool PosixProcesses::start(const std::string& commandLine, const std::string& wo
     return true;
 }
 
+bool PosixProcesses::startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                                  std::string& error)
+{
+    QStringList args;
+    for (const std::string& a : arguments)
+        args << QString::fromStdString(a);
+    const QString name = QString::fromStdString(program);
+    if (!QProcess::startDetached(name, args)) {
+        error = "\"" + program + "\" could not be started.";
+        return false;
+    }
+    return true;
+}
+
 struct PosixProcesses::ActiveRun {
     bool terminal = false;
     pid_t group = 0;        // without a terminal: the interpreter, leader of a session of its own

@@ -24,6 +24,8 @@ public:
 
     bool start(const std::string& commandLine, const std::string& workDir, std::string& error) override;
     bool startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error) override;
+    bool startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      std::string& error) override;
 
     std::string programFileName(const std::string& baseName) const override { return baseName; }
     std::string interpreterPath(const std::string& path) const override;

@@ -138,6 +138,20 @@ bool Win32Processes::startUnseen(const std::string& commandLine, const std::stri
     return true;
 }
 
+bool Win32Processes::startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                                  std::string& error)
+{
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    Creation how;
+    how.program = win32::widen(program);   // the program by its path, not searched for
+    HANDLE process = nullptr;
+    if (!create(windowsCommandLine(words), std::string(), process, error, how))
+        return false;
+    CloseHandle(process);
+    return true;
+}
+
 bool Win32Processes::startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error)
 {
     // The handle from CreateProcess is kept: reopening by process id fails once a short

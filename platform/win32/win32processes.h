@@ -18,6 +18,8 @@ public:
     // Sleeps on the process handle and the message queue together, and dispatches the
     // messages that wake it, so the program's windows stay alive until the process ends.
     bool startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error) override;
+    bool startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      std::string& error) override;
     // runConsoleProgram: the program that shows a batch run in a console of its own; empty
     // for quillan-run.exe beside this program.
     explicit Win32Processes(std::string runConsoleProgram = std::string());

@@ -120,8 +120,10 @@ void TestEditing::newItems_data()
     QTest::newRow("print") << "mnuFilePrint" << "&Print..." << "Ctrl+P" << 800;
     QTest::newRow("print preview") << "mnuFilePrintPreview" << "Print Pre&view..." << "Ctrl+Shift+P" << 801;
     QTest::newRow("new window") << "mnuFileNewWindow" << "New &Window" << "Ctrl+Shift+N" << 802;
+    QTest::newRow("open called file") << "mnuFileOpenCalled" << "Open &Called File" << "F12" << 803;
     QTest::newRow("fold all") << "mnuViewFoldAll" << "&Fold All" << "" << 810;
     QTest::newRow("unfold all") << "mnuViewUnfoldAll" << "&Unfold All" << "" << 811;
+    QTest::newRow("outline") << "mnuViewOutline" << "&Outline" << "" << 815;
 }
 
 void TestEditing::newItems()

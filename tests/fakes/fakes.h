@@ -118,6 +118,20 @@ public:
     bool start(const std::string& commandLine, const std::string& workDir, std::string& error) override;
     bool startAndWait(const std::string& commandLine, const std::string& workDir, std::string& error) override;
     bool startUnseen(const std::string& commandLine, const std::string& workDir, std::string& error) override;
+    // Programs started with their arguments, each as given.
+    std::vector<std::vector<std::string>> programs;
+    bool startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      std::string& error) override
+    {
+        if (fail) {
+            error = failMessage;
+            return false;
+        }
+        std::vector<std::string> words{program};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        programs.push_back(words);
+        return true;
+    }
     // How a batch run ends: as the default says (nothing known) unless a test sets it.
     std::optional<platform::BatchOutcome> outcome;
     std::vector<platform::BatchRun> batchRuns;
