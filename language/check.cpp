@@ -550,7 +550,11 @@ void Checker::line(int number, QStringView text)
                                     QStringLiteral("EXIT in the routine :%1, which is reached by CALL, ends the command "
                                                    "interpreter, not the routine: use EXIT /B")
                                         .arg(m_labels[std::size_t(m_sectionLabel)].name)});
-        if (!c.conditional && c.depth == 0 && before.depth == 0 && !inFor && m_deadFrom < 0) {
+        // A variable before the command may be a macro that turns it into a comment (%IF_DEBUG% goto x).
+        const bool behindVariable = std::any_of(f.reads.begin(), f.reads.end(), [&](const VariableRead& r) {
+            return r.column < c.column && (r.kind == VariableKind::Environment || r.kind == VariableKind::Delayed);
+        });
+        if (!c.conditional && !behindVariable && c.depth == 0 && before.depth == 0 && !inFor && m_deadFrom < 0) {
             m_deadFrom = number;
             m_deadReported = false;
         }

@@ -157,6 +157,7 @@ void TestDiagnostics::rules_data()
     row("after goto", "B502", "goto end\necho never\n:end", {"2"});
     row("after exit", "B502", "exit /b 0\n\nrem comment\necho never", {"4"});
     row("after a conditional goto", "B502", "if errorlevel 1 goto end\necho runs\n:end", {});
+    row("goto behind a macro", "B502", "%IF_DEBUG% goto :show\necho runs\n:show", {});
     row("label after goto", "B502", "goto end\n:end\necho runs", {});
     row("goto :eof before routines", "B502", "call :a\ngoto :eof\n:a\necho a\ngoto :eof", {});
     row("exit in a called routine", "B503", "call :quit\ngoto :eof\n:quit\nexit", {"4"});
