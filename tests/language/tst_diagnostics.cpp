@@ -118,6 +118,10 @@ void TestDiagnostics::rules_data()
     // Variables.
     row("set and read in a FOR body", "B301", "for %%f in (*) do (\nset /a n+=1\necho %n%\n)", {"3"});
     row("set and read on one line", "B301", "if 1==1 (set x=1 & echo %x%)", {"1"});
+    row("set in IF, read in ELSE", "B301", "if \"%A%\"==\"\" (set A=1) else (echo %A%)", {});
+    row("set in IF, read in ELSE lines later", "B301", "if not defined A (\nset A=1\n) else (\necho %A%\n)", {});
+    row("set in IF, read after the ELSE", "B301", "for %%f in (*) do (\nif x==y (set A=1) else (set B=2)\necho %A%\n)", {"3"});
+    row("set in a nested block", "B301", "for %%f in (*) do (\nif exist %%f (\nset last=%%f\n)\necho %last%\n)", {"5"});
     row("read before the set", "B301", "for %%f in (*) do (\necho %n%\nset n=1\n)", {});
     row("read after the block", "B301", "if 1==1 (\nset n=1\n)\necho %n%", {});
     row("delayed expansion used", "B301", "setlocal enabledelayedexpansion\nfor %%f in (*) do (\nset n=1\necho !n!\n)", {});
@@ -130,6 +134,7 @@ void TestDiagnostics::rules_data()
     row("modifiers on parameters", "B304", "cd /d %~dp0\necho %~nx1 %~$PATH:1\nfor %%f in (*) do echo %%~nxf", {});
     row("for variable outside for", "B305", "echo %%a", {"1"});
     row("for variable in its body", "B305", "for %%a in (x) do echo %%a\nfor %%b in (y) do (\necho %%b\n)", {});
+    row("second expansion through call", "B305", "call set \"x=%%y%%\"\ncall echo %%PATH%%", {});
     row("percent signs", "B305", "echo 100%%\nset /a r=n%%3", {});
     row("single percent for", "B306", "for %a in (*.txt) do echo %a", {"1"});
     row("double percent for", "B306", "for %%a in (*.txt) do echo %%a\nfor /f \"tokens=1,2\" %%a in (f) do echo %%b", {});
