@@ -57,6 +57,7 @@ private slots:
     void rulesTurnedOff();
     void settingRoundTrip();
     void everyRuleHasAnOwnCodeAndTopic();
+    void everyRuleHasAHelpPage();
     void compilerForm();
     void sortedByLineAndColumn();
     void lineEndsOfEveryKind();
@@ -286,6 +287,20 @@ void TestDiagnostics::everyRuleHasAnOwnCodeAndTopic()
         QCOMPARE(language::ruleForCode(QString::fromLatin1(r.code).toLower()), std::optional<language::Rule>(r.rule));
     }
     QCOMPARE(language::rules().size(), language::RuleCount);
+}
+
+void TestDiagnostics::everyRuleHasAHelpPage()
+{
+    // F1 on a problem shows its rule's topic: each is in the help file, titled with its code, and
+    // the overview links to each.
+    QFile help(QStringLiteral(QUILLAN_SOURCE_DIR "/resources/Quillan.Hlp"));
+    QVERIFY(help.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(help.readAll());
+    QVERIFY(text.contains(QStringLiteral("\n@topic %1 ").arg(language::RulesTopic)));
+    for (const language::RuleInfo& r : language::rules()) {
+        QVERIFY2(text.contains(QStringLiteral("\n@topic %1 %2 ").arg(r.helpTopic).arg(QLatin1String(r.code))), r.code);
+        QVERIFY2(text.contains(QStringLiteral("{{%1|%2}}").arg(r.helpTopic).arg(QLatin1String(r.code))), r.code);
+    }
 }
 
 void TestDiagnostics::compilerForm()
