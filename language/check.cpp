@@ -35,6 +35,13 @@ std::uint64_t hashName(QStringView s)
         h ^= fold(c);
         h *= 1099511628211ull;
     }
+    // The low bits pick the slot: mixed, so that names alike but for a digit ("step1", "step2")
+    // do not crowd into neighbouring slots.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
     return h;
 }
 
