@@ -31,7 +31,8 @@ int topicOf(QStringView line, const Token& t)
     case TokenKind::Operator:
         return topicOfWord(text);
     case TokenKind::JumpTarget:
-        return t.computed ? LanguageTopic : topicOfWord(text);
+        // A label's name, whatever word it is; only ":EOF" is the language's own.
+        return text.compare(u":eof", Qt::CaseInsensitive) == 0 ? topicOfWord(text) : LanguageTopic;
     default:
         return LanguageTopic;
     }

@@ -88,8 +88,15 @@ public:
         m_conditional = st.pendingAny;
         st.pendingAny = false;
         st.pending = BlockKind::Plain;
-        m_first = carry == Carry::None;
+        m_first = carry == Carry::None && !st.inForSet;
         int i = 0;
+        if (st.inForSet) {
+            st.inForSet = false;
+            i = forSetRest(0);
+            while (i != End)
+                i = command(i);
+            return st;
+        }
         switch (carry) {
         case Carry::Comment:
             comment(0, CommentFact::Rem);
@@ -731,7 +738,8 @@ private:
             Jump jump;
             jump.kind = kind;
             jump.column = target.isEmpty() ? commandStart : start;
-            jump.eof = colon && target.compare(QLatin1String("EOF"), Qt::CaseInsensitive) == 0;
+            // Only GOTO :EOF is built in; CALL :EOF looks for a label of that name.
+            jump.eof = kind == Jump::Goto && colon && target.compare(QLatin1String("EOF"), Qt::CaseInsensitive) == 0;
             jump.computed = computed;
             jump.target = target;
             jump.depth = st.depth;
@@ -881,8 +889,12 @@ private:
         if (at(i) != u'(')
             return arguments(i);
         openBlock(i, BlockKind::Plain, true);
-        ++i;
-        // The set, up to its closing parenthesis.
+        return forSetRest(i + 1);
+    }
+
+    // The rest of a FOR's set from i, its ")" and DO; the set may go on over lines.
+    int forSetRest(int i)
+    {
         bool quoted = false;
         while (i < n && (quoted || at(i) != u')')) {
             const char16_t c = at(i);
@@ -901,11 +913,13 @@ private:
                 ++i;
             }
         }
-        if (i >= n)
+        if (i >= n) {
+            st.inForSet = true;
             return End;
+        }
         closeMark(i, BlockKind::Plain, true);
         i = skipBlanks(i + 1);
-        e = wordEnd(i);
+        const int e = wordEnd(i);
         if (!same(word(i, e), "do"))
             return arguments(i);
         add(i, e - i, TokenKind::Keyword);
@@ -1604,8 +1618,6 @@ static Pairs pairUp(const std::vector<std::pair<int, const std::vector<BlockMark
                 stack.pop_back();
             }
         }
-        // A FOR's set ends with its line.
-        openSets.clear();
     }
     return out;
 }
@@ -1671,21 +1683,35 @@ std::optional<Block> Script::blockAt(Position at) const
     b.open = at;
     b.close = {-1, -1};
     if (m.forSet) {
-        // A FOR's set lies on its line.
+        // A FOR's set closes at the next set's ")", on its line or below; sets do not nest.
         if (m.open) {
-            for (std::size_t j = mi + 1; j < marks.size(); ++j)
-                if (marks[j].forSet && !marks[j].open) {
-                    b.close = {at.line, marks[j].column};
-                    break;
-                }
+            readUpTo(m_lineCount);
+            for (std::size_t e = k, j = mi + 1; e < m_entries.size(); ++e, j = 0) {
+                if (!m_entries[e].held)
+                    continue;
+                const std::vector<BlockMark>& list = m_entries[e].held->blocks;
+                for (; j < list.size(); ++j)
+                    if (list[j].forSet) {
+                        if (!list[j].open)
+                            b.close = {m_entries[e].line, list[j].column};
+                        return b;
+                    }
+            }
             return b;
         }
-        for (std::size_t j = mi; j-- > 0;)
-            if (marks[j].forSet && marks[j].open) {
-                b.open = {at.line, marks[j].column};
-                b.close = at;
-                return b;
-            }
+        for (std::size_t e = k + 1; e-- > 0;) {
+            if (!m_entries[e].held)
+                continue;
+            const std::vector<BlockMark>& list = m_entries[e].held->blocks;
+            for (std::size_t j = e == k ? mi : list.size(); j-- > 0;)
+                if (list[j].forSet) {
+                    if (!list[j].open)
+                        return std::nullopt;
+                    b.open = {m_entries[e].line, list[j].column};
+                    b.close = at;
+                    return b;
+                }
+        }
         return std::nullopt;
     }
     std::vector<int> depths;

@@ -130,13 +130,15 @@ struct LineState {
     // ElseBody), which then reads from the next line; Plain for none.
     BlockKind pending = BlockKind::Plain;
     bool pendingAny = false;
+    bool inForSet = false;         // a FOR's set goes on: "for %%f in (" and its items below
+
 
     BlockKind kindAt(int level) const;   // level 0 is the outermost
     bool inForBody() const;              // inside a FOR's body, or its command is due
     bool operator==(const LineState& o) const
     {
         return depth == o.depth && kinds == o.kinds && delayed == o.delayed && carry == o.carry
-            && pending == o.pending && pendingAny == o.pendingAny;
+            && pending == o.pending && pendingAny == o.pendingAny && inForSet == o.inForSet;
     }
     bool operator!=(const LineState& o) const { return !(*this == o); }
 };
@@ -155,7 +157,7 @@ struct Jump {
     QString target;     // without its leading colon(s), carets taken out; empty when none given
     int line = 0;
     int column = 0;     // where the target (or the command, when it has none) starts
-    bool eof = false;   // "goto :eof" / "call :eof": built in (only with the colon)
+    bool eof = false;   // "goto :eof": built in (only GOTO, only with the colon)
     bool computed = false;   // made of variables or quoted: known only when the batch runs
     int depth = 0;           // blocks open around the command
     bool conditional = false;   // after IF, DO, ELSE, && or ||
