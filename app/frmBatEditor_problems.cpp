@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTreeView>
 
 namespace {
@@ -62,6 +64,21 @@ void frmBatEditor::wireProblems()
     addDockWidget(Qt::BottomDockWidgetArea, m_problemsPanel);
     m_problemsPanel->hide();
     connect(m_problemsPanel, &language::ProblemsPanel::goTo, this, [this](int line, int column) { goToLine(line, column); });
+    connect(m_problemsPanel, &language::ProblemsPanel::applyFix, this, [this](const language::Fix& fix) {
+        // Only a fix made for the text as it is now: one step of undo.
+        if (!m_liveCheck->upToDate()) {
+            m_liveCheck->checkNow();
+            return;
+        }
+        const QTextBlock block = txtEditor->document()->findBlockByNumber(fix.line);
+        if (!editable() || !block.isValid() || fix.column + fix.length > block.length() - 1)
+            return;
+        QTextCursor cursor(block);
+        cursor.setPosition(block.position() + fix.column);
+        cursor.setPosition(block.position() + fix.column + fix.length, QTextCursor::KeepAnchor);
+        cursor.insertText(fix.text);
+        m_liveCheck->checkNow();
+    });
 
     m_problemsStatus = new QLabel(statusBar());
     m_problemsStatus->setObjectName(QStringLiteral("lblProblems"));

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace language {
@@ -34,6 +35,13 @@ std::uint64_t hashName(QStringView s)
         h ^= fold(c);
         h *= 1099511628211ull;
     }
+    // The low bits pick the slot: mixed, so that names alike but for a digit ("step1", "step2")
+    // do not crowd into neighbouring slots.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
     return h;
 }
 
@@ -269,9 +277,18 @@ private:
     std::vector<IfCandidate> m_ifs;
 
     // The outermost block open now: the names set in it so far, and where it began.
-    std::unordered_set<std::uint64_t> m_blockSets;
-    std::vector<std::pair<std::uint64_t, int>> m_blockSetLines;
+    // Names set in the blocks open now, with the line of their first SET; an ELSE body does not see
+    // what its IF body set, since only one of them runs.
+    struct Frame {
+        BlockKind kind;
+        std::vector<std::uint64_t> keys;     // set inside it, nested blocks included
+        std::vector<std::uint64_t> hidden;   // an ELSE body's: its IF body's keys
+    };
+    std::vector<Frame> m_frames;
+    std::vector<std::uint64_t> m_lastIfKeys;
+    std::unordered_map<std::uint64_t, std::pair<int, int>> m_blockSets;   // key: count, line of the first SET
     int m_blockStart = -1;
+    void sameBlockReads(int number, QStringView text, const LineState& before);
     // Open parentheses, for those never closed.
     std::vector<Position> m_opens;
     // A "::" line inside a block, waiting to see whether the block ends on the next line.
@@ -368,7 +385,7 @@ void Checker::line(int number, QStringView text)
     if (before.depth == 0 && m_blockStart >= 0) {
         m_blockStart = -1;
         m_blockSets.clear();
-        m_blockSetLines.clear();
+        m_frames.clear();
     }
     for (const BlockMark& b : f.blocks) {
         if (b.open) {
@@ -388,6 +405,8 @@ void Checker::line(int number, QStringView text)
                            });
     if (blockHere && m_blockStart < 0)
         m_blockStart = number;
+    if (m_blockStart >= 0)
+        sameBlockReads(number, text, before);
 
     // Where FOR headers stand on this line, for the variables after them.
     int forHeaderColumn = -1;
@@ -425,10 +444,6 @@ void Checker::line(int number, QStringView text)
         }
         const std::uint64_t key = nameHash(name);
         m_setNames.push_back(key);
-        if (m_blockStart >= 0 && (before.depth > 0 || set.depth > 0)) {
-            if (m_blockSets.insert(key).second)
-                m_blockSetLines.emplace_back(key, number);
-        }
         if (set.blankBefore && !set.arithmetic && set.equals > 0 && on(Rule::SetWithBlanks)) {
             int to = set.equals + 1;
             while (set.blankAfter && to < text.size() && text[to] == u' ')
@@ -462,23 +477,6 @@ void Checker::line(int number, QStringView text)
                             .arg(text.mid(r.column, r.length), r.name.mid(1)));
                 break;
             }
-            if (before.depth > 0 || r.depth > 0) {
-                const std::uint64_t key = nameHash(r.name);
-                if (m_blockSets.count(key) && on(Rule::ReadInSameBlock) && before.delayed != DelayedExpansion::Enabled
-                    && r.name.compare(QLatin1String("ERRORLEVEL"), Qt::CaseInsensitive) != 0) {
-                    int setLine = m_blockStart;
-                    for (const auto& [k, l] : m_blockSetLines)
-                        if (k == key) {
-                            setLine = l;
-                            break;
-                        }
-                    add(Rule::ReadInSameBlock, number, r.column, r.length,
-                        QStringLiteral("%1 is read when the block of line %2 is read, before the SET on line %3 "
-                                       "changes it: use %4 with SETLOCAL EnableDelayedExpansion")
-                            .arg(u'%' + r.name + u'%', QString::number(m_blockStart + 1), QString::number(setLine + 1),
-                                 u'!' + r.name + u'!'));
-                }
-            }
             break;
         }
         case VariableKind::Delayed:
@@ -490,6 +488,11 @@ void Checker::line(int number, QStringView text)
                                            0});
             break;
         case VariableKind::ForVariable:
+            // "call echo %%name%%" asks for a second expansion: a variable, not a FOR variable.
+            if (r.column + r.length < text.size()
+                && (text[r.column + r.length].isLetterOrNumber() || text[r.column + r.length] == u'_'
+                    || text[r.column + r.length] == u'%'))
+                break;
             if (!r.inForHeader && !before.inForBody() && (forHeaderColumn < 0 || forHeaderColumn > r.column)
                 && !(r.name.size() == 1 && r.name[0].isDigit()) && on(Rule::ForVariableOutside))
                 add(Rule::ForVariableOutside, number, r.column, r.length,
@@ -550,7 +553,11 @@ void Checker::line(int number, QStringView text)
                                     QStringLiteral("EXIT in the routine :%1, which is reached by CALL, ends the command "
                                                    "interpreter, not the routine: use EXIT /B")
                                         .arg(m_labels[std::size_t(m_sectionLabel)].name)});
-        if (!c.conditional && c.depth == 0 && before.depth == 0 && !inFor && m_deadFrom < 0) {
+        // A variable before the command may be a macro that turns it into a comment (%IF_DEBUG% goto x).
+        const bool behindVariable = std::any_of(f.reads.begin(), f.reads.end(), [&](const VariableRead& r) {
+            return r.column < c.column && (r.kind == VariableKind::Environment || r.kind == VariableKind::Delayed);
+        });
+        if (!c.conditional && !behindVariable && c.depth == 0 && before.depth == 0 && !inFor && m_deadFrom < 0) {
             m_deadFrom = number;
             m_deadReported = false;
         }
@@ -585,6 +592,86 @@ void Checker::line(int number, QStringView text)
                     QStringLiteral("this quote is never closed, so the \"%1\" after it is read as text, not as an "
                                    "operator")
                         .arg(rest[special]));
+        }
+    }
+}
+
+void Checker::sameBlockReads(int number, QStringView text, const LineState& before)
+{
+    (void)text;
+    if (!on(Rule::ReadInSameBlock) || before.delayed == DelayedExpansion::Enabled)
+        return;
+    const LineFacts& f = m_facts;
+    // The line's parentheses, SETs and reads in the order they stand.
+    struct Event {
+        int column;
+        int kind;   // 0 block mark, 1 set, 2 read
+        std::size_t index;
+    };
+    std::vector<Event> events;
+    events.reserve(f.blocks.size() + f.sets.size() + f.reads.size());
+    for (std::size_t k = 0; k < f.blocks.size(); ++k)
+        events.push_back({f.blocks[k].column, 0, k});
+    for (std::size_t k = 0; k < f.sets.size(); ++k)
+        events.push_back({f.sets[k].column, 1, k});
+    for (std::size_t k = 0; k < f.reads.size(); ++k)
+        if (f.reads[k].kind == VariableKind::Environment)
+            events.push_back({f.reads[k].column, 2, k});
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.column < b.column; });
+    for (const Event& e : events) {
+        if (e.kind == 0) {
+            const BlockMark& b = f.blocks[e.index];
+            if (b.open) {
+                Frame frame{b.forSet ? BlockKind::Plain : b.kind, {}, {}};
+                if (frame.kind == BlockKind::ElseBody) {
+                    for (std::uint64_t k : m_lastIfKeys) {
+                        auto it = m_blockSets.find(k);
+                        if (it != m_blockSets.end() && --it->second.first <= 0)
+                            m_blockSets.erase(it);
+                    }
+                    frame.hidden = std::move(m_lastIfKeys);
+                }
+                m_lastIfKeys.clear();
+                m_frames.push_back(std::move(frame));
+            } else if (!m_frames.empty()) {
+                Frame frame = std::move(m_frames.back());
+                m_frames.pop_back();
+                for (std::uint64_t k : frame.hidden) {
+                    auto& entry = m_blockSets[k];
+                    if (entry.first++ == 0)
+                        entry.second = number;
+                }
+                if (!m_frames.empty())
+                    m_frames.back().keys.insert(m_frames.back().keys.end(), frame.keys.begin(), frame.keys.end());
+                if (frame.kind == BlockKind::IfBody)
+                    m_lastIfKeys = std::move(frame.keys);
+                else
+                    m_lastIfKeys.clear();
+                if (m_frames.empty())
+                    m_blockSets.clear();
+            }
+        } else if (e.kind == 1) {
+            const SetFact& set = f.sets[e.index];
+            const QStringView name = QStringView(set.name).trimmed();
+            if (m_frames.empty() || name.isEmpty() || name.startsWith(u'%'))
+                continue;
+            const std::uint64_t key = nameHash(name);
+            auto& entry = m_blockSets[key];
+            if (entry.first++ == 0)
+                entry.second = number;
+            m_frames.back().keys.push_back(key);
+        } else {
+            const VariableRead& r = f.reads[e.index];
+            if (m_frames.empty() || r.name.compare(QLatin1String("ERRORLEVEL"), Qt::CaseInsensitive) == 0)
+                continue;
+            const auto it = m_blockSets.find(nameHash(r.name));
+            if (it == m_blockSets.end())
+                continue;
+            add(Rule::ReadInSameBlock, number, r.column, r.length,
+                QStringLiteral("%1 is read when the block of line %2 is read, before the SET on line %3 changes it: "
+                               "use %4 with SETLOCAL EnableDelayedExpansion")
+                    .arg(u'%' + r.name + u'%', QString::number(m_blockStart + 1), QString::number(it->second.second + 1),
+                         u'!' + r.name + u'!'));
         }
     }
 }

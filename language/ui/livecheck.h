@@ -33,6 +33,8 @@ public:
     // Whether the text is too long to be checked as it is typed.
     bool tooLongToFollow() const;
 
+    // Whether the problems are those of the text as it is now.
+    bool upToDate() const { return !m_pending; }
     // The problems of the text as last checked, in line order.
     const std::vector<Diagnostic>& diagnostics() const { return m_diagnostics; }
     // Checks now, when a change is waiting (or always, with force), and returns the problems.

@@ -3,7 +3,9 @@
 
 #include "platform/qt/forms.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStyle>
@@ -123,6 +125,42 @@ ProblemsPanel::ProblemsPanel(QWidget* parent) : QDockWidget(QStringLiteral("Prob
     connect(m_view, &QTreeView::clicked, this, &ProblemsPanel::activate);
     connect(m_view, &QTreeView::activated, this, &ProblemsPanel::activate);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &ProblemsPanel::currentChanged);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &ProblemsPanel::contextMenu);
+    auto* fix = new QAction(QStringLiteral("&Fix"), m_view);
+    fix->setObjectName(QStringLiteral("mnuProblemFix"));
+    fix->setShortcut(QKeySequence(QStringLiteral("Ctrl+.")));
+    fix->setShortcutContext(Qt::WidgetShortcut);
+    connect(fix, &QAction::triggered, this, &ProblemsPanel::fixCurrent);
+    m_view->addAction(fix);
+}
+
+void ProblemsPanel::fixCurrent()
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid() || current.row() >= int(m_model->diagnostics().size()))
+        return;
+    const Diagnostic& d = m_model->diagnostics()[std::size_t(current.row())];
+    if (d.fix)
+        emit applyFix(*d.fix);
+}
+
+void ProblemsPanel::contextMenu(const QPoint& at)
+{
+    const QModelIndex index = m_view->indexAt(at);
+    if (!index.isValid())
+        return;
+    m_view->setCurrentIndex(index);
+    const Diagnostic& d = m_model->diagnostics()[std::size_t(index.row())];
+    QMenu menu(m_view);
+    QAction* go = menu.addAction(QStringLiteral("&Go to Line"));
+    QAction* fix = menu.addAction(d.fix ? QStringLiteral("&Fix: %1").arg(d.fix->title) : QStringLiteral("&Fix"));
+    fix->setEnabled(d.fix.has_value());
+    QAction* chosen = menu.exec(m_view->viewport()->mapToGlobal(at));
+    if (chosen == go)
+        activate(index);
+    else if (chosen == fix)
+        fixCurrent();
 }
 
 void ProblemsPanel::setDiagnostics(std::vector<Diagnostic> diagnostics)

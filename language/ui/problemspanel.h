@@ -42,10 +42,14 @@ public:
 signals:
     // Line and column from 0.
     void goTo(int line, int column);
+    // The user chose the problem's quick fix (the row's context menu, or Ctrl+.).
+    void applyFix(const language::Fix& fix);
 
 private:
     void currentChanged();
     void activate(const QModelIndex& index);
+    void fixCurrent();
+    void contextMenu(const QPoint& at);
 
     ProblemsModel* m_model;
     QTreeView* m_view;

@@ -57,6 +57,7 @@ private slots:
     void rulesTurnedOff();
     void settingRoundTrip();
     void everyRuleHasAnOwnCodeAndTopic();
+    void everyRuleHasAHelpPage();
     void compilerForm();
     void sortedByLineAndColumn();
     void lineEndsOfEveryKind();
@@ -118,6 +119,10 @@ void TestDiagnostics::rules_data()
     // Variables.
     row("set and read in a FOR body", "B301", "for %%f in (*) do (\nset /a n+=1\necho %n%\n)", {"3"});
     row("set and read on one line", "B301", "if 1==1 (set x=1 & echo %x%)", {"1"});
+    row("set in IF, read in ELSE", "B301", "if \"%A%\"==\"\" (set A=1) else (echo %A%)", {});
+    row("set in IF, read in ELSE lines later", "B301", "if not defined A (\nset A=1\n) else (\necho %A%\n)", {});
+    row("set in IF, read after the ELSE", "B301", "for %%f in (*) do (\nif x==y (set A=1) else (set B=2)\necho %A%\n)", {"3"});
+    row("set in a nested block", "B301", "for %%f in (*) do (\nif exist %%f (\nset last=%%f\n)\necho %last%\n)", {"5"});
     row("read before the set", "B301", "for %%f in (*) do (\necho %n%\nset n=1\n)", {});
     row("read after the block", "B301", "if 1==1 (\nset n=1\n)\necho %n%", {});
     row("delayed expansion used", "B301", "setlocal enabledelayedexpansion\nfor %%f in (*) do (\nset n=1\necho !n!\n)", {});
@@ -130,6 +135,7 @@ void TestDiagnostics::rules_data()
     row("modifiers on parameters", "B304", "cd /d %~dp0\necho %~nx1 %~$PATH:1\nfor %%f in (*) do echo %%~nxf", {});
     row("for variable outside for", "B305", "echo %%a", {"1"});
     row("for variable in its body", "B305", "for %%a in (x) do echo %%a\nfor %%b in (y) do (\necho %%b\n)", {});
+    row("second expansion through call", "B305", "call set \"x=%%y%%\"\ncall echo %%PATH%%", {});
     row("percent signs", "B305", "echo 100%%\nset /a r=n%%3", {});
     row("single percent for", "B306", "for %a in (*.txt) do echo %a", {"1"});
     row("double percent for", "B306", "for %%a in (*.txt) do echo %%a\nfor /f \"tokens=1,2\" %%a in (f) do echo %%b", {});
@@ -157,6 +163,7 @@ void TestDiagnostics::rules_data()
     row("after goto", "B502", "goto end\necho never\n:end", {"2"});
     row("after exit", "B502", "exit /b 0\n\nrem comment\necho never", {"4"});
     row("after a conditional goto", "B502", "if errorlevel 1 goto end\necho runs\n:end", {});
+    row("goto behind a macro", "B502", "%IF_DEBUG% goto :show\necho runs\n:show", {});
     row("label after goto", "B502", "goto end\n:end\necho runs", {});
     row("goto :eof before routines", "B502", "call :a\ngoto :eof\n:a\necho a\ngoto :eof", {});
     row("exit in a called routine", "B503", "call :quit\ngoto :eof\n:quit\nexit", {"4"});
@@ -280,6 +287,20 @@ void TestDiagnostics::everyRuleHasAnOwnCodeAndTopic()
         QCOMPARE(language::ruleForCode(QString::fromLatin1(r.code).toLower()), std::optional<language::Rule>(r.rule));
     }
     QCOMPARE(language::rules().size(), language::RuleCount);
+}
+
+void TestDiagnostics::everyRuleHasAHelpPage()
+{
+    // F1 on a problem shows its rule's topic: each is in the help file, titled with its code, and
+    // the overview links to each.
+    QFile help(QStringLiteral(QUILLAN_SOURCE_DIR "/resources/Quillan.Hlp"));
+    QVERIFY(help.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(help.readAll());
+    QVERIFY(text.contains(QStringLiteral("\n@topic %1 ").arg(language::RulesTopic)));
+    for (const language::RuleInfo& r : language::rules()) {
+        QVERIFY2(text.contains(QStringLiteral("\n@topic %1 %2 ").arg(r.helpTopic).arg(QLatin1String(r.code))), r.code);
+        QVERIFY2(text.contains(QStringLiteral("{{%1|%2}}").arg(r.helpTopic).arg(QLatin1String(r.code))), r.code);
+    }
 }
 
 void TestDiagnostics::compilerForm()

@@ -60,6 +60,7 @@ private slots:
     void problemsFollowTyping();
     void enterGoesToTheProblem();
     void f1ExplainsTheRule();
+    void quickFixMendsTheLine();
     void viewMenuShowsThePanel();
     void checksTurnARuleOffForGood();
 };
@@ -106,6 +107,21 @@ void TestProblemsPanel::f1ExplainsTheRule()
     QTest::keyClick(view, Qt::Key_F1);
     QCOMPARE(f.platform.help.calls.size(), std::size_t(1));
     QCOMPARE(f.platform.help.calls[0].data, std::uintptr_t(8402));   // B402
+}
+
+void TestProblemsPanel::quickFixMendsTheLine()
+{
+    fakes::WindowFixture f;
+    typeAndWait(f, QStringLiteral("echo\nset NAME = World\n"));
+    f.trigger("mnuViewProblems");
+    QTreeView* view = f.window->problemsPanel()->view();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    view->findChild<QAction*>(QStringLiteral("mnuProblemFix"))->trigger();
+    QCOMPARE(f.window->text(), QStringLiteral("echo\r\nset NAME=World\r\n"));
+    QVERIFY(f.window->problemsPanel()->diagnostics().empty());
+    // One step of undo takes it back.
+    f.window->editor()->undo();
+    QCOMPARE(f.window->text(), QStringLiteral("echo\r\nset NAME = World\r\n"));
 }
 
 void TestProblemsPanel::viewMenuShowsThePanel()
