@@ -193,6 +193,7 @@ void TestLineEdit::pairs_data()
     QTest::newRow("the ) before else") << "if defined x (\n  a\n|) else (\n  b\n)" << "13,19";
     QTest::newRow("in a comment") << "rem |(x)" << "none";
     QTest::newRow("in a variable") << "echo %a|(b%" << "none";
+    QTest::newRow("a FOR set over lines") << "for %%a in |(x\n y) do echo %%a" << "11,16";
     QTest::newRow("unclosed") << "|(echo a" << "0,-1";
     QTest::newRow("a close that opens nothing") << "echo a)|" << "none";
     QTest::newRow("escaped") << "echo ^|(" << "none";
