@@ -4,6 +4,7 @@
 #include "editor/paths.h"
 
 #include "editor/recentfiles.h"
+#include "platform/codepages.h"
 #include "platform/filesystem.h"
 #include "platform/qt/forms.h"
 #include "platform/ui.h"
@@ -244,7 +245,15 @@ void frmBatEditor::updateFileStatus()
 {
     if (!m_status)
         return;
-    m_status->setCodePage(m_document.codePage().name());
+    // cmd reads a batch file in the console's code page: where that is another, both are named.
+    QString page = m_document.codePage().name();
+    const std::string console = platform::consoleCodePage();
+    if (!console.empty()) {
+        const QString consolePage = QString::fromStdString(platform::codePageNamed(console).name());
+        if (consolePage != page)
+            page = QStringLiteral("%1 (console %2)").arg(page, consolePage);
+    }
+    m_status->setCodePage(page);
     const lineends::Form form = m_document.lineEnds();
     m_status->setLineEnds(QString::fromLatin1(lineends::name(form)),
                           form == lineends::Form::LfInside || form == lineends::Form::Mixed

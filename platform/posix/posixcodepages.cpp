@@ -131,4 +131,10 @@ text::CodePage systemCodePage()
     return codePageNamed(name ? name : "");
 }
 
+std::string consoleCodePage()
+{
+    const char* name = std::getenv("QUILLAN_CONSOLE_CODEPAGE");
+    return name ? std::string(name) : std::string();
+}
+
 } // namespace platform

@@ -19,6 +19,12 @@
 
 #include <vector>
 
+#ifdef _WIN32
+#include <QWidget>
+#include <windows.h>
+#include <commdlg.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -107,8 +113,59 @@ QString QtFileDialogs::toolkitFilter(const QString& filter)
     return out.join(QStringLiteral(";;"));
 }
 
+#ifdef _WIN32
+
+namespace {
+
+// The system's own font dialog. The toolkit's dialog walks every family and style the system
+// lists, and a family listed without styles (Wine lists a replaced family, such as "Courier
+// New" standing for another, so) makes its style lookup read through a null pointer. The
+// system's dialog lists the fonts itself; the toolkit only makes the chosen one.
+std::optional<QFont> systemFontDialog(QWidget* parent, const QFont& initial, const QString& title)
+{
+    (void)title;   // the system's dialog has a caption of its own
+    LOGFONTW lf{};
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    const qreal points = initial.pointSizeF() > 0 ? initial.pointSizeF() : 10.0;
+    lf.lfHeight = -LONG(qRound(points * dpi / 72.0));
+    lf.lfWeight = initial.bold() ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = initial.italic() ? TRUE : FALSE;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    const std::wstring face = initial.family().left(LF_FACESIZE - 1).toStdWString();
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    CHOOSEFONTW cf{};
+    cf.lStructSize = sizeof cf;
+    cf.hwndOwner = parent ? reinterpret_cast<HWND>(parent->window()->winId()) : nullptr;
+    cf.lpLogFont = &lf;
+    cf.iPointSize = INT(qRound(points * 10));
+    cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_NOVERTFONTS;
+    if (!ChooseFontW(&cf))
+        return std::nullopt;
+    QFont font(QString::fromWCharArray(lf.lfFaceName));
+    font.setPointSizeF(cf.iPointSize / 10.0);
+    font.setBold(lf.lfWeight >= FW_SEMIBOLD);
+    font.setItalic(lf.lfItalic != 0);
+    // The dialog's sizes are whole points: the size it showed for a fraction of one stands for that.
+    if (initial.pointSizeF() > 0 && font.pointSizeF() == qreal(qRound(initial.pointSizeF())))
+        font.setPointSizeF(initial.pointSizeF());
+    return font;
+}
+
+} // namespace
+
+#endif
+
 std::optional<QFont> QtFontDialogs::show(QWidget* parent, const QFont& initial, const QString& title)
 {
+#ifdef _WIN32
+    // Where the system's font dialog is there, it is the one shown (and offscreen, as the
+    // tests run, the toolkit's own).
+    if (QGuiApplication::platformName() == QLatin1String("windows"))
+        return systemFontDialog(parent, initial, title);
+#endif
     // The dialog lists the families under the names the system has them by; started on a name
     // it does not list (a family the system stands another in for), it would start on its first
     // family, and OK alone would change the font.

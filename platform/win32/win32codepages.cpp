@@ -70,6 +70,8 @@ text::CodePage cached(UINT page)
 
 text::CodePage systemCodePage() { return cached(GetACP()); }
 
+std::string consoleCodePage() { return std::to_string(GetOEMCP()); }
+
 text::CodePage codePageNamed(const std::string& name)
 {
     // A number, or one of the converter names the Linux build takes for it ("windows-1252",

@@ -17,6 +17,8 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTextBlock>
+#include "platform/codepages.h"
+
 #include <QtTest>
 
 using fakes::writeAll;
@@ -92,6 +94,8 @@ private slots:
     void viewAndOptionsAreRemembered();
     void zoomCommands();
     void statusBar();
+    void consoleCodePageBeside_data();
+    void consoleCodePageBeside();
     void lineEndsOfTheFileAsRead_data();
     void lineEndsOfTheFileAsRead();
 };
@@ -463,6 +467,37 @@ void TestEditing::zoomCommands()
     QCOMPARE(edit->zoom(), 1);
     f.trigger("mnuOptionsZoomReset");
     QCOMPARE(edit->font().pointSizeF(), size);
+}
+
+void TestEditing::consoleCodePageBeside_data()
+{
+    QTest::addColumn<QByteArray>("console");
+    QTest::addColumn<bool>("named");
+    QTest::newRow("the console reads 850: both are named") << QByteArray("850") << true;
+    QTest::newRow("the console reads the document's page") << QByteArray("system") << false;
+    QTest::newRow("the console's page is not known") << QByteArray() << false;
+}
+
+void TestEditing::consoleCodePageBeside()
+{
+#ifdef _WIN32
+    QSKIP("Windows names the console's code page itself (GetOEMCP)");
+#endif
+    QFETCH(QByteArray, console);
+    QFETCH(bool, named);
+    const QByteArray system = QByteArray::fromStdString(platform::systemCodePage().name());
+    if (console.isEmpty())
+        qunsetenv("QUILLAN_CONSOLE_CODEPAGE");
+    else
+        qputenv("QUILLAN_CONSOLE_CODEPAGE", console == "system" ? system : console);
+    Fixture f;
+    f.window->show();
+    const QString shown = label(f, "lblCodePage");
+    qunsetenv("QUILLAN_CONSOLE_CODEPAGE");
+    QVERIFY2(shown.startsWith(QString::fromLatin1(system)), qPrintable(shown));
+    QCOMPARE(shown.contains(QStringLiteral("(console ")), named);
+    if (named)
+        QVERIFY2(shown.contains(QString::fromStdString(platform::codePageNamed("850").name())), qPrintable(shown));
 }
 
 void TestEditing::statusBar()
