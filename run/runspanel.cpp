@@ -4,6 +4,8 @@
 #include "run/runner.h"
 
 #include <QCloseEvent>
+#include <QMouseEvent>
+#include <QTextBlock>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -101,6 +103,7 @@ RunsPanel::RunsPanel(const Runner& runner, QWidget* parent) : QDockWidget(QStrin
     layout->addLayout(buttons);
     setWidget(body);
 
+    txtTranscript->viewport()->installEventFilter(this);
     connect(lstRuns, &QTreeWidget::currentItemChanged, this, [this] { showRun(selectedRun()); });
     connect(cmdRunAgain, &QPushButton::clicked, this, [this] {
         if (selectedRun() >= 0)
@@ -124,6 +127,25 @@ RunsPanel::RunsPanel(const Runner& runner, QWidget* parent) : QDockWidget(QStrin
         addRun(i);
     if (!runner.runs().empty())
         selectRun(int(runner.runs().size()) - 1);
+}
+
+bool RunsPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtTranscript->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const int row = txtTranscript->cursorForPosition(static_cast<QMouseEvent*>(event)->position().toPoint()).blockNumber();
+        const auto it = m_stopLines.find(row);
+        if (it != m_stopLines.end()) {
+            emit lineChosen(it->second);
+            return true;
+        }
+    }
+    return QDockWidget::eventFilter(watched, event);
+}
+
+int RunsPanel::lineOfTranscriptRow(int row) const
+{
+    const auto it = m_stopLines.find(row);
+    return it == m_stopLines.end() ? -1 : it->second;
 }
 
 void RunsPanel::closeEvent(QCloseEvent* event)
@@ -179,6 +201,21 @@ void RunsPanel::showRun(int index)
     }
     const Record& r = m_runner.runs()[std::size_t(index)];
     txtTranscript->setPlainText(r.transcript);
+    // The messages that name a line are links in the transcript too: a double-click goes there.
+    m_stopLines.clear();
+    for (const Stop& stop : r.stops) {
+        const QTextBlock block = txtTranscript->document()->findBlockByNumber(stop.transcriptLine);
+        if (!block.isValid() || stop.lines.empty())
+            continue;
+        m_stopLines.emplace(stop.transcriptLine, stop.lines.front());
+        QTextCursor c(block);
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        QTextCharFormat link;
+        link.setForeground(palette().color(QPalette::Link));
+        link.setFontUnderline(true);
+        link.setToolTip(QStringLiteral("Double-click to go to line %1").arg(stop.lines.front() + 1));
+        c.mergeCharFormat(link);
+    }
     txtTranscript->moveCursor(QTextCursor::End);
     lblNote->setText(r.transcriptNote);
     lblNote->setVisible(!r.transcriptNote.isEmpty());

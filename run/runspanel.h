@@ -5,6 +5,8 @@
 
 #include <QDockWidget>
 
+#include <map>
+
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
@@ -28,6 +30,9 @@ public:
     int selectedRun() const;
     void selectRun(int index);
 
+    // The line of the text that a row of the shown transcript (from 0) leads to; -1 for none.
+    int lineOfTranscriptRow(int row) const;
+
     // The columns of a run's row.
     enum Column { File, Parameters, Start, Duration, ExitStatus, Ended, Columns };
 
@@ -38,6 +43,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void addRun(int index);
@@ -53,6 +59,7 @@ private:
     QPlainTextEdit* txtEnvironment = nullptr;
     QLabel* lblEnvironment = nullptr;
     QPushButton* cmdRunAgain = nullptr;
+    std::map<int, int> m_stopLines;   // transcript row: line of the text
 };
 
 } // namespace run

@@ -141,6 +141,8 @@ private:
 
 void tst_PosixProcesses::init()
 {
+    // A release that meets a reader just gone fails and is tried again; it does not end the test.
+    ::signal(SIGPIPE, SIG_IGN);
     QVERIFY(m_dir.isValid());
     m_env.vars.clear();
     m_record = m_dir.filePath(QStringLiteral("rec"));

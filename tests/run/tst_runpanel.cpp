@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -200,6 +201,15 @@ void tst_RunPanel::panelShowsEachRun()
     QCOMPARE(stops->count(), 1);
     QVERIFY(stops->item(0)->text().startsWith(QStringLiteral("Line 2: The system cannot find")));
     emit stops->itemActivated(stops->item(0));
+    QCOMPARE(f.window->editor()->textCursor().blockNumber(), 1);
+    // The message in the transcript is a link too: a double-click on it goes to the line.
+    auto* panel = qobject_cast<run::RunsPanel*>(dock);
+    QCOMPARE(panel->lineOfTranscriptRow(1), 1);
+    QCOMPARE(panel->lineOfTranscriptRow(0), -1);
+    f.window->editor()->moveCursor(QTextCursor::Start);
+    auto* transcript = dock->findChild<QPlainTextEdit*>("txtTranscript");
+    const QRect message = transcript->cursorRect(QTextCursor(transcript->document()->findBlockByNumber(1)));
+    QTest::mouseDClick(transcript->viewport(), Qt::LeftButton, {}, message.center() + QPoint(4, 0));
     QCOMPARE(f.window->editor()->textCursor().blockNumber(), 1);
     // And marked beside the text, until another file is opened.
     QCOMPARE(f.window->batchEdit()->markedLines(), std::vector<int>{1});
