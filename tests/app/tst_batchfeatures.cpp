@@ -72,6 +72,11 @@ void TestBatchFeatures::outlineMadeWhenFirstShown()
     f.trigger("mnuViewOutline");
     QVERIFY(f.window->outline()->isHidden());
     QVERIFY(!f.action("mnuViewOutline")->isChecked());
+    // Its close box unticks the menu item.
+    f.trigger("mnuViewOutline");
+    QVERIFY(f.action("mnuViewOutline")->isChecked());
+    f.window->outline()->close();
+    QVERIFY(!f.action("mnuViewOutline")->isChecked());
 }
 
 namespace {
