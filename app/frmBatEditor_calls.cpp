@@ -77,10 +77,12 @@ void frmBatEditor::OpenCalledFile()
     if (separator == u'/')
         name.replace(u'\\', u'/');
     QString path = name;
-    if (QFileInfo(name).isRelative()) {
-        const QString folder = DefaultPathName();
-        path = folder.isEmpty() ? name : folder + (folder.endsWith(separator) ? QString() : QString(separator)) + name;
-    }
+    const QString folder = DefaultPathName();
+    if (QFileInfo(name).isRelative() && !folder.isEmpty())
+        path = QDir(folder).filePath(name);
+    // In the system's own form, as the other window shows it in its caption.
+    if (separator == u'\\')
+        path = QDir::toNativeSeparators(path);
     if (!m_services.files->exists(path.toStdString())) {
         tell(QStringLiteral("%1 cannot be found: CALL and START name it as %2, which is taken from the folder of "
                             "this batch file.")

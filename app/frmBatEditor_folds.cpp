@@ -58,10 +58,7 @@ void frmBatEditor::showOutline(bool shown)
         m_outline = new frmOutline(this);
         addDockWidget(Qt::LeftDockWidgetArea, m_outline);
         // The dock's close box unticks the menu item.
-        connect(m_outline, &QDockWidget::visibilityChanged, this, [this] {
-            if (m_outline->isHidden())
-                m_actions.mnuViewOutline->setChecked(false);
-        });
+        connect(m_outline, &frmOutline::closed, m_actions.mnuViewOutline, [this] { m_actions.mnuViewOutline->setChecked(false); });
         connect(m_outline, &frmOutline::jumpTo, this, [this](int line) { goToLine(line, 0); });
         // Edits are gathered for a moment before the list is read again.
         m_outlineTimer = new QTimer(this);

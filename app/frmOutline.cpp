@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmOutline.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -80,6 +81,12 @@ void frmOutline::follow(int line)
     if (lstOutline->currentIndex() != index)
         lstOutline->setCurrentIndex(index);
     lstOutline->scrollTo(index);
+}
+
+void frmOutline::closeEvent(QCloseEvent* event)
+{
+    QDockWidget::closeEvent(event);
+    emit closed();
 }
 
 void frmOutline::choose()

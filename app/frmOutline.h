@@ -26,8 +26,11 @@ public:
 signals:
     // The line (counted from 0) of a label chosen with Enter or a double click.
     void jumpTo(int line);
+    // Closed by the user (its close box).
+    void closed();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

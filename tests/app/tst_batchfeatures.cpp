@@ -72,6 +72,11 @@ void TestBatchFeatures::outlineMadeWhenFirstShown()
     f.trigger("mnuViewOutline");
     QVERIFY(f.window->outline()->isHidden());
     QVERIFY(!f.action("mnuViewOutline")->isChecked());
+    // Its close box unticks the menu item.
+    f.trigger("mnuViewOutline");
+    QVERIFY(f.action("mnuViewOutline")->isChecked());
+    f.window->outline()->close();
+    QVERIFY(!f.action("mnuViewOutline")->isChecked());
 }
 
 namespace {
@@ -198,7 +203,7 @@ void TestBatchFeatures::calledFileOpensInANewWindow()
     const std::vector<std::string>& words = f.platform.processes.programs.at(0);
     QCOMPARE(words.size(), std::size_t(3));
     QCOMPARE(QString::fromStdString(words.at(1)), QStringLiteral("--"));
-    QCOMPARE(QString::fromStdString(words.at(2)), f.path(opened));
+    QCOMPARE(QDir::fromNativeSeparators(QString::fromStdString(words.at(2))), f.path(opened));
     // The document stays as it was.
     QCOMPARE(f.window->BatchFilename(), bat);
 }
@@ -211,7 +216,7 @@ void TestBatchFeatures::ctrlClickOpensTheCalledFile()
     fakes::writeAll(f.path(QStringLiteral("second.bat")), "echo\r\n");
     f.open(bat);
     f.window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    QCoreApplication::processEvents();
     QPlainTextEdit* edit = f.window->editor();
     QTextCursor onCall(edit->document()->findBlockByNumber(1));
     onCall.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 7);
@@ -221,7 +226,8 @@ void TestBatchFeatures::ctrlClickOpensTheCalledFile()
     QVERIFY(f.platform.processes.programs.empty());
     QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
     QCOMPARE(f.platform.processes.programs.size(), std::size_t(1));
-    QCOMPARE(QString::fromStdString(f.platform.processes.programs.at(0).at(2)), f.path(QStringLiteral("second.bat")));
+    QCOMPARE(QDir::fromNativeSeparators(QString::fromStdString(f.platform.processes.programs.at(0).at(2))),
+             f.path(QStringLiteral("second.bat")));
 }
 
 void TestBatchFeatures::windowsCommandLine_data()

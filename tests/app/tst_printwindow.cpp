@@ -7,6 +7,9 @@
 #include "tests/fakes/windowfixture.h"
 
 #include <QPrinter>
+#include "tests/fakes/testfonts.h"
+
+#include <QApplication>
 #include <QtTest>
 
 using Fixture = fakes::WindowFixture;
@@ -120,5 +123,12 @@ void TestPrintWindow::previewPaintsThePages()
     QCOMPARE(pdf.pages.at(0).rows().at(0), QStringLiteral("UntitledPage 1"));
 }
 
-QTEST_MAIN(TestPrintWindow)
+int main(int argc, char* argv[])
+{
+    fakes::useHostFontsOnWindows();
+    QApplication app(argc, argv);
+    TestPrintWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_printwindow.moc"

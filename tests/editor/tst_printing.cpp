@@ -9,6 +9,9 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include "tests/fakes/testfonts.h"
+
+#include <QApplication>
 #include <QtTest>
 
 namespace {
@@ -173,5 +176,12 @@ void tst_Printing::unwritableFileIsReported()
     QCOMPARE(p.result.pages, 0);
 }
 
-QTEST_MAIN(tst_Printing)
+int main(int argc, char* argv[])
+{
+    fakes::useHostFontsOnWindows();
+    QApplication app(argc, argv);
+    tst_Printing test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_printing.moc"

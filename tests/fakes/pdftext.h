@@ -213,6 +213,8 @@ inline Document read(const QByteArray& pdf)
                 run = Run();
                 run.color = color;
             } else if (whole == QLatin1String("ET")) {
+                // A ligature glyph (ff, fi) of a fallback font stands for its letters.
+                run.text = run.text.normalized(QString::NormalizationForm_KC);
                 if (inText && !run.text.isEmpty())
                     page.runs.append(run);
                 inText = false;
