@@ -132,6 +132,53 @@ void BM_KeystrokeQuillan(benchmark::State& state)
     typeAtTheEnd(state, window, window.editor());
 }
 
+// Caret moves along a line of a hundred "(" (each move repainted): the colours must not be made
+// again for a move, so the highlighted editor keeps near the bare widget.
+QString parenthesesText()
+{
+    return QStringLiteral("(").repeated(100) + QStringLiteral("\n")
+        + QStringLiteral("if \"%1\"==\"\" (goto usage) else (call :run %*)\n").repeated(40);
+}
+
+void moveTheCaret(benchmark::State& state, QWidget& window, QPlainTextEdit* editor)
+{
+    window.resize(900, 700);
+    window.show();
+    editor->setFocus();
+    editor->moveCursor(QTextCursor::Start);
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    editor->viewport()->installEventFilter(&counter);
+    int k = 0;
+    for (auto _ : state) {
+        key(editor, (k++ / 50) % 2 ? Qt::Key_Left : Qt::Key_Right, QString());
+    }
+    state.counters["paints_per_move"] = double(counter.paints) / double(state.iterations());
+    state.counters["px_per_move"] = counter.area / double(state.iterations());
+    editor->viewport()->removeEventFilter(&counter);
+}
+
+void BM_CaretMoveBare(benchmark::State& state)
+{
+    QMainWindow window;
+    auto* edit = new QPlainTextEdit(&window);
+    window.setCentralWidget(edit);
+    edit->setPlainText(parenthesesText());
+    moveTheCaret(state, window, edit);
+}
+
+void BM_CaretMoveQuillan(benchmark::State& state)
+{
+    fakes::Platform platform;
+    const platform::Services services = platform.services();
+    frmBatEditor window(services, QString(), QString());
+    window.Load();
+    window.setText(parenthesesText());
+    const int before = window.batchEdit()->formattedBlocks();
+    moveTheCaret(state, window, window.editor());
+    state.counters["formats_per_move"] = double(window.batchEdit()->formattedBlocks() - before) / double(state.iterations());
+}
+
 void BM_LoadShownBare(benchmark::State& state)
 {
     const QString path = fileOf(int(state.range(0)));
@@ -177,6 +224,8 @@ void BM_LoadShownQuillanNoColours(benchmark::State& state) { loadShownQuillan(st
 
 BENCHMARK(BM_KeystrokeBare)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeQuillan)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaretMoveBare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaretMoveQuillan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadShownBare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadShownQuillan)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadShownQuillanNoColours)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);

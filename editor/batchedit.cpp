@@ -463,6 +463,7 @@ void BatchEdit::formatBlock(QTextBlock& block, QList<QTextLayout::FormatRange>& 
     }
     block.layout()->setFormats(ranges);
     block.setUserState(m_generation);
+    ++m_formattedBlocks;
 }
 
 QColor BatchEdit::colorOf(language::TokenKind kind) const

@@ -80,6 +80,8 @@ public:
     // The reader's Script of the text, brought up to date.
     const language::Script& script();
     ScriptTracker* scriptTracker() const { return m_tracker; }
+    // Blocks given their formats so far: a paint that only moved the caret adds none.
+    int formattedBlocks() const { return m_formattedBlocks; }
     int gutterWidth() const;
 
 signals:
@@ -155,6 +157,7 @@ private:
     // A change of the text resets its blocks; a change of palette or a change too large to
     // walk starts a new generation, which makes every block stale at once.
     int m_generation = 1;
+    int m_formattedBlocks = 0;
     std::array<QTextCharFormat, 7> m_formats;
     QTextCharFormat m_standInFormat;   // a character of the file that the line cannot show
     std::vector<language::Token> m_tokens;

@@ -27,9 +27,10 @@ QString ScriptTracker::lineText(int line)
 const language::Script& ScriptTracker::script()
 {
     if (m_stale) {
-        // The document's paragraphs are the editor's lines.
-        m_script.setText(m_document->toRawText(), u"\u2029");
+        // Each line is read when something at or after it is first asked for.
+        m_lastLine = -1;
         m_blocks = m_document->blockCount();
+        m_script.setUnread(m_blocks);
         m_stale = false;
     }
     return m_script;

@@ -2,8 +2,8 @@
 #pragma once
 // The reader's Script of the text in an editor widget, kept current as the text changes: an
 // edit re-reads the lines it touched (and those after them whose carried state it changed); a
-// change of many lines at once (a file read in) leaves the Script to be read whole the next time
-// it is asked for, off the path of loading a file.
+// change of many lines at once (a file read in) starts the Script afresh, unread: each line is
+// read when something at or after it is first asked for, off the path of loading a file.
 
 #include "language/reader.h"
 
@@ -17,7 +17,7 @@ class ScriptTracker : public QObject {
 public:
     ScriptTracker(QTextDocument* document, QObject* parent);
     const language::Script& script();
-    // Whether the next script() reads the whole text.
+    // Whether the next script() starts afresh.
     bool stale() const { return m_stale; }
 
 signals:

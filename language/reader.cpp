@@ -88,8 +88,15 @@ public:
         m_conditional = st.pendingAny;
         st.pendingAny = false;
         st.pending = BlockKind::Plain;
-        m_first = carry == Carry::None;
+        m_first = carry == Carry::None && !st.inForSet;
         int i = 0;
+        if (st.inForSet) {
+            st.inForSet = false;
+            i = forSetRest(0);
+            while (i != End)
+                i = command(i);
+            return st;
+        }
         switch (carry) {
         case Carry::Comment:
             comment(0, CommentFact::Rem);
@@ -125,6 +132,7 @@ private:
     BlockKind m_opens = BlockKind::Plain;   // what a "(" at the next command position opens
     bool m_conditional = false;    // the rest of the line runs only on a condition
     bool m_first = true;           // at the line's first command position
+    bool m_forBody = false;        // past a DO on this line
     Token m_spare;                 // what add() hands back when no token is kept
 
     char16_t at(int i) const { return i >= 0 && i < n ? s[i].unicode() : char16_t(0); }
@@ -344,6 +352,7 @@ private:
             r.depth = st.depth;
             r.inactive = inactive;
             r.inForHeader = inForHeader;
+            r.inForBody = !inForHeader && (m_forBody || st.inForBody());
             facts->reads.push_back(std::move(r));
         }
     }
@@ -379,6 +388,8 @@ private:
         }
         if (j < n)
             ++j;   // the closing quote
+        else if (facts)
+            facts->openQuote = i;
         add(runStart, j - runStart, TokenKind::String);
         return j;
     }
@@ -609,10 +620,12 @@ private:
     int echoText(int i)
     {
         bool quoted = false;
+        int quote = -1;
         while (i < n) {
             const char16_t c = at(i);
             if (c == u'"') {
                 quoted = !quoted;
+                quote = i;
                 ++i;
             } else if (c == u'%' || c == u'!') {
                 i = variableOrChar(i);
@@ -634,6 +647,8 @@ private:
                 ++i;
             }
         }
+        if (quoted && facts)
+            facts->openQuote = quote;
         return End;
     }
 
@@ -709,7 +724,7 @@ private:
         if (j > start) {
             Token& t = add(start, j - start, TokenKind::JumpTarget);
             t.computed = computed;
-            if (computed && tokens) {
+            if (computed && (tokens || full)) {
                 // The variables inside, for their colour.
                 for (int k = start; k < j;) {
                     if (at(k) == u'%' || at(k) == u'!') {
@@ -731,7 +746,8 @@ private:
             Jump jump;
             jump.kind = kind;
             jump.column = target.isEmpty() ? commandStart : start;
-            jump.eof = colon && target.compare(QLatin1String("EOF"), Qt::CaseInsensitive) == 0;
+            // Only GOTO :EOF is built in; CALL :EOF looks for a label of that name.
+            jump.eof = kind == Jump::Goto && colon && target.compare(QLatin1String("EOF"), Qt::CaseInsensitive) == 0;
             jump.computed = computed;
             jump.target = target;
             jump.depth = st.depth;
@@ -838,6 +854,17 @@ private:
             } else if (c == u'"') {
                 i = string(i);
             } else if (c == u'%') {
+                if (at(i + 1) != u'%') {
+                    // The root folder of FOR /R may be a variable: "%ROOT%", "%~dp0".
+                    Var root;
+                    const int end = variableEnd(i, root);
+                    if ((root.kind == VariableKind::Environment || root.kind == VariableKind::Parameter)
+                        && (end >= n || isBlank(at(end)))) {
+                        emitVariable(i, end, root);
+                        i = end;
+                        continue;
+                    }
+                }
                 break;
             } else if (!isSpecial(c)) {
                 i = plainWordEnd(i);   // the root folder of FOR /R
@@ -870,8 +897,12 @@ private:
         if (at(i) != u'(')
             return arguments(i);
         openBlock(i, BlockKind::Plain, true);
-        ++i;
-        // The set, up to its closing parenthesis.
+        return forSetRest(i + 1);
+    }
+
+    // The rest of a FOR's set from i, its ")" and DO; the set may go on over lines.
+    int forSetRest(int i)
+    {
         bool quoted = false;
         while (i < n && (quoted || at(i) != u')')) {
             const char16_t c = at(i);
@@ -890,17 +921,20 @@ private:
                 ++i;
             }
         }
-        if (i >= n)
+        if (i >= n) {
+            st.inForSet = true;
             return End;
+        }
         closeMark(i, BlockKind::Plain, true);
         i = skipBlanks(i + 1);
-        e = wordEnd(i);
+        const int e = wordEnd(i);
         if (!same(word(i, e), "do"))
             return arguments(i);
         add(i, e - i, TokenKind::Keyword);
         m_opens = BlockKind::ForBody;
         m_due = true;
         m_conditional = true;
+        m_forBody = true;
         return e;
     }
 
@@ -1279,7 +1313,7 @@ bool Script::makeEntry(int line, const LineState& start, QStringView text, Entry
 {
     LineFacts f;
     out.line = line;
-    out.end = readLineImpl(text, start, nullptr, &f, false);
+    out.end = Reader(text, start, nullptr, &f, false).run();
     const bool holds = !f.label.isEmpty() || !f.looseNames.isEmpty() || !f.jumps.empty() || !f.blocks.empty()
         || !f.locals.empty() || !f.ignored.isEmpty();
     if (holds) {
@@ -1296,6 +1330,31 @@ bool Script::makeEntry(int line, const LineState& start, QStringView text, Entry
         out.held.reset();
     }
     return holds || out.end != start;
+}
+
+void Script::setUnread(int lineCount)
+{
+    m_entries.clear();
+    m_lines.clear();
+    m_lineCount = std::max(0, lineCount);
+    m_readTo = m_source ? 0 : m_lineCount;
+}
+
+void Script::readUpTo(int line) const
+{
+    line = std::min(line, m_lineCount);
+    if (line <= m_readTo)
+        return;
+    LineState state = m_entries.empty() ? LineState() : m_entries.back().end;
+    for (int k = m_readTo; k < line; ++k) {
+        Entry e;
+        const QString text = lineText(k);
+        if (makeEntry(k, state, text, e)) {
+            state = e.end;
+            m_entries.push_back(std::move(e));
+        }
+    }
+    m_readTo = line;
 }
 
 void Script::setText(QStringView text, QStringView separator)
@@ -1321,6 +1380,7 @@ void Script::setText(QStringView text, QStringView separator)
         start = end + separator.size();
     }
     m_lineCount = line;
+    m_readTo = line;
 }
 
 void Script::setLines(const QList<QString>& lines)
@@ -1328,6 +1388,7 @@ void Script::setLines(const QList<QString>& lines)
     m_entries.clear();
     m_lines.clear();
     m_lineCount = 0;
+    m_readTo = 0;
     replaceLines(0, 0, lines);
 }
 
@@ -1346,12 +1407,14 @@ const Script::Entry* Script::entryAt(int line) const
 
 LineState Script::stateBefore(int line) const
 {
+    readUpTo(line);
     const std::size_t k = lowerEntry(line);
     return k == 0 ? LineState() : m_entries[k - 1].end;
 }
 
 LineState Script::stateAfter(int line) const
 {
+    readUpTo(line + 1);
     const Entry* e = entryAt(line);
     return e ? e->end : stateBefore(line);
 }
@@ -1374,6 +1437,15 @@ LineRange Script::replaceLines(int first, int removed, const QList<QString>& add
         for (int k = 0; k < added.size(); ++k)
             m_lines[first + k] = added[k];
     }
+    if (first + removed > m_readTo) {
+        // The edit reaches lines never read: what was read from its first line on is let go,
+        // to be read when asked for.
+        const bool any = first < m_readTo;
+        m_entries.erase(m_entries.begin() + std::ptrdiff_t(lowerEntry(first)), m_entries.end());
+        m_readTo = std::min(m_readTo, first);
+        m_lineCount += delta;
+        return {first, any ? m_lineCount - first : int(added.size())};
+    }
     // The state the old text had after the replaced lines, the state the new text starts them with.
     const LineState oldAfter = stateBefore(first + removed);
     LineState state = stateBefore(first);
@@ -1388,10 +1460,11 @@ LineRange Script::replaceLines(int first, int removed, const QList<QString>& add
         }
     }
     const int newCount = m_lineCount + delta;
+    const int newReadTo = m_readTo + delta;
     // Read on while the state a line starts with differs from the one it had.
     int k = first + int(added.size());
     LineState oldPrev = oldAfter;
-    while (k < newCount && state != oldPrev) {
+    while (k < newReadTo && state != oldPrev) {
         const int oldLine = k - delta;
         LineState oldEnd = oldPrev;
         if (idx < m_entries.size() && m_entries[idx].line == oldLine) {
@@ -1421,6 +1494,7 @@ LineRange Script::replaceLines(int first, int removed, const QList<QString>& add
                          std::make_move_iterator(fresh.begin() + std::ptrdiff_t(common)),
                          std::make_move_iterator(fresh.end()));
     m_lineCount = newCount;
+    m_readTo = newReadTo;
     return {first, k - first};
 }
 
@@ -1433,6 +1507,7 @@ LineFacts Script::read(int line, QStringView text, std::vector<Token>* tokens) c
 
 std::vector<Label> Script::labels() const
 {
+    readUpTo(m_lineCount);
     std::vector<Label> out;
     for (const Entry& e : m_entries)
         if (e.held && !e.held->label.isEmpty())
@@ -1442,6 +1517,7 @@ std::vector<Label> Script::labels() const
 
 std::vector<Jump> Script::jumps() const
 {
+    readUpTo(m_lineCount);
     std::vector<Jump> out;
     for (const Entry& e : m_entries)
         if (e.held)
@@ -1454,6 +1530,7 @@ std::vector<Jump> Script::jumps() const
 
 QSet<QString> Script::labelKeys() const
 {
+    readUpTo(m_lineCount);
     QSet<QString> keys;
     for (const Entry& e : m_entries) {
         if (!e.held)
@@ -1496,7 +1573,7 @@ std::vector<std::vector<Label>> Script::labelsAlikeInEight() const
 
 std::vector<Section> Script::sections() const
 {
-    const std::vector<Label> all = labels();
+    const std::vector<Label> all = labels();   // reads every line
     std::vector<Section> out;
     for (std::size_t k = 0; k < all.size(); ++k) {
         Section s;
@@ -1550,14 +1627,13 @@ static Pairs pairUp(const std::vector<std::pair<int, const std::vector<BlockMark
                 stack.pop_back();
             }
         }
-        // A FOR's set ends with its line.
-        openSets.clear();
     }
     return out;
 }
 
 std::vector<Block> Script::blocks() const
 {
+    readUpTo(m_lineCount);
     std::vector<std::pair<int, const std::vector<BlockMark>*>> marks;
     for (const Entry& e : m_entries)
         if (e.held && !e.held->blocks.empty())
@@ -1567,6 +1643,7 @@ std::vector<Block> Script::blocks() const
 
 std::vector<Position> Script::strayCloses() const
 {
+    readUpTo(m_lineCount);
     std::vector<std::pair<int, const std::vector<BlockMark>*>> marks;
     for (const Entry& e : m_entries)
         if (e.held && !e.held->blocks.empty())
@@ -1574,11 +1651,125 @@ std::vector<Position> Script::strayCloses() const
     return pairUp(marks).strays;
 }
 
+namespace {
+
+// The depth of blocks before each of a line's marks, from the depth the line starts with. The
+// reader's own rule: a ")" at depth 0 closes nothing.
+void depthsOf(const std::vector<BlockMark>& marks, int start, std::vector<int>& out)
+{
+    out.clear();
+    int d = start;
+    for (const BlockMark& m : marks) {
+        out.push_back(d);
+        if (m.forSet)
+            continue;
+        if (m.open)
+            ++d;
+        else if (d > 0)
+            --d;
+    }
+}
+
+} // namespace
+
+// Looks from the mark outwards only: the cost follows the block's extent, not the text's.
 std::optional<Block> Script::blockAt(Position at) const
 {
-    for (const Block& b : blocks())
-        if (b.open == at || (b.closed() && b.close == at))
+    readUpTo(at.line + 1);
+    const std::size_t k = lowerEntry(at.line);
+    if (k >= m_entries.size() || m_entries[k].line != at.line || !m_entries[k].held)
+        return std::nullopt;
+    const std::vector<BlockMark>& marks = m_entries[k].held->blocks;
+    std::size_t mi = 0;
+    while (mi < marks.size() && marks[mi].column != at.column)
+        ++mi;
+    if (mi >= marks.size())
+        return std::nullopt;
+    const BlockMark& m = marks[mi];
+    Block b;
+    b.kind = m.kind;
+    b.forSet = m.forSet;
+    b.open = at;
+    b.close = {-1, -1};
+    if (m.forSet) {
+        // A FOR's set closes at the next set's ")", on its line or below; sets do not nest.
+        if (m.open) {
+            readUpTo(m_lineCount);
+            for (std::size_t e = k, j = mi + 1; e < m_entries.size(); ++e, j = 0) {
+                if (!m_entries[e].held)
+                    continue;
+                const std::vector<BlockMark>& list = m_entries[e].held->blocks;
+                for (; j < list.size(); ++j)
+                    if (list[j].forSet) {
+                        if (!list[j].open)
+                            b.close = {m_entries[e].line, list[j].column};
+                        return b;
+                    }
+            }
             return b;
+        }
+        for (std::size_t e = k + 1; e-- > 0;) {
+            if (!m_entries[e].held)
+                continue;
+            const std::vector<BlockMark>& list = m_entries[e].held->blocks;
+            for (std::size_t j = e == k ? mi : list.size(); j-- > 0;)
+                if (list[j].forSet) {
+                    if (!list[j].open)
+                        return std::nullopt;
+                    b.open = {m_entries[e].line, list[j].column};
+                    b.close = at;
+                    return b;
+                }
+        }
+        return std::nullopt;
+    }
+    std::vector<int> depths;
+    depthsOf(marks, k == 0 ? 0 : m_entries[k - 1].end.depth, depths);
+    const int d = depths[mi];
+    if (m.open) {
+        int running = d + 1;
+        std::size_t e = k;
+        std::size_t j = mi + 1;
+        for (;;) {
+            for (; e < m_entries.size(); ++e, j = 0) {
+                if (!m_entries[e].held)
+                    continue;
+                const std::vector<BlockMark>& list = m_entries[e].held->blocks;
+                for (; j < list.size(); ++j) {
+                    if (list[j].forSet)
+                        continue;
+                    if (list[j].open) {
+                        ++running;
+                    } else if (running > 0) {
+                        if (running == d + 1) {
+                            b.close = {m_entries[e].line, list[j].column};
+                            return b;
+                        }
+                        --running;
+                    }
+                }
+            }
+            if (m_readTo >= m_lineCount)
+                return b;   // never closed
+            readUpTo(m_readTo + 4096);
+        }
+    }
+    if (d == 0)
+        return std::nullopt;   // closes nothing
+    b.close = at;
+    for (std::size_t e = k + 1; e-- > 0;) {
+        if (!m_entries[e].held)
+            continue;
+        const std::vector<BlockMark>& list = m_entries[e].held->blocks;
+        depthsOf(list, e == 0 ? 0 : m_entries[e - 1].end.depth, depths);
+        for (std::size_t j = e == k ? mi : list.size(); j-- > 0;) {
+            if (!list[j].forSet && list[j].open && depths[j] == d - 1) {
+                b.open = {m_entries[e].line, list[j].column};
+                b.kind = list[j].kind;
+                return b;
+            }
+        }
+    }
     return std::nullopt;
 }
 
@@ -1592,6 +1783,7 @@ std::optional<Position> Script::partner(Position at) const
 
 std::vector<std::pair<int, LocalFact>> Script::locals() const
 {
+    readUpTo(m_lineCount);
     std::vector<std::pair<int, LocalFact>> out;
     for (const Entry& e : m_entries)
         if (e.held)
@@ -1602,6 +1794,7 @@ std::vector<std::pair<int, LocalFact>> Script::locals() const
 
 bool Script::enablesDelayedExpansion() const
 {
+    readUpTo(m_lineCount);
     for (const Entry& e : m_entries)
         if (e.held)
             for (const LocalFact& f : e.held->locals)
@@ -1612,6 +1805,7 @@ bool Script::enablesDelayedExpansion() const
 
 QStringList Script::ignoredCodes(int line) const
 {
+    readUpTo(line + 1);
     const Entry* e = entryAt(line);
     return e && e->held ? e->held->ignored : QStringList();
 }

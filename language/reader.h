@@ -130,13 +130,15 @@ struct LineState {
     // ElseBody), which then reads from the next line; Plain for none.
     BlockKind pending = BlockKind::Plain;
     bool pendingAny = false;
+    bool inForSet = false;         // a FOR's set goes on: "for %%f in (" and its items below
+
 
     BlockKind kindAt(int level) const;   // level 0 is the outermost
     bool inForBody() const;              // inside a FOR's body, or its command is due
     bool operator==(const LineState& o) const
     {
         return depth == o.depth && kinds == o.kinds && delayed == o.delayed && carry == o.carry
-            && pending == o.pending && pendingAny == o.pendingAny;
+            && pending == o.pending && pendingAny == o.pendingAny && inForSet == o.inForSet;
     }
     bool operator!=(const LineState& o) const { return !(*this == o); }
 };
@@ -155,7 +157,7 @@ struct Jump {
     QString target;     // without its leading colon(s), carets taken out; empty when none given
     int line = 0;
     int column = 0;     // where the target (or the command, when it has none) starts
-    bool eof = false;   // "goto :eof" / "call :eof": built in (only with the colon)
+    bool eof = false;   // "goto :eof": built in (only GOTO, only with the colon)
     bool computed = false;   // made of variables or quoted: known only when the batch runs
     int depth = 0;           // blocks open around the command
     bool conditional = false;   // after IF, DO, ELSE, && or ||
@@ -182,6 +184,7 @@ struct VariableRead {
     int depth = 0;
     bool inactive = false;   // see Token::inactive
     bool inForHeader = false;   // the variable a FOR header names
+    bool inForBody = false;     // inside a FOR's body (after its DO, on this line or in its block)
 };
 
 struct BlockMark {
@@ -244,6 +247,9 @@ struct LineFacts {
     std::vector<CommentFact> comments;
     QStringList ignored;     // codes of a "rem quillan: ignore CODE[,CODE]" on this line, upper-cased
     int commands = 0;        // commands this line runs (0 for a blank, comment or label line)
+    // A quote still open at the line's end (outside comments): the column of that quote, or -1.
+    // Past it & | < > are text, not operators.
+    int openQuote = -1;
 
     bool isEmpty() const
     {
@@ -303,6 +309,12 @@ public:
     // Lines separated by separator (a lone CR or LF stays inside its line with the default).
     void setText(QStringView text, QStringView separator = u"\r\n");
     void setLines(const QList<QString>& lines);
+    // A text of lineCount lines, none read yet: each is read from the source when something
+    // at or after it is first asked for (a paint near the top of a large file reads the lines
+    // above it, not the whole file). Needs a source.
+    void setUnread(int lineCount);
+    // Lines read so far from the top.
+    int linesRead() const { return m_readTo; }
     // Lines first .. first+removed-1 were replaced by added. Returns the lines (of the new text)
     // whose reading may have changed: the added ones and those after them that were read again.
     LineRange replaceLines(int first, int removed, const QList<QString>& added);
@@ -349,13 +361,16 @@ private:
         std::unique_ptr<Held> held;   // null when the line holds nothing that reaches past it
     };
 
+    void readUpTo(int line) const;
     std::size_t lowerEntry(int line) const;
     const Entry* entryAt(int line) const;
     bool makeEntry(int line, const LineState& start, QStringView text, Entry& out) const;
     QString lineText(int line) const;
 
-    std::vector<Entry> m_entries;   // sorted by line: lines that hold something or change the state
+    // Sorted by line: lines that hold something or change the state, of the lines read.
+    mutable std::vector<Entry> m_entries;
     int m_lineCount = 0;
+    mutable int m_readTo = 0;       // lines 0 .. m_readTo-1 have been read
     LineSource m_source;
     QList<QString> m_lines;         // the text, when there is no source
 };

@@ -39,6 +39,28 @@ QStringList formatsOf(const BatchEdit& edit, int blockNumber)
     return out;
 }
 
+// A block's colours as the reader's tables show them: each coloured span in brackets, its
+// colour class first (K keyword, L label, C comment, V variable, S string, O operator, @).
+QString colouredOf(const BatchEdit& edit, int blockNumber)
+{
+    const QTextBlock block = edit.document()->findBlockByNumber(blockNumber);
+    const QString text = block.text();
+    static const char* const names[] = {"K", "L", "C", "V", "S", "O", "@"};
+    QString out;
+    int at = 0;
+    for (const QTextLayout::FormatRange& r : block.layout()->formats()) {
+        QString kind = QStringLiteral("?");
+        for (TokenKind k : {TokenKind::Keyword, TokenKind::Label, TokenKind::Comment, TokenKind::Variable,
+                            TokenKind::String, TokenKind::Operator, TokenKind::EchoOff})
+            if (r.format.foreground().color() == edit.colorOf(k))
+                kind = QLatin1String(names[int(k)]);
+        out += text.mid(at, r.start - at) + QLatin1Char('[') + kind + QLatin1Char(':') + text.mid(r.start, r.length)
+            + QLatin1Char(']');
+        at = r.start + r.length;
+    }
+    return out + text.mid(at);
+}
+
 QPalette darkPalette()
 {
     QPalette p;
@@ -92,6 +114,10 @@ class TestBatchEdit : public QObject {
     Q_OBJECT
 private slots:
     void onlyShownBlocksAreFormatted();
+    void highlighting_data();
+    void highlighting();
+    void anOpenBlockRecoloursTheLinesBelow();
+    void caretMovesFormatNothing();
     void anEditIsLexedAgain_data();
     void anEditIsLexedAgain();
     void paintingChangesNothingOfTheDocument();
@@ -123,6 +149,79 @@ void TestBatchEdit::onlyShownBlocksAreFormatted()
     QVERIFY(shown > 14000);
     QCOMPARE(formatsOf(s.edit, shown), first);
     QCOMPARE(s.edit.document()->findBlockByNumber(8000).userState(), -1);
+}
+
+// Each text's line as the editor colours it, with what the lines before carry.
+void TestBatchEdit::highlighting_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("coloured");
+    auto row = [](const char* name, const char* text, int line, const char* coloured) {
+        QTest::newRow(name) << QString::fromUtf8(text) << line << QString::fromUtf8(coloured);
+    };
+    row(") else if at a line's start", "if \"%1\"==\"\" (\n  echo x\n) else if /i \"%1\"==\"/f\" (\n)", 2,
+        "[O:)] [K:else] [K:if] [K:/i] [S:\"][V:%1][S:\"][O:==][S:\"/f\"] [O:(]");
+    row("a lone ) like its (", "if exist x (\n  del x\n)", 2, "[O:)]");
+    row("IF ERRORLEVEL = 1", "IF ERRORLEVEL = 1 GOTO x", 0, "[K:IF] [K:ERRORLEVEL] = 1 [K:GOTO] [L:x]");
+    row("computed target", "GOTO %CONFIG%", 0, "[K:GOTO] [V:%CONFIG%]");
+    row("partly computed target", "goto choice-%N%", 0, "[K:goto] choice-[V:%N%]");
+    row("LH", "LH C:\\DOS\\MOUSE.COM", 0, "[K:LH] C:\\DOS\\MOUSE.COM");
+    row("LOADHIGH", "loadhigh doskey", 0, "[K:loadhigh] doskey");
+    row("CTTY", "ctty con", 0, "[K:ctty] con");
+    row("!x! in a DOS file", "echo !x!", 0, "[K:echo] !x!");
+    row("!x! after delayed expansion", "setlocal enabledelayedexpansion\necho !x!", 1, "[K:echo] [V:!x!]");
+    row("2>nul at a line's start", "2>nul del x", 0, "[O:2>]nul [K:del] x");
+    row("if ( goto ) else ( goto )", "if errorlevel 1 (goto fail) else (goto ok)", 0,
+        "[K:if] [K:errorlevel] 1 [O:(][K:goto] [L:fail][O:)] [K:else] [O:(][K:goto] [L:ok][O:)]");
+    row("(goto end)", "(goto end)", 0, "[O:(][K:goto] [L:end][O:)]");
+    row("(call :sub)", "(call :sub)", 0, "[O:(][K:call] [L::sub][O:)]");
+    row("goto;end", "goto;end", 0, "[K:goto];[L:end]");
+    row("goto,end", "goto,end", 0, "[K:goto],[L:end]");
+    row("goto=end", "goto=end", 0, "[K:goto]=[L:end]");
+    row("a vertical tab first", "\vgoto end", 0, "\v[K:goto] [L:end]");
+    row("a hundred (", "((((((((((((((((((((((((((((((((((((((((((((((((((", 0,
+        "[O:((((((((((((((((((((((((((((((((((((((((((((((((((]");
+}
+
+void TestBatchEdit::highlighting()
+{
+    QFETCH(QString, text);
+    QFETCH(int, line);
+    QFETCH(QString, coloured);
+    Shown s(text);
+    QCOMPARE(colouredOf(s.edit, line), coloured);
+}
+
+// Typing "(" at the top makes the ")" below a block's end: it is coloured again.
+void TestBatchEdit::anOpenBlockRecoloursTheLinesBelow()
+{
+    Shown s(QStringLiteral("echo a\necho b)\n)"));
+    QCOMPARE(colouredOf(s.edit, 1), QStringLiteral("[K:echo] b)"));
+    s.edit.moveCursor(QTextCursor::Start);
+    s.edit.insertPlainText(QStringLiteral("(\n"));
+    QCoreApplication::processEvents();
+    s.paint();
+    QCOMPARE(colouredOf(s.edit, 2), QStringLiteral("[K:echo] b[O:)]"));
+    QCOMPARE(colouredOf(s.edit, 0), QStringLiteral("[O:(]"));
+}
+
+void TestBatchEdit::caretMovesFormatNothing()
+{
+    Shown s(QStringLiteral("(").repeated(100) + QStringLiteral("\nif a==b (echo x) else (echo y)\n")
+            + lines(30, QStringLiteral("echo %1 & goto :eof")));
+    QCoreApplication::processEvents();
+    s.paint();
+    const int formatted = s.edit.formattedBlocks();
+    QVERIFY(formatted > 0);
+    QTextCursor c = s.edit.textCursor();
+    for (const int position : {0, 50, 100, 105, 120, 3, 200, 0}) {
+        c.setPosition(position);
+        s.edit.setTextCursor(c);
+        QCoreApplication::processEvents();
+        s.paint();
+    }
+    QCOMPARE(s.edit.formattedBlocks(), formatted);
 }
 
 void TestBatchEdit::anEditIsLexedAgain_data()

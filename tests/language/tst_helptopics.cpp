@@ -36,6 +36,11 @@ void TestHelpTopics::topicAt_data()
     QTest::newRow("!var!") << "echo !count!" << 7 << 6120;
     QTest::newRow("%~dp0") << "cd /d %~dp0" << 9 << 6110;
     QTest::newRow("%~nx1 at the tilde") << "echo %~nx1" << 6 << 6110;
+    QTest::newRow("comparison word") << "if %n% EQU 3 echo" << 8 << 6030;
+    QTest::newRow(":eof") << "goto :eof" << 7 << 6050;
+    QTest::newRow("else after )") << ") else (" << 3 << 6030;
+    QTest::newRow("a label's name that is a word") << "goto echo" << 6 << language::LanguageTopic;
+    QTest::newRow("echo text is no command") << "echo set it" << 6 << language::LanguageTopic;
     QTest::newRow("another word") << "copy a b" << 1 << language::LanguageTopic;
     QTest::newRow("blank line") << "" << 0 << language::LanguageTopic;
     QTest::newRow("label") << ":loop" << 2 << language::LanguageTopic;

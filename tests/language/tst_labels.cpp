@@ -238,6 +238,9 @@ void TestLabels::check_data()
     QTest::newRow("missing call target")
         << crlf("call :helper a b\nexit /b")
         << QStringList{"Line 1: CALL :helper - there is no label :helper"};
+    QTest::newRow("call :eof needs a label")
+        << crlf("call :eof")
+        << QStringList{"Line 1: CALL :eof - there is no label :eof"};
     QTest::newRow("goto eof without colon needs a label")
         << crlf("goto eof")
         << QStringList{"Line 1: GOTO eof - there is no label :eof"};

@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <random>
+
 using language::Token;
 using language::TokenKind;
 
@@ -87,8 +89,9 @@ QString summary(const language::Script& s)
     out << QString::number(s.lineCount());
     for (int k = 0; k < s.lineCount(); ++k) {
         const language::LineState st = s.stateAfter(k);
-        out << QStringLiteral("%1/%2/%3/%4/%5").arg(st.depth).arg(st.kinds).arg(int(st.delayed)).arg(int(st.carry))
-                   .arg(st.pendingAny ? int(st.pending) : -1);
+        out << QStringLiteral("%1/%2/%3/%4/%5/%6").arg(st.depth).arg(st.kinds).arg(int(st.delayed)).arg(int(st.carry))
+                   .arg(st.pendingAny ? int(st.pending) : -1)
+                   .arg(st.inForSet);
     }
     for (const auto& l : s.labels())
         out << QStringLiteral(":%1@%2").arg(l.name).arg(l.line);
@@ -108,6 +111,7 @@ private slots:
     void tokenDetails();
     void facts_data();
     void facts();
+    void openQuotesAndForBodies();
     void wordTableIsSorted();
     void costGrowsWithTheLine_data();
     void costGrowsWithTheLine();
@@ -121,6 +125,8 @@ private slots:
     void editsMatchAFreshReading();
     void anEditReadsOnOnlyWhileTheStateChanges_data();
     void anEditReadsOnOnlyWhileTheStateChanges();
+    void manyEditsMatchAFreshReading();
+    void readsOnlyWhatIsAskedFor();
     void aKeystrokeAtTheEndReadsOneLine();
 };
 
@@ -235,6 +241,8 @@ void TestReader::texts_data()
         "[K:echo] !x!\n[K:setlocal] [K:enabledelayedexpansion]\n[K:echo] [V:!x!]");
     row("!x! once it is off again", "setlocal EnableDelayedExpansion\nsetlocal DisableDelayedExpansion\necho !x!",
         "[K:setlocal] [K:EnableDelayedExpansion]\n[K:setlocal] [K:DisableDelayedExpansion]\n[K:echo] !x!");
+    row("a FOR's set over lines", "for %%f in (\n  a.txt\n  b.txt\n) do echo %%f",
+        "[K:for] [V:%%f] [K:in] [O:(]\n  a.txt\n  b.txt\n[O:)] [K:do] [K:echo] [V:%%f]");
     row("goto ^ and its target", "goto ^\njoined", "[K:goto] ^\n[L:joined]");
     row("rem ^ goes on", "rem one ^\ntwo\necho x", "[C:rem one ^]\n[C:two]\n[K:echo] x");
     row("caret continues arguments", "copy a ^\n  b", "[K:copy] a ^\n  b");
@@ -310,6 +318,9 @@ void TestReader::facts_data()
         " read env 'z'@25");
     row("read in a for header", "for %%a in (x) do echo %%a", "read for 'a'@4 header read for 'a'@23");
     row("%a in a batch file's for", "for %a in (x) do echo %a", "read for 'a'@4 header");
+    row("for /r with a variable root", "for /r %ROOT% %%f in (*) do echo %%f",
+        "read env 'ROOT'@7 read for 'f'@14 header read for 'f'@33");
+    row("reads in a computed target", "goto step%n%", "read env 'n'@9 goto step%n%");
     row("if errorlevel", "if errorlevel 2 goto x", "if errorlevel '2' goto x");
     row("if errorlevel = n", "IF ERRORLEVEL = 1 GOTO x", "if errorlevel '1' goto x");
     row("if compare", "if /i not [%1]==[] goto x", "if /i not '[%1]' == '[]' read parameter '1'@11 goto x");
@@ -393,6 +404,23 @@ void TestReader::facts()
     QCOMPARE(out.join(QLatin1Char(' ')), expected);
 }
 
+void TestReader::openQuotesAndForBodies()
+{
+    QCOMPARE(language::factsOf(u"echo \"a & b").openQuote, 5);
+    QCOMPARE(language::factsOf(u"find \"x\" \"y > z").openQuote, 9);
+    QCOMPARE(language::factsOf(u"echo \"a\" & echo \"b\"").openQuote, -1);
+    QCOMPARE(language::factsOf(u"rem \"open").openQuote, -1);
+    const auto inLine = language::factsOf(u"echo %%a & for %%a in (x) do echo %%a").reads;
+    QCOMPARE(inLine.size(), std::size_t(3));
+    QVERIFY(!inLine[0].inForBody);
+    QVERIFY(inLine[1].inForHeader && !inLine[1].inForBody);
+    QVERIFY(inLine[2].inForBody);
+    language::Script s;
+    s.setLines({"for %%a in (x) do (", "  echo %%a", ")", "echo %%a"});
+    QVERIFY(s.read(1, u"  echo %%a").reads.front().inForBody);
+    QVERIFY(!s.read(3, u"echo %%a").reads.front().inForBody);
+}
+
 void TestReader::wordTableIsSorted()
 {
     int count = 0;
@@ -471,6 +499,28 @@ void TestReader::partners()
     QCOMPARE(s.partner({1, 2}), std::optional<language::Position>(language::Position{1, 9}));
     QVERIFY(!s.partner({1, 3}));
     QVERIFY(!s.partner({3, 6}));   // plain text at depth 0: no parenthesis of a block
+    // The same pairs as the whole text's list, from either end, at every depth.
+    language::Script nested;
+    nested.setLines({"if a==b (", "  for %%f in (*) do (", "    (echo x) & (echo y)", "  )", ") else (",
+                     "  echo z)", ")", "(", "  if x==y (echo) else (echo)", ")"});
+    const auto all = nested.blocks();
+    QCOMPARE(all.size(), std::size_t(9));
+    for (const language::Block& b : all) {
+        QVERIFY(b.closed());
+        QCOMPARE(nested.partner(b.open), std::optional<language::Position>(b.close));
+        QCOMPARE(nested.partner(b.close), std::optional<language::Position>(b.open));
+        QCOMPARE(int(nested.blockAt(b.close)->kind), int(b.kind));
+    }
+    const std::vector<language::Position> strays{language::Position{6, 0}};
+    QCOMPARE(nested.strayCloses(), strays);
+    QVERIFY(!nested.partner({6, 0}));
+    language::Script set;
+    set.setLines({"for %%f in (", "  a", ") do (", "  echo %%f", ")"});
+    QVERIFY(set.strayCloses().empty());
+    QCOMPARE(shownBlocks(set.blocks()), (QStringList{"0:11-2:0 set", "2:5-4:0"}));
+    QCOMPARE(set.partner({2, 0}), std::optional<language::Position>(language::Position{0, 11}));
+    QCOMPARE(set.partner({0, 11}), std::optional<language::Position>(language::Position{2, 0}));
+    QCOMPARE(set.blocks()[1].kind, language::BlockKind::ForBody);
     language::Script open;
     open.setLines({"(", "echo"});
     QVERIFY(!open.partner({0, 0}));
@@ -573,6 +623,25 @@ void TestReader::editsMatchAFreshReading()
         fresh.setLines(after);
         QCOMPARE(summary(edited), summary(fresh));
     }
+    // Read from the source as asked for, and edited when only part of it was read.
+    for (const int readBefore : {0, 3, 6, 9}) {
+        QStringList after = lines;
+        after.remove(first, removed);
+        for (int k = 0; k < added.size(); ++k)
+            after.insert(first + k, added[k]);
+        const QStringList* current = &lines;
+        language::Script edited;
+        edited.setLineSource([&current](int line) { return current->value(line); });
+        edited.setUnread(int(lines.size()));
+        if (readBefore > 0)
+            edited.stateBefore(readBefore);
+        QCOMPARE(edited.linesRead(), readBefore);
+        current = &after;
+        edited.replaceLines(first, removed, added);
+        language::Script fresh;
+        fresh.setLines(after);
+        QCOMPARE(summary(edited), summary(fresh));
+    }
 }
 
 void TestReader::anEditReadsOnOnlyWhileTheStateChanges_data()
@@ -599,6 +668,69 @@ void TestReader::anEditReadsOnOnlyWhileTheStateChanges()
     const language::LineRange range = s.replaceLines(line, 1, {typed});
     QCOMPARE(range.first, line);
     QCOMPARE(range.count, count);
+}
+
+// Edits drawn from lines that change what carries (blocks, carets, delayed expansion, bodies
+// still due), each compared with a Script that reads the edited text afresh.
+void TestReader::manyEditsMatchAFreshReading()
+{
+    const QStringList vocabulary{"(", ")", ") else (", "if a==b (", "goto ^", "rem x ^", "echo a ^",
+                                 "setlocal enabledelayedexpansion", "setlocal disabledelayedexpansion",
+                                 "for %%a in (x) do", "for %%a in (x) do (", "echo !x! %y%", ":lab", "goto lab",
+                                 "call :lab", "", "if x==y", "else (", "  (echo a) & (", "joined",
+                                 "for %%f in (", ") do (", "  a.txt"};
+    std::mt19937 random(2024);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    QStringList lines;
+    language::Script edited;
+    edited.setLineSource([&lines](int k) { return lines.value(k); });
+    edited.setLines(lines);
+    for (int step = 0; step < 400; ++step) {
+        const int first = pick(int(lines.size()) + 1);
+        const int removed = pick(std::min(3, int(lines.size()) - first) + 1);
+        QStringList added;
+        for (int k = pick(4); k > 0; --k)
+            added << vocabulary[pick(int(vocabulary.size()))];
+        lines.remove(first, removed);
+        for (int k = 0; k < added.size(); ++k)
+            lines.insert(first + k, added[k]);
+        if (step % 50 == 49) {
+            // Now and then a fresh start, unread, read partly before the next edit.
+            edited.setUnread(int(lines.size()));
+            edited.stateBefore(pick(int(lines.size()) + 1));
+            continue;
+        }
+        edited.replaceLines(first, removed, added);
+        language::Script fresh;
+        fresh.setLines(lines);
+        QCOMPARE(summary(edited), summary(fresh));
+    }
+}
+
+// A text set unread costs nothing until asked for, and then only the lines up to the question.
+void TestReader::readsOnlyWhatIsAskedFor()
+{
+    QStringList lines;
+    for (int k = 0; k < 1000; ++k)
+        lines << (k == 500 ? QStringLiteral(":middle") : QStringLiteral("echo %1").arg(k));
+    int asked = 0;
+    language::Script s;
+    s.setLineSource([&](int k) {
+        ++asked;
+        return lines.value(k);
+    });
+    s.setUnread(int(lines.size()));
+    QCOMPARE(asked, 0);
+    QCOMPARE(s.lineCount(), 1000);
+    s.stateBefore(40);
+    QCOMPARE(asked, 40);
+    // An edit below what was read reads nothing.
+    lines.insert(900, QStringLiteral("goto middle"));
+    QCOMPARE(s.replaceLines(900, 0, {lines[900]}).count, 1);
+    QCOMPARE(asked, 40);
+    QCOMPARE(s.jumps().size(), std::size_t(1));
+    QCOMPARE(asked, 1001);
+    QCOMPARE(s.labels().front().line, 500);
 }
 
 // Typing on the last line of a long text reads that line and nothing else.
