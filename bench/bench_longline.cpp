@@ -2,6 +2,7 @@
 // A file of one very long line, read into the main window and shown, beside the bare widget
 // given the same text; and the caret and the scroll on such a file after Ctrl+End.
 #include "app/frmBatEditor.h"
+#include "editor/longlines.h"
 #include "tests/fakes/fakes.h"
 
 #include <QApplication>
@@ -101,6 +102,36 @@ void longLineAfterEnd(benchmark::State& state, bool scroll)
     }
 }
 
+// The same in the bare widget given the text in the same pieces.
+void bareLongLineAfterEnd(benchmark::State& state, bool scroll)
+{
+    QString text = QString::fromLatin1(oneLine(state.range(0)));
+    longlines::breakLongLines(text);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QPlainTextEdit edit;
+    edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit.setPlainText(text);
+    edit.show();
+    QApplication::processEvents();
+    edit.setFocus();
+    press(&edit, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    edit.repaint();
+    for (auto _ : state) {
+        if (scroll) {
+            press(&edit, Qt::Key_PageUp);
+            edit.viewport()->repaint();
+            press(&edit, Qt::Key_PageDown);
+        } else {
+            press(&edit, Qt::Key_Left);
+        }
+        QApplication::processEvents();
+        edit.viewport()->repaint();
+    }
+}
+
+void BM_BareBrokenCaretAfterEnd(benchmark::State& state) { bareLongLineAfterEnd(state, false); }
+void BM_BareBrokenScrollAfterEnd(benchmark::State& state) { bareLongLineAfterEnd(state, true); }
 void BM_LongLineCaretAfterEnd(benchmark::State& state) { longLineAfterEnd(state, false); }
 void BM_LongLineScrollAfterEnd(benchmark::State& state) { longLineAfterEnd(state, true); }
 
@@ -108,5 +139,7 @@ void BM_LongLineScrollAfterEnd(benchmark::State& state) { longLineAfterEnd(state
 
 BENCHMARK(BM_BareLongLineShown)->Arg(1 << 20)->Arg(4 << 20)->Arg(20 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongLineShown)->Arg(1 << 20)->Arg(4 << 20)->Arg(20 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BareBrokenCaretAfterEnd)->Arg(20 << 20)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_BareBrokenScrollAfterEnd)->Arg(20 << 20)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_LongLineCaretAfterEnd)->Arg(20 << 20)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_LongLineScrollAfterEnd)->Arg(20 << 20)->Unit(benchmark::kMillisecond)->Iterations(20);
