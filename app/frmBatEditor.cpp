@@ -603,6 +603,8 @@ int frmBatEditor::SaveBatchFile(bool blnPrompt)
 
 bool frmBatEditor::SaveAsBatchFile()
 {
+    if (refuseBrokenLines())
+        return false;
     dlgSaveAs.InitDir = DefaultPathName();
     dlgSaveAs.FileName = BatchFilename();
     // No to the question shows the dialog again, at the name chosen.
@@ -692,12 +694,18 @@ bool frmBatEditor::checkFileBeforeSave()
 
 void frmBatEditor::reloadFromDisk()
 {
-    const editor::ReadResult read = m_document.readLines(BatchFilename());
+    editor::ReadResult read = m_document.readLines(BatchFilename());
     if (!read) {
         tell(read.error->message);
         return;
     }
+    const bool wasBroken = m_breaks.any();
+    m_breaks = longlines::breakLongLines(read.lines);
     replaceText(read.lines);
+    if (m_breaks.any())
+        showLongLinesBar();
+    else if (wasBroken)
+        hideReadOnlyBar();
     m_document.setLineEnds(read.lineEnds.form());
     m_document.linesRead(BatchFilename(), read.disk);
     updateFileStatus();
@@ -738,6 +746,7 @@ void frmBatEditor::placeRead(const QString& strFilename, editor::ReadResult read
     const bool convert =
         ownFile && !binary && read.lineEnds.form() == lineends::Form::LfInside && AskConvertLineEnds(strFilename);
     if (txtEditor->document()->isEmpty()) {
+        m_breaks = ownFile && !convert ? longlines::breakLongLines(read.lines) : longlines::Breaks();
         // The lines are wanted again only to convert their line ends.
         setText(convert ? QString(read.lines) : std::move(read.lines));
     } else {
@@ -759,7 +768,9 @@ void frmBatEditor::placeRead(const QString& strFilename, editor::ReadResult read
     if (ownFile) {
         m_document.setLineEnds(read.lineEnds.form());
         m_readNotes = read.notes;
-        if (binary)
+        if (m_breaks.any())
+            showLongLinesBar();
+        else if (binary)
             showReadOnlyBar(read.notes.hasNul ? QStringLiteral("holds NUL bytes")
                                               : QStringLiteral("is mostly control characters"));
         else
@@ -829,10 +840,32 @@ void frmBatEditor::showReadOnlyBar(const QString& why)
         a->setEnabled(false);
 }
 
+void frmBatEditor::showLongLinesBar()
+{
+    showReadOnlyBar(QString());
+    m_readOnlyText->setText(longlines::explanation(m_breaks));
+    m_readOnlyText->setToolTip(m_readOnlyText->text());
+    // Edited, the broken lines would be saved broken.
+    m_readOnlyBar->findChild<QToolButton*>(QStringLiteral("cmdEditAnyway"))->hide();
+}
+
+bool frmBatEditor::refuseBrokenLines()
+{
+    if (!m_breaks.any())
+        return false;
+    tell(QStringLiteral("%1 is shown with extra line breaks that are not in the file, so it cannot be written from "
+                        "here. Nothing was written.")
+             .arg(BatchFilename()));
+    return true;
+}
+
 void frmBatEditor::hideReadOnlyBar()
 {
-    if (m_readOnlyBar)
+    m_breaks = {};
+    if (m_readOnlyBar) {
         m_readOnlyBar->hide();
+        m_readOnlyBar->findChild<QToolButton*>(QStringLiteral("cmdEditAnyway"))->show();
+    }
     if (!txtEditor->isReadOnly())
         return;
     txtEditor->setReadOnly(false);
@@ -913,7 +946,7 @@ bool frmBatEditor::AskConvertLineEnds(const QString& fileName)
 bool frmBatEditor::WriteBatchFile(const QString& strFilename, bool blnWritePause)
 {
     const bool ownFile = m_document.isOwnFile(strFilename);
-    if (refuseLiteralKeptByte(strFilename))
+    if (refuseBrokenLines() || refuseLiteralKeptByte(strFilename))
         return false;
     if (ownFile && (!checkFileBeforeSave() || !confirmLineFeeds(false) || !confirmUntouchedBytes(strFilename)))
         return false;

@@ -21,6 +21,7 @@
 #include "editor/document.h"
 #include "editor/filewatcher.h"
 #include "editor/frmFind.h"
+#include "editor/longlines.h"
 #include "editor/recovery.h"
 #include "editor/search.h"
 #include "editor/statusfields.h"
@@ -431,6 +432,10 @@ private:
     // A file that looks like no text opens read-only, with a bar that says why.
     void showReadOnlyBar(const QString& why);
     void hideReadOnlyBar();
+    // A file with lines too long to show whole: shown broken, read-only, never written from here.
+    void showLongLinesBar();
+    bool refuseBrokenLines();
+    longlines::Breaks m_breaks;   // the display breaks of the text shown; none for an ordinary file
     bool editable() const { return !txtEditor->isReadOnly(); }
     // Before the first save after a read: the bytes that the save would change unasked.
     bool confirmUntouchedBytes(const QString& fileName);

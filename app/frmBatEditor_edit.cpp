@@ -77,7 +77,11 @@ void frmBatEditor::wireEditMenu()
 QString frmBatEditor::selectedText() const
 {
     const QTextCursor cursor = txtEditor->textCursor();
-    return editortext::DocumentPieces(txtEditor->document(), cursor.selectionStart(), cursor.selectionEnd()).all();
+    QString text = editortext::DocumentPieces(txtEditor->document(), cursor.selectionStart(), cursor.selectionEnd()).all();
+    if (!m_breaks.any())
+        return text;
+    return longlines::withoutBreaks(text, txtEditor->document()->findBlock(cursor.selectionStart()).blockNumber(),
+                                    m_breaks);
 }
 
 void frmBatEditor::replaceSelection(const QString& widgetText)
@@ -153,7 +157,7 @@ void frmBatEditor::WriteSelection()
             break;
     }
     const QTextCursor selection = txtEditor->textCursor();
-    if (refuseLiteralKeptByte(dlgSaveAs.FileName, selection.selectionStart(), selection.selectionEnd()))
+    if (refuseBrokenLines() || refuseLiteralKeptByte(dlgSaveAs.FileName, selection.selectionStart(), selection.selectionEnd()))
         return;
     editortext::DocumentPieces pieces(txtEditor->document(), selection.selectionStart(), selection.selectionEnd());
     const auto next = [&pieces](QString& piece) { return pieces.next(piece); };

@@ -169,7 +169,9 @@ void frmBatEditor::GoToLine(int line)
 
 void frmBatEditor::mnuSearchGoTo()
 {
-    frmGoToLine dialog(txtEditor->textCursor().blockNumber() + 1, txtEditor->document()->blockCount(), this);
+    // By the file's lines, whatever display breaks the text is shown with.
+    frmGoToLine dialog(longlines::fileLine(txtEditor->textCursor().blockNumber(), m_breaks) + 1,
+                       txtEditor->document()->blockCount() - int(m_breaks.continued.size()), this);
     if (dialog.exec() == QDialog::Accepted)
-        GoToLine(dialog.line());
+        GoToLine(longlines::shownLine(dialog.line() - 1, m_breaks) + 1);
 }

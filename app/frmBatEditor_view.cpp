@@ -229,13 +229,19 @@ void frmBatEditor::OpenFile(const QString& fileName)
 void frmBatEditor::updateCaretStatus()
 {
     const QTextCursor cursor = txtEditor->textCursor();
-    m_status->setPosition(cursor.blockNumber() + 1, cursor.positionInBlock() + 1);
+    // The file's line and column, whatever display breaks the text is shown with.
+    int column = cursor.positionInBlock();
+    for (QTextBlock b = cursor.block().previous(); b.isValid() && longlines::continues(b.blockNumber(), m_breaks);
+         b = b.previous())
+        column += b.length() - 1;
+    m_status->setPosition(longlines::fileLine(cursor.blockNumber(), m_breaks) + 1, column + 1);
     int length = 0;
     if (cursor.hasSelection()) {
         // As the editor text has it: each line break is CR LF.
         QTextDocument* doc = txtEditor->document();
-        const int breaks =
-            doc->findBlock(cursor.selectionEnd()).blockNumber() - doc->findBlock(cursor.selectionStart()).blockNumber();
+        const int first = doc->findBlock(cursor.selectionStart()).blockNumber();
+        const int last = doc->findBlock(cursor.selectionEnd()).blockNumber();
+        const int breaks = longlines::fileLine(last, m_breaks) - longlines::fileLine(first, m_breaks);
         length = cursor.selectionEnd() - cursor.selectionStart() + breaks;
     }
     m_status->setSelection(length);

@@ -440,7 +440,11 @@ void TestFrmOptions::largeTexts()
     }
     lines << QString();
     Fixture f;
-    f.load(lines.join(CRLF));
+    // A file of lines that long opens read-only, shown in pieces: the same text comes as typed.
+    if (shape == QLatin1String("lines"))
+        f.load(lines.join(CRLF));
+    else
+        f.window->setText(lines.join(CRLF));
     const QString title = lines[shape == QLatin1String("lines") ? 90000 : 1].mid(10);
     QVERIFY(f.options([&](frmOptions* d) {
         QCOMPARE(find<QLineEdit>(d, "txtTitle")->text(), title);
