@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include "platform/codepages.h"
 
+#include <QDir>
 #include <QtTest>
 
 using fakes::writeAll;
@@ -350,8 +351,8 @@ void TestEditing::recentFiles()
     QVERIFY(first->text().startsWith(QLatin1String("&1 ")));
     // Opening one again moves it to the top; Save As adds the new name.
     f.trigger("mnuFileRecent3");
-    QCOMPARE(f.window->BatchFilename(), files.at(2));
-    QCOMPARE(f.window->recentFiles().front(), files.at(2));
+    QCOMPARE(f.window->BatchFilename(), QDir::toNativeSeparators(files.at(2)));
+    QCOMPARE(f.window->recentFiles().front(), QDir::toNativeSeparators(files.at(2)));
     f.platform.dialogs.answers << f.path(QStringLiteral("new.bat"));
     f.trigger("mnuFileSaveAs");
     QCOMPARE(f.window->recentFiles().front(), f.path(QStringLiteral("new.bat")));
@@ -395,7 +396,7 @@ void TestEditing::recentFileAsksAboutChanges()
     QCOMPARE(f.window->text(), QStringLiteral("unsaved"));
     f.platform.messages.answers << platform::mb::No;
     f.trigger("mnuFileRecent1");
-    QCOMPARE(f.window->BatchFilename(), file);
+    QCOMPARE(f.window->BatchFilename(), QDir::toNativeSeparators(file));
     QCOMPARE(f.window->text(), QStringLiteral("cls\r\n"));
 }
 
@@ -414,7 +415,7 @@ void TestEditing::droppedFileOpensThroughTheQuestion()
     QCOMPARE(f.window->text(), QStringLiteral("mine"));
     f.platform.messages.answers << platform::mb::No;
     drop(f.window->editor()->viewport(), mime);
-    QCOMPARE(f.window->BatchFilename(), file);
+    QCOMPARE(f.window->BatchFilename(), QDir::toNativeSeparators(file));   // shown as the system names it
     QCOMPARE(f.window->text(), QStringLiteral("echo dropped\r\n"));
     QVERIFY(!f.window->isDirty());
     // Dropped text goes in as pasted text does.

@@ -125,12 +125,13 @@ void TestRecoveryWindow::textComesBackByteForByte()
 
     auto next = starts.start({Recover});
     QCOMPARE(next->platform.messages.asked.size(), 1);
+    // The name as the system shows it (a dropped or opened "C:/..." is shown "C:\...").
     QVERIFY2(next->platform.messages.asked.front().text.contains(file.isEmpty() ? QStringLiteral("a new batch file")
-                                                                                 : file),
+                                                                                 : QDir::toNativeSeparators(file)),
              qPrintable(next->platform.messages.asked.front().text));
     frmBatEditor& w = *next->window;
     QCOMPARE(w.text(), typed);
-    QCOMPARE(w.BatchFilename(), file);
+    QCOMPARE(w.BatchFilename(), QDir::toNativeSeparators(file));
     QCOMPARE(w.codePageNumber(), page);
     QCOMPARE(w.document().lineEnds(), lineEnds);
     QVERIFY(w.isDirty());

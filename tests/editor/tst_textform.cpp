@@ -417,13 +417,14 @@ void TestTextForm::codePageUndoesWithTheText()
     const QString before = f.window->text();
     f.trigger("mnuCodePage850");
     QCOMPARE(f.window->codePageNumber(), QStringLiteral("850"));
-    QCOMPARE(label(f, "lblCodePage"), QStringLiteral("IBM850"));
+    // The console's page may stand beside it (Windows names it where it is another).
+    QCOMPARE(label(f, "lblCodePage").section(QStringLiteral(" (console "), 0, 0), QStringLiteral("IBM850"));
     QVERIFY(f.window->text() != before);
     f.trigger("mnuEditUndo");
     QCOMPARE(f.window->text(), before);
     QCOMPARE(f.window->codePageNumber(), QString());
     QCOMPARE(f.window->document().codePage().name(), QStringLiteral("windows-1252"));
-    QCOMPARE(label(f, "lblCodePage"), QStringLiteral("windows-1252"));
+    QCOMPARE(label(f, "lblCodePage").section(QStringLiteral(" (console "), 0, 0), QStringLiteral("windows-1252"));
     QVERIFY(f.action("mnuCodePageSystem")->isChecked());
     // Unedited, the text read in the old page is a change from the file as last read.
     QVERIFY(f.window->isDirty());
