@@ -19,9 +19,10 @@ class LiveCheck : public QObject {
 public:
     // The pause after the last change before the text is checked again.
     static constexpr int PauseMs = 400;
-    // A text of more lines is checked only when asked (checkNow): a whole check of a million
-    // lines takes a second or more, too long to hold up typing after every pause.
-    static constexpr int MostLinesAsYouType = 200000;
+    // A text of more lines is checked only when asked (checkNow): the check runs on the
+    // window's thread and takes about 1.8 ms a thousand lines, so past this a pause in typing
+    // would hold up the next keystroke for longer than a few frames.
+    static constexpr int MostLinesAsYouType = 50000;
 
     LiveCheck(QTextDocument* document, QObject* parent = nullptr);
 
