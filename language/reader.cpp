@@ -1587,12 +1587,37 @@ std::vector<Section> Script::sections() const
 
 std::optional<Section> Script::sectionAt(int line) const
 {
-    const std::vector<Section> all = sections();
-    const auto it = std::upper_bound(all.begin(), all.end(), line,
-                                     [](int l, const Section& s) { return l < s.firstLine; });
-    if (it == all.begin())
+    // Read only as far as the answer needs: back to the label above the line, and on to the
+    // next label, so that a question about the top of a large text reads the top alone.
+    readUpTo(line + 1);
+    std::size_t k = lowerEntry(line + 1);
+    while (k > 0 && !(m_entries[k - 1].held && !m_entries[k - 1].held->label.isEmpty()))
+        --k;
+    if (k == 0)
         return std::nullopt;
-    return *(it - 1);
+    const Entry& at = m_entries[k - 1];
+    Section s;
+    s.label = {at.held->label, at.line, at.held->labelColumn};
+    s.firstLine = at.line;
+    const int next = nextLabelLine(line);
+    s.lastLine = next >= 0 ? next - 1 : std::max(m_lineCount - 1, at.line);
+    return s;
+}
+
+int Script::nextLabelLine(int after) const
+{
+    std::size_t k = lowerEntry(after + 1);
+    int upTo = after + 1;
+    for (;;) {
+        for (; k < m_entries.size(); ++k)
+            if (m_entries[k].line > after && m_entries[k].held && !m_entries[k].held->label.isEmpty())
+                return m_entries[k].line;
+        if (m_readTo >= m_lineCount)
+            return -1;
+        // Further in growing steps: the cost stays in proportion to the lines up to the label.
+        upTo = std::min(m_lineCount, std::max(m_readTo + 256, m_readTo + (m_readTo - after)));
+        readUpTo(upTo);
+    }
 }
 
 namespace {

@@ -337,6 +337,8 @@ public:
     std::vector<Section> sections() const;
     // The section the line lies in, or nothing before the first label.
     std::optional<Section> sectionAt(int line) const;
+    // The line of the first label after the line, or -1; reads no further than that label.
+    int nextLabelLine(int after) const;
 
     // Parenthesis pairs in the order of their "(" (FOR sets included, marked), and the ")" that
     // close nothing.

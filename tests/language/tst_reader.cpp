@@ -127,6 +127,7 @@ private slots:
     void anEditReadsOnOnlyWhileTheStateChanges();
     void manyEditsMatchAFreshReading();
     void readsOnlyWhatIsAskedFor();
+    void aSectionReadsToTheNextLabel();
     void aKeystrokeAtTheEndReadsOneLine();
 };
 
@@ -731,6 +732,33 @@ void TestReader::readsOnlyWhatIsAskedFor()
     QCOMPARE(s.jumps().size(), std::size_t(1));
     QCOMPARE(asked, 1001);
     QCOMPARE(s.labels().front().line, 500);
+}
+
+// The section of a line near the top (what the gutter's fold marks ask as they are painted)
+// reads to the next label, not the whole text.
+void TestReader::aSectionReadsToTheNextLabel()
+{
+    QStringList lines;
+    for (int k = 0; k < 100000; ++k)
+        lines << (k % 50 == 0 ? QStringLiteral(":s%1").arg(k) : QStringLiteral("echo %1").arg(k));
+    int asked = 0;
+    language::Script s;
+    s.setLineSource([&](int k) {
+        ++asked;
+        return lines.value(k);
+    });
+    s.setUnread(int(lines.size()));
+    const std::optional<language::Section> first = s.sectionAt(10);
+    QVERIFY(first);
+    QCOMPARE(first->firstLine, 0);
+    QCOMPARE(first->lastLine, 49);
+    QVERIFY2(asked < 1000, qPrintable(QString::number(asked)));
+    const std::optional<language::Section> last = s.sectionAt(99990);
+    QVERIFY(last);
+    QCOMPARE(last->firstLine, 99950);
+    QCOMPARE(last->lastLine, 99999);
+    QCOMPARE(s.nextLabelLine(99950), -1);
+    QCOMPARE(s.nextLabelLine(120), 150);
 }
 
 // Typing on the last line of a long text reads that line and nothing else.
