@@ -45,6 +45,7 @@ struct Platform {
     platform::QtMessageBoxes messages;
     platform::QtFileDialogs dialogs;
     platform::QtFontDialogs fonts;
+    platform::QtTextDialogs texts;
     platform::QtSettings settings;
     platform::QtClipboard clipboard;
     platform::QtPrinting printing;

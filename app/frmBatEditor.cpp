@@ -97,6 +97,8 @@ const Menu MenuBar[] = {
       Separator,
       {&Actions::mnuSearchGoTo, "mnuSearchGoTo", "&Go to Line...", "Ctrl+L", 705},
       {&Actions::mnuSearchMatch, "mnuSearchMatch", "Go to &Matching Parenthesis", "Ctrl+]", 863},
+      {&Actions::mnuSearchRenameLabel, "mnuSearchRenameLabel", "Rename &Label...", "", 870},
+      {&Actions::mnuSearchReferences, "mnuSearchReferences", "Find Referen&ces", "", 871},
       Separator,
       {&Actions::mnuSearchBookmark, "mnuSearchBookmark", "Toggle &Bookmark", "Ctrl+F2", 864},
       {&Actions::mnuSearchNextBookmark, "mnuSearchNextBookmark", "Next Boo&kmark", "F2", 864},
@@ -218,6 +220,7 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
     wireCodePageMenu();
     wireHelpMenu();
     wireLineCommands();
+    wireRenameCommands();
     wireSearchMenu();
     wireViewMenu();
     wirePrintMenu();

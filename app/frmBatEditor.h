@@ -30,6 +30,7 @@
 #include "platform/services.h"
 
 #include <QElapsedTimer>
+#include <optional>
 #include <QMainWindow>
 #include <QRect>
 #include <QString>
@@ -103,6 +104,8 @@ public:
         QAction* mnuSearchReplace = nullptr;
         QAction* mnuSearchGoTo = nullptr;
         QAction* mnuSearchMatch = nullptr;
+        QAction* mnuSearchRenameLabel = nullptr;
+        QAction* mnuSearchReferences = nullptr;
         QAction* mnuSearchBookmark = nullptr;
         QAction* mnuSearchNextBookmark = nullptr;
         QAction* mnuSearchPreviousBookmark = nullptr;
@@ -231,6 +234,10 @@ public:
     void CheckBatch();
     // Go to Label: the caret to the line of a label chosen from a list.
     void GoToLabel();
+    // Rename Label: the label at the caret (or a jump's) and every jump to it, in one step of Undo.
+    void RenameLabel();
+    // Find References: the jumps to the label at the caret, listed.
+    void FindReferences();
     // The labels and jumps of the text, current.
     const language::Script& labels();
     // The check of the text as it is typed, and the panel that lists its problems.
@@ -383,6 +390,9 @@ private:
     void wireHelpMenu();
     // Line commands: comment toggle, matching parenthesis, bookmarks, blanks shown.
     void wireLineCommands();
+    void wireRenameCommands();
+    // The label at the caret, or nothing (the user told why).
+    std::optional<QString> labelAtCaret();
 
     void wirePrintMenu();
     void wireFolding();

@@ -947,8 +947,12 @@ bool BatchEdit::editKey(QKeyEvent* event)
 
 void BatchEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (editKey(event))
+    if (completionKey(event))
         return;
+    if (editKey(event)) {
+        afterKey(event);
+        return;
+    }
     const QString typed = event->text();
     if (!isReadOnly() && !typed.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
         && needsOwnInsert(typed)) {
@@ -957,9 +961,11 @@ void BatchEdit::keyPressEvent(QKeyEvent* event)
         setTextCursor(cursor);
         ensureCursorVisible();
         event->accept();
+        afterKey(event);
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+    afterKey(event);
 }
 
 void BatchEdit::inputMethodEvent(QInputMethodEvent* event)

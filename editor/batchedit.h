@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+class QCompleter;
 class QPainter;
 class QTimer;
 class ScriptTracker;
@@ -125,6 +126,10 @@ public:
     static std::array<QColor, 7> paperColors();
     int gutterWidth() const;
 
+    // Completion: the list that typing after GOTO, CALL :, a % or at a command position pops up.
+    // Keys other than Enter, Tab and Esc go on into the text; only a choice taken changes it.
+    QCompleter* completer() const { return m_completer; }
+
 signals:
     // A file was dropped on the editor; the window decides what to do with it.
     void fileDropped(const QString& path);
@@ -181,6 +186,12 @@ private:
     static QString droppedFile(const QMimeData* source);
     // Enter, Tab, Shift+Tab and ")" as line edits (indentation); false for any other key.
     bool editKey(QKeyEvent* event);
+    // After a key: shows the choices for the caret's place, or hides the list where there are none.
+    void updateCompletion();
+    // Enter, Tab and Esc while the list shows are the list's; false for any other key.
+    bool completionKey(QKeyEvent* event);
+    void afterKey(QKeyEvent* event);
+    void takeCompletion(const QString& choice);
 
     editor::LineLayout* m_layout;
     bool m_wrap = true;   // as the widget starts
@@ -227,4 +238,5 @@ private:
     QColor m_matchColor;
     QColor m_markColor;
     std::vector<Mark> m_marks;
+    QCompleter* m_completer = nullptr;
 };

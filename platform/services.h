@@ -13,6 +13,7 @@ class HelpViewer;
 class MessageBoxes;
 class FileDialogs;
 class FontDialogs;
+class TextDialogs;
 class Settings;
 class Clipboard;
 class Printing;
@@ -26,6 +27,7 @@ struct Services {
     MessageBoxes* messages = nullptr;
     FileDialogs* dialogs = nullptr;
     FontDialogs* fonts = nullptr;
+    TextDialogs* texts = nullptr;
     Settings* settings = nullptr;
     Clipboard* clipboard = nullptr;
     // None: the toolkit's own dialogs.
@@ -45,6 +47,7 @@ Services servicesOf(Holder& h)
     s.messages = &h.messages;
     s.dialogs = &h.dialogs;
     s.fonts = &h.fonts;
+    s.texts = &h.texts;
     s.settings = &h.settings;
     s.clipboard = &h.clipboard;
     return s;

@@ -85,6 +85,15 @@ public:
     virtual std::optional<QFont> show(QWidget* parent, const QFont& initial, const QString& title) = 0;
 };
 
+class TextDialogs {
+public:
+    virtual ~TextDialogs() = default;
+    // Asks for one line of text, starting with initial (selected). Returns what was typed, or
+    // nothing when the user cancelled.
+    virtual std::optional<QString> ask(QWidget* parent, const QString& title, const QString& prompt,
+                                       const QString& initial) = 0;
+};
+
 class Settings {
 public:
     virtual ~Settings() = default;

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -313,6 +314,16 @@ bool QtClipboard::setText(const QString& text)
 {
     QGuiApplication::clipboard()->setText(text);
     return true;
+}
+
+std::optional<QString> QtTextDialogs::ask(QWidget* parent, const QString& title, const QString& prompt,
+                                          const QString& initial)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
 }
 
 } // namespace platform

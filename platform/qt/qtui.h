@@ -30,6 +30,12 @@ public:
     std::optional<QFont> show(QWidget* parent, const QFont& initial, const QString& title) override;
 };
 
+class QtTextDialogs : public TextDialogs {
+public:
+    std::optional<QString> ask(QWidget* parent, const QString& title, const QString& prompt,
+                               const QString& initial) override;
+};
+
 // The toolkit's settings store, opened once per application name and read from memory after
 // that. A change is kept until the event loop has had a moment (so that none is written on the
 // way to showing the window, and the keys that change together go in one write), or until

@@ -73,6 +73,23 @@ public:
     std::optional<QFont> show(QWidget*, const QFont& initial, const QString&) override;
 };
 
+struct AskedText {
+    QString title;
+    QString prompt;
+    QString initial;
+};
+
+class TextDialogs : public platform::TextDialogs {
+public:
+    QList<std::optional<QString>> answers;   // nothing, or run out: the user cancels
+    QList<AskedText> asked;
+    std::optional<QString> ask(QWidget*, const QString& title, const QString& prompt, const QString& initial) override
+    {
+        asked.append({title, prompt, initial});
+        return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+    }
+};
+
 class Settings : public platform::Settings {
 public:
     QMap<QString, QString> values;   // "app/section/key"
@@ -244,6 +261,7 @@ struct Platform {
     MessageBoxes messages;
     FileDialogs dialogs;
     FontDialogs fonts;
+    TextDialogs texts;
     Settings settings;
     Clipboard clipboard;
     platform::Services services();
