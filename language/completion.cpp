@@ -169,6 +169,9 @@ QStringList completionChoices(const CompletionPlace& place, const std::vector<La
         break;
     }
     case CompletionPlace::Variables:
+        // A lone % is often text ("echo 100%"): the list waits for a letter of the name.
+        if (place.typed.isEmpty())
+            break;
         for (const QString& name : variables)
             if (name.startsWith(place.typed, Qt::CaseInsensitive))
                 out.append(name);

@@ -29,7 +29,8 @@ CompletionPlace completionPlace(QStringView line, int column, const LineState& b
 QStringList setVariables(const Script& script, const std::function<QString(int)>& lineText);
 
 // The choices for a place: labels ranked as Go to Label ranks them; commands and variables that
-// begin with what was typed (letter case ignored), commands in lower case unless typed in upper.
+// begin with what was typed (letter case ignored; a variable's first letter typed), commands in lower
+// case unless typed in upper.
 // labels and variables are the text's.
 QStringList completionChoices(const CompletionPlace& place, const std::vector<Label>& labels,
                               const QStringList& variables);

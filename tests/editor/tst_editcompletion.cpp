@@ -76,6 +76,7 @@ void TestEditCompletion::keys_data()
     QTest::newRow("command") << "ec" << int(Qt::Key_Return) << false << "echo";
     QTest::newRow("argument: nothing") << "echo ec" << 0 << false << "echo ec";
     QTest::newRow("whole command: nothing") << "set" << 0 << false << "set";
+    QTest::newRow("a lone percent: nothing") << "echo 100%" << 0 << false << "echo 100%";
 }
 
 void TestEditCompletion::keys()

@@ -82,7 +82,9 @@ void TestCompletion::choices_data()
     QTest::newRow("label line") << ":st|" << N << QStringList{};
     QTest::newRow("comment") << "rem ec|" << N << QStringList{};
     QTest::newRow("nothing typed") << "|" << N << QStringList{};
-    QTest::newRow("percent") << "echo %|" << V << QStringList{"name", "Path2", "count"};
+    QTest::newRow("percent alone") << "echo 100%|" << V << QStringList{};
+    QTest::newRow("percent") << "echo %a|" << V << QStringList{};
+    QTest::newRow("percent, case ignored") << "echo x%C|" << V << QStringList{"count"};
     QTest::newRow("percent letter") << "echo %N|" << V << QStringList{"name"};
     QTest::newRow("percent in command") << "%p|" << V << QStringList{"Path2"};
     QTest::newRow("after a closed variable") << "echo %name%|" << N << QStringList{};
