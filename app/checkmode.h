@@ -12,12 +12,6 @@
 
 namespace checkmode {
 
-// The code page the editor reads a file in: the one chosen for it last time (a number such as
-// "437"), else "" for the system's page. With windowsNames, any spelling of the file's name
-// finds it, as Windows compares names.
-QString rememberedCodePage(platform::Settings& settings, const QString& fileName, bool windowsNames);
-void rememberCodePage(platform::Settings& settings, const QString& fileName, const QString& number, bool windowsNames);
-
 // Checks each file (a relative name taken from startDir) with the rules the program's settings
 // leave on, writing its problems to out and what cannot be read to err. Returns the exit
 // status: 2 when a file could not be read, else 1 when any error was found, else 0.

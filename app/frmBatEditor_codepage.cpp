@@ -3,7 +3,7 @@
 // the file's bytes again, and remembered for the file.
 #include "frmBatEditor.h"
 
-#include "app/checkmode.h"
+#include "editor/codepagememory.h"
 #include "editor/standins.h"
 #include "editor/undoaction.h"
 
@@ -117,7 +117,7 @@ void frmBatEditor::showCodePage()
 
 void frmBatEditor::useRememberedCodePage(const QString& fileName)
 {
-    const QString number = checkmode::rememberedCodePage(*m_services.settings, fileName, windowsNames());
+    const QString number = codepagememory::remembered(*m_services.settings, fileName, windowsNames());
     m_codePageNumber = number;
     m_document.setCodePage(codePageFor(number));
     showCodePage();
@@ -184,7 +184,7 @@ void frmBatEditor::changePageWithText(const QString& oldText, const QString& new
         m_codePageNumber = number;
         m_document.setCodePage(codePageFor(number));
         if (!file.isEmpty())
-            checkmode::rememberCodePage(*m_services.settings, file, number, windowsNames());
+            codepagememory::remember(*m_services.settings, file, number, windowsNames());
         showCodePage();
     };
     const QString oldNumber = m_codePageNumber;

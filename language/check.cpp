@@ -117,28 +117,6 @@ QStringView shortName(QStringView name)
     return name;
 }
 
-class Emitter {
-public:
-    Emitter(std::vector<Diagnostic>& out, const RuleSet& rules) : m_out(out), m_rules(rules) {}
-    bool on(Rule r) const { return m_rules.isOn(r); }
-    Diagnostic& add(Rule r, int line, int column, int length, QString message)
-    {
-        Diagnostic d;
-        d.rule = r;
-        d.line = line;
-        d.column = column;
-        d.length = std::max(1, length);
-        d.message = std::move(message);
-        m_out.push_back(std::move(d));
-        return m_out.back();
-    }
-
-private:
-    std::vector<Diagnostic>& m_out;
-    const RuleSet& m_rules;
-};
-
-
 std::uint64_t nameHash(QStringView name) { return hashName(name); }
 
 // A set of name hashes in one array: no allocation per name, and a lookup touches one place of
