@@ -82,8 +82,11 @@ void frmBatEditor::find(bool forward)
         return;
     }
     QTextCursor cursor = txtEditor->textCursor();
-    const search::DocumentLines lines(txtEditor->document());
-    const search::Position from = search::startOf(cursor, forward);
+    // Shown with display breaks, the file's lines are searched: a match may span a break.
+    const search::DocumentLines shownLines(txtEditor->document());
+    const search::JoinedLines fileLines(txtEditor->document(), m_breaks);
+    const search::Lines& lines = m_breaks.any() ? static_cast<const search::Lines&>(fileLines) : shownLines;
+    const search::Position from = m_breaks.any() ? fileLines.startOf(cursor, forward) : search::startOf(cursor, forward);
     // A search through a very large text lets the window repaint as it goes.
     setWaiting(true);
     const search::Progress progress = [this](int, int) {
@@ -94,7 +97,10 @@ void frmBatEditor::find(bool forward)
                                         : search::findPrevious(lines, pattern, from, dialog->wrap(), progress);
     setWaiting(false);
     if (match) {
-        search::select(cursor, match);
+        if (m_breaks.any())
+            fileLines.select(cursor, match);
+        else
+            search::select(cursor, match);
         txtEditor->setTextCursor(cursor);
     }
     showFindResult(match, forward, pattern.text());

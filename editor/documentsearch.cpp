@@ -39,6 +39,69 @@ void select(QTextCursor& cursor, const Match& match)
     cursor.setPosition(block.position() + match.column + match.length, QTextCursor::KeepAnchor);
 }
 
+JoinedLines::JoinedLines(const QTextDocument* document, const longlines::Breaks& breaks)
+    : m_document(document), m_breaks(breaks)
+{
+}
+
+int JoinedLines::count() const
+{
+    return longlines::fileLine(m_document->blockCount() - 1, m_breaks) + 1;
+}
+
+QString JoinedLines::line(int index) const
+{
+    const QTextBlock first = m_document->findBlockByNumber(longlines::shownLine(index, m_breaks));
+    QTextBlock last = first;
+    qsizetype size = last.length() - 1;
+    while (longlines::continues(last.blockNumber(), m_breaks) && last.next().isValid()) {
+        last = last.next();
+        size += last.length() - 1;
+    }
+    if (last == first)
+        return first.text();
+    QString text;
+    text.reserve(size);
+    for (QTextBlock b = first;; b = b.next()) {
+        text += b.text();
+        if (b == last)
+            break;
+    }
+    return text;
+}
+
+Position JoinedLines::startOf(const QTextCursor& cursor, bool forward) const
+{
+    const int position = forward ? cursor.selectionEnd() : cursor.selectionStart();
+    const QTextBlock block = m_document->findBlock(position);
+    int column = position - block.position();
+    for (QTextBlock b = block.previous(); b.isValid() && longlines::continues(b.blockNumber(), m_breaks);
+         b = b.previous())
+        column += b.length() - 1;
+    return {longlines::fileLine(block.blockNumber(), m_breaks), column};
+}
+
+int JoinedLines::positionOf(int line, int column, bool end) const
+{
+    QTextBlock block = m_document->findBlockByNumber(longlines::shownLine(line, m_breaks));
+    for (;;) {
+        const int length = block.length() - 1;
+        const bool past = end ? column > length : column >= length;
+        if (!past || !longlines::continues(block.blockNumber(), m_breaks) || !block.next().isValid())
+            return block.position() + std::min(column, length);
+        column -= length;
+        block = block.next();
+    }
+}
+
+void JoinedLines::select(QTextCursor& cursor, const Match& match) const
+{
+    const int start = positionOf(match.line, match.column, false);
+    cursor.setPosition(start);
+    cursor.setPosition(match.length > 0 ? positionOf(match.line, match.column + match.length, true) : start,
+                       QTextCursor::KeepAnchor);
+}
+
 int replaceAll(QTextDocument* document, const Pattern& pattern, const QString& replacement,
                const std::function<bool(int, int)>& betweenSlices, int sliceLines)
 {

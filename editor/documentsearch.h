@@ -2,6 +2,7 @@
 #pragma once
 // Find and replace on the editor widget's document.
 
+#include "editor/longlines.h"
 #include "editor/search.h"
 
 #include <QTextBlock>
@@ -28,6 +29,26 @@ private:
 Position startOf(const QTextCursor& cursor, bool forward);
 // The match as a selection of the document.
 void select(QTextCursor& cursor, const Match& match);
+
+// The file's lines of a document shown with display breaks: a match may span a break, and is
+// selected across it.
+class JoinedLines : public Lines {
+public:
+    JoinedLines(const QTextDocument* document, const longlines::Breaks& breaks);
+    int count() const override;
+    QString line(int index) const override;
+    // Where a search from the cursor starts, in the file's lines.
+    Position startOf(const QTextCursor& cursor, bool forward) const;
+    void select(QTextCursor& cursor, const Match& match) const;
+
+private:
+    // The document position of a column of a file's line; at a break, the start of the next
+    // block or (for the end of a match) the end of the block before.
+    int positionOf(int line, int column, bool end) const;
+
+    const QTextDocument* m_document;
+    const longlines::Breaks& m_breaks;
+};
 
 // Replaces every match in the document as one step of its undo history. Returns how many.
 // Between slices of sliceLines lines, with the document consistent, betweenSlices is told how

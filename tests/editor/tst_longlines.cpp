@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Lines too long to show whole: broken into pieces for the widget only, the file's text coming
 // back whole wherever it leaves the window (the clipboard), never written from the broken text.
+#include "editor/frmFind.h"
 #include "editor/longlines.h"
 #include "tests/fakes/windowfixture.h"
 
@@ -34,6 +35,8 @@ private slots:
     void breaksComeOutFromAnyLine();
     void aFileOfLongLinesOpensReadOnly_data();
     void aFileOfLongLinesOpensReadOnly();
+    void findSpansTheBreaks_data();
+    void findSpansTheBreaks();
 };
 
 void TestLongLines::linesAreBrokenAtTheBound_data()
@@ -168,6 +171,59 @@ void TestLongLines::aFileOfLongLinesOpensReadOnly()
     f.trigger("mnuFileOpen");
     QVERIFY(!f.window->editor()->isReadOnly());
     QVERIFY(bar->findChild<QToolButton*>(QStringLiteral("cmdEditAnyway"))->isVisibleTo(bar) || !bar->isVisible());
+}
+
+void TestLongLines::findSpansTheBreaks_data()
+{
+    QTest::addColumn<int>("at");   // where "needle" starts in the long line, from the bound
+    QTest::addColumn<bool>("forward");
+    QTest::newRow("across the first break") << -3 << true;
+    QTest::newRow("across the first break, backward") << -3 << false;
+    QTest::newRow("ending at the break") << -6 << true;
+    QTest::newRow("starting at the break") << 0 << true;
+    QTest::newRow("across the second break") << int(longlines::bound) - 1 << true;
+    QTest::newRow("across the second break, backward") << int(longlines::bound) - 5 << false;
+}
+
+// A match that runs across a display break is found, and selected across it: the file's text.
+void TestLongLines::findSpansTheBreaks()
+{
+    QFETCH(int, at);
+    QFETCH(bool, forward);
+    const int b = int(longlines::bound);
+    QByteArray longLine(3 * b + 10, 'x');
+    const QByteArray needle = "needle";
+    longLine.replace(b + at, needle.size(), needle);
+    const QByteArray bytes = "rem needle first\r\n" + longLine + "\r\necho needle last\r\n";
+    Fixture f;
+    const QString file = f.path(QStringLiteral("long.bat"));
+    QVERIFY(fakes::writeAll(file, bytes));
+    f.platform.dialogs.answers << file;
+    f.trigger("mnuFileOpen");
+    QVERIFY(f.window->editor()->isReadOnly());
+    QTextDocument* doc = f.window->editor()->document();
+    // From the end of the first line (forward) or the start of the last (backward).
+    QTextCursor start(doc);
+    if (forward)
+        start.setPosition(doc->begin().position() + doc->begin().length() - 1);
+    else
+        start.setPosition(doc->lastBlock().previous().position());
+    f.window->editor()->setTextCursor(start);
+    f.window->findDialog()->setFindText(QString::fromLatin1(needle));
+    f.trigger(forward ? "mnuSearchFindNext" : "mnuSearchFindPrevious");
+    const QTextCursor found = f.window->editor()->textCursor();
+    QVERIFY(found.hasSelection());
+    // The shown line 2 starts at the break: the match begins at b + at in the file's line 2.
+    const QTextBlock second = doc->begin().next();
+    const int breaksBefore = at >= 0 ? 1 : 0;
+    QCOMPARE(found.selectionStart(), second.position() + b + at + breaksBefore);
+    QCOMPARE(found.selectionEnd() - found.selectionStart(), int(needle.size()) + (at < 0 && at > -6 ? 1 : 0)
+                                                                + (at > 0 && at + 6 > b ? 1 : 0));
+    f.trigger("mnuEditCopy");
+    QCOMPARE(f.platform.clipboard.content.value_or(QString()), QString::fromLatin1(needle));
+    // And the next one is the one after it, in the file's order.
+    f.trigger(forward ? "mnuSearchFindNext" : "mnuSearchFindPrevious");
+    QCOMPARE(f.window->editor()->textCursor().block(), forward ? doc->lastBlock().previous() : doc->begin());
 }
 
 QTEST_MAIN(TestLongLines)
