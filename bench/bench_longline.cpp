@@ -80,6 +80,8 @@ void longLineAfterEnd(benchmark::State& state, bool scroll)
     const QString path = longLineFile(state.range(0));
     fakes::Platform platform;
     frmBatEditor window(platform.services(), QString(), QString());
+    // The options as a first start has them: no word wrap.
+    window.Load();
     window.setBatchFilename(path);
     window.ReadBatchFileIntoEditor(path);
     window.show();

@@ -88,6 +88,7 @@ BatchEdit::BatchEdit(QWidget* parent)
     paletteChanged();
     updateGutterWidth();
     updateCurrentLine();
+    m_layout->setViewWidth(viewport()->width());
 }
 
 // ---------------------------------------------------------------- options
@@ -819,6 +820,7 @@ void BatchEdit::resizeEvent(QResizeEvent* event)
     // is told that only the height changed. Without wrapping nothing depends on the width; with
     // it, the editor's layout lays out again as blocks are shown.
     if (event->oldSize().width() != event->size().width()) {
+        m_layout->setViewWidth(viewport()->width());
         if (m_wrap)
             m_layout->setWrapWidth(viewport()->width());
         QResizeEvent heightOnly(event->size(), QSize(event->size().width(), event->oldSize().height()));

@@ -56,9 +56,17 @@ void LineLayout::layOut(const QTextBlock& block) const
 {
     const QTextDocument* doc = document();
     QTextLayout* layout = block.layout();
-    layout->setTextOption(doc->defaultTextOption());
+    QTextOption option = doc->defaultTextOption();
+    qreal width = m_width > 0 ? m_width : qreal(INT_MAX);
+    if (block.length() - 1 > LongestUnwrapped && m_viewWidth > 0
+        && (option.wrapMode() == QTextOption::NoWrap || option.wrapMode() == QTextOption::ManualWrap)) {
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        width = m_viewWidth;
+        m_longLaidOut = true;
+    }
+    layout->setTextOption(option);
     const qreal margin = doc->documentMargin();
-    const qreal available = (m_width > 0 ? m_width : qreal(INT_MAX)) - 2 * margin;
+    const qreal available = std::max<qreal>(width - 2 * margin, 1);
     qreal height = 0;
     qreal widest = 0;
     layout->beginLayout();
@@ -158,6 +166,29 @@ void LineLayout::setWrapWidth(qreal width)
 {
     m_width = width;
     layOutAgain();
+}
+
+void LineLayout::setViewWidth(qreal width)
+{
+    if (width == m_viewWidth)
+        return;
+    m_viewWidth = width;
+    if (!m_longLaidOut)
+        return;
+    // Only the long lines depend on it.
+    m_longLaidOut = false;
+    bool any = false;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+        if (b.length() - 1 > LongestUnwrapped && b.layout()->lineCount() > 0) {
+            b.clearLayout();
+            b.setLineCount(b.isVisible() ? 1 : 0);
+            mark(b, false);
+            any = true;
+        }
+    if (any) {
+        emit documentSizeChanged(documentSize());
+        emit update(Everything);
+    }
 }
 
 void LineLayout::layOutAgain()

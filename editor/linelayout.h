@@ -8,6 +8,10 @@
 //   shortens the longest line does not make it measure every line for the new longest.
 // - Layouts of blocks out of view can be cleared, keeping the blocks' line counts; a cleared
 //   block is laid out again when it is next shown.
+// - A line longer than cmd reads (no working batch line) is wrapped at the view's width even
+//   when the text does not wrap: the widget draws a whole line of a layout at every paint, and
+//   shaped and drawn across thousands of characters, a caret move would cost a screenful of
+//   such lines. Wrapped, only the rows in view are drawn.
 // Only public API: the blocks' layouts are Qt's, laid out here with QTextLayout's own calls.
 
 #include <QPlainTextDocumentLayout>
@@ -31,6 +35,10 @@ public:
     // The width lines wrap at, when the text's option wraps; 0 for none. A new one lays out again.
     void setWrapWidth(qreal width);
     qreal wrapWidth() const { return m_width; }
+    // Lines longer than this are wrapped whatever the text's option.
+    static constexpr int LongestUnwrapped = 8191;
+    // The width of the view, at which such lines wrap; those laid out are laid out again.
+    void setViewWidth(qreal width);
     // Clears every block's lines (after a change of the wrap mode, say): each is laid out again
     // when it is next shown.
     void layOutAgain();
@@ -62,6 +70,8 @@ private:
     bool marked(const QTextBlock& block) const;
 
     qreal m_width = 0;
+    qreal m_viewWidth = 0;
+    mutable bool m_longLaidOut = false;   // a line over LongestUnwrapped was laid out wrapped
     mutable qreal m_widest = 0;
     int m_blocks = 1;
     mutable bool m_sizePending = false;

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Lines too long to show whole: broken into pieces for the widget only, the file's text coming
 // back whole wherever it leaves the window (the clipboard), never written from the broken text.
+#include "editor/batchedit.h"
 #include "editor/frmFind.h"
 #include "editor/longlines.h"
 #include "tests/fakes/windowfixture.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QToolBar>
 #include <QToolButton>
@@ -37,6 +39,7 @@ private slots:
     void aFileOfLongLinesOpensReadOnly();
     void findSpansTheBreaks_data();
     void findSpansTheBreaks();
+    void longPiecesAreWrappedInView();
 };
 
 void TestLongLines::linesAreBrokenAtTheBound_data()
@@ -224,6 +227,46 @@ void TestLongLines::findSpansTheBreaks()
     // And the next one is the one after it, in the file's order.
     f.trigger(forward ? "mnuSearchFindNext" : "mnuSearchFindPrevious");
     QCOMPARE(f.window->editor()->textCursor().block(), forward ? doc->lastBlock().previous() : doc->begin());
+}
+
+// A piece of a long line is laid out in rows of the view's width, word wrap off or not: drawn
+// as one row of thousands of characters, each caret blink would shape and draw all of them.
+void TestLongLines::longPiecesAreWrappedInView()
+{
+    const int b = int(longlines::bound);
+    Fixture f;
+    f.window->resize(700, 500);
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    qobject_cast<BatchEdit*>(f.window->editor())->setWordWrap(false);
+    const QString file = f.path(QStringLiteral("long.bat"));
+    QVERIFY(fakes::writeAll(file, "set x=" + QByteArray(3 * b, 'y') + " & echo done\r\nrem short\r\n"));
+    f.platform.dialogs.answers << file;
+    f.trigger("mnuFileOpen");
+    QPlainTextEdit* edit = f.window->editor();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+    edit->repaint();
+    const int width = edit->viewport()->width();
+    int wrapped = 0;
+    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        if (block.length() - 1 < b || layout->lineCount() == 0)
+            continue;
+        QVERIFY(layout->lineCount() > 1);
+        for (int i = 0; i < layout->lineCount(); ++i)
+            QVERIFY(layout->lineAt(i).naturalTextWidth() <= width);
+        ++wrapped;
+    }
+    QVERIFY(wrapped > 0);
+    // Narrower, they are wrapped again at the new width.
+    f.window->resize(f.window->width() - 150, 500);
+    QTRY_VERIFY(edit->viewport()->width() < width);
+    edit->repaint();
+    const int narrower = edit->viewport()->width();
+    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next())
+        for (int i = 0; i < block.layout()->lineCount(); ++i)
+            QVERIFY(block.layout()->lineAt(i).naturalTextWidth() <= narrower);
 }
 
 QTEST_MAIN(TestLongLines)
