@@ -104,8 +104,11 @@ void frmBatEditor::mnuEditCut()
 {
     platform::Clipboard& clipboard = *m_services.clipboard;
     // Only what reached the clipboard is taken out of the text.
-    if (editable() && clipboard.clear() && clipboard.setText(selectedText()))
-        txtEditor->textCursor().removeSelectedText();
+    if (editable() && clipboard.clear() && clipboard.setText(selectedText())) {
+        QTextCursor cursor = txtEditor->textCursor();
+        bulkload::removeText(cursor);
+        txtEditor->setTextCursor(cursor);
+    }
 }
 
 void frmBatEditor::mnuEditPaste()

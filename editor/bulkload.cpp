@@ -542,6 +542,19 @@ private:
     Lines m_lines;
 };
 
+// The undo step of lines taken out by removeText: putting them back from the copy of them kept
+// in the buffer, and taking them out again.
+class CutLines final : public QAbstractUndoItem {
+public:
+    CutLines(QTextDocument* document, const Lines& lines) : m_document(document), m_lines(lines) {}
+    void undo() override { insertLines(QTextDocumentPrivate::get(m_document), m_lines); }
+    void redo() override { removeLines(QTextDocumentPrivate::get(m_document), m_lines); }
+
+private:
+    QTextDocument* m_document;
+    Lines m_lines;
+};
+
 template <class Node>
 bool checkTree(const QFragmentMapData<Node>& tree, const char* name, QString* why)
 {
@@ -686,6 +699,75 @@ Path insertText(QTextCursor& cursor, const QString& text, Path wanted)
         return Path::Public;
     }
     return insertWhole(cursor, text);
+}
+
+Path removeText(QTextCursor& cursor, Path wanted)
+{
+    QTextDocument* doc = cursor.document();
+    const auto publicPath = [&] {
+        cursor.removeSelectedText();
+        return Path::Public;
+    };
+    if (wanted != Path::Fast || !doc || !cursor.hasSelection() || !available() || doc->maximumBlockCount() > 0
+        || !qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout()) || !doc->rootFrame()->childFrames().isEmpty()
+        || doc->characterCount() >= INT_MAX / 4)
+        return publicPath();
+    // The whole blocks inside the selection go in one pass; the ends around them, Qt takes out.
+    const int start = cursor.selectionStart();
+    const QTextBlock startBlock = doc->findBlock(start);
+    const QTextBlock first = startBlock.position() == start ? startBlock : startBlock.next();
+    const QTextBlock end = doc->findBlock(cursor.selectionEnd());
+    if (!first.isValid() || end.blockNumber() - first.blockNumber() < MinBulkLines)
+        return publicPath();
+    QTextDocumentPrivate* d = QTextDocumentPrivate::get(doc);
+    Lines l;
+    l.at = first.position();
+    l.length = end.position() - l.at;
+    // Put back in one pass, the lines must be of one format and one block format, as the lines
+    // insertText puts in are: text that holds others goes the public way.
+    const FragmentMapData& fragments = fragmentTree(d);
+    const BlockMapData& blocks = blockTree(d);
+    const quint32 firstFragment = fragments.findNode(l.at);
+    l.format = fragments.fragments[firstFragment].format;
+    l.blockFormat = blocks.fragments[blocks.findNode(l.at)].format;
+    // The runs in order, counted by their sizes (a position is a walk up the tree).
+    const auto forEachRun = [&](auto&& visit) {
+        qint64 left = l.length;
+        for (quint32 n = firstFragment; n && left > 0; n = fragments.next(n)) {
+            left -= fragments.fragments[n].size_array[0];
+            visit(fragments.fragments[n]);
+        }
+    };
+    bool one = true;
+    forEachRun([&](const QTextFragmentData& f) { one = one && f.format == l.format; });
+    const int count = end.blockNumber() - first.blockNumber();
+    quint32 b = blocks.findNode(l.at);
+    for (int k = 0; one && k < count; ++k, b = blocks.next(b))
+        one = blocks.fragments[b].format == l.blockFormat;
+    if (!one)
+        return publicPath();
+
+    // A copy of the lines for their undo, at the end of the buffer, where Qt's own removal
+    // would keep them too.
+    QString& buffer = d->*member(DocText{});
+    l.from = int(buffer.size());
+    l.size = l.length;
+    l.separatorAt = l.from + l.size;
+    // Room made first: the runs are copied from the buffer into itself, which then stays put.
+    buffer.reserve(buffer.size() + l.length + 1);
+    forEachRun([&](const QTextFragmentData& f) {
+        buffer.append(QStringView(buffer.constData() + f.stringPosition, f.size_array[0]));
+    });
+    buffer.append(QChar::ParagraphSeparator);
+
+    d->beginEditBlock();
+    removeLines(d, l);
+    if (d->isUndoRedoEnabled())
+        d->appendUndoItem(new CutLines(doc, l));
+    // The cursor's selection moved with the text: what is left of it is the ends.
+    cursor.removeSelectedText();
+    d->endEditBlock();
+    return Path::Fast;
 }
 
 namespace {
@@ -870,6 +952,12 @@ Path setPlainText(QPlainTextEdit* edit, QString text, Path)
 Path insertText(QTextCursor& cursor, const QString& text, Path)
 {
     cursor.insertText(text);
+    return Path::Public;
+}
+
+Path removeText(QTextCursor& cursor, Path)
+{
+    cursor.removeSelectedText();
     return Path::Public;
 }
 

@@ -43,6 +43,12 @@ Path setPlainText(QPlainTextEdit* edit, QString text, Path wanted = Path::Fast);
 // of many, where a pass over the whole document would cost more than the lines.
 Path insertText(QTextCursor& cursor, const QString& text, Path wanted = Path::Fast);
 
+// Takes the cursor's selection out, as QTextCursor::removeSelectedText does: one step of undo
+// that brings the same text back, the cursor where the selection was. Many whole lines go out
+// in one pass, with an undo step of their own inside the edit's; few lines, lines of more than
+// one format, or a document the fast path does not apply to take Qt's own removal.
+Path removeText(QTextCursor& cursor, Path wanted = Path::Fast);
+
 // Reads a document's raw text (blocks separated by U+2029) in order, run by run, without the
 // tree walks the public API makes for every block. Not valid where the fast path is not
 // available. The document must not change while it is read.

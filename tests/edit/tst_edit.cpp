@@ -34,6 +34,8 @@ class TestEdit : public QObject {
 private slots:
     void clipboardCommands_data();
     void clipboardCommands();
+    void cutOfManyLinesUndoesExactly_data();
+    void cutOfManyLinesUndoesExactly();
     void pastedLineEndsBecomeCrLf_data();
     void pastedLineEndsBecomeCrLf();
     void lockedClipboardChangesNothing();
@@ -88,6 +90,48 @@ void TestEdit::clipboardCommands()
     QCOMPARE(f.window->text(), textAfter);
     QCOMPARE(f.platform.clipboard.content.value_or(QStringLiteral("<none>")), clipboardAfter);
     QCOMPARE(f.window->isDirty(), dirty);
+}
+
+// Many lines cut go out in one pass; Undo brings back the very text, and the file is as saved.
+void TestEdit::cutOfManyLinesUndoesExactly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selEnd");   // -1: to the end
+    QString lines;
+    for (int i = 0; i < 400; ++i)
+        lines += QStringLiteral("echo line %1 & set x%1=%%1\r\n").arg(i);
+    QTest::newRow("the whole text") << lines << 0 << -1;
+    QTest::newRow("inside lines at both ends") << lines << 5 << int(lines.size()) / 2;
+    QTest::newRow("with a lone LF and a NUL inside lines")
+        << QStringLiteral("a\nb") + QChar(0) + QStringLiteral("c\r\n") + lines << 1 << -1;
+}
+
+void TestEdit::cutOfManyLinesUndoesExactly()
+{
+    QFETCH(QString, text);
+    QFETCH(int, selStart);
+    QFETCH(int, selEnd);
+    Fixture f;
+    f.start(text, 0, 0);
+    QTextCursor all = f.window->editor()->textCursor();
+    all.setPosition(selStart);
+    all.movePosition(QTextCursor::End);
+    const int end = selEnd < 0 ? all.position() : selEnd;
+    all.setPosition(selStart);
+    all.setPosition(end, QTextCursor::KeepAnchor);
+    f.window->editor()->setTextCursor(all);
+    f.trigger("mnuEditCopy");
+    const QString cut = f.platform.clipboard.content.value_or(QString());
+    f.trigger("mnuEditCut");
+    QCOMPARE(f.platform.clipboard.content.value_or(QString()), cut);
+    QVERIFY(f.window->text().size() < text.size() - cut.size() / 2);
+    QVERIFY(f.window->isDirty());
+    f.trigger("mnuEditUndo");
+    QCOMPARE(f.window->text(), text);
+    QVERIFY(!f.window->isDirty());
+    f.trigger("mnuEditRedo");
+    QCOMPARE(f.window->text().size(), text.size() - cut.size());
 }
 
 // What a drag or the X11 selection carries is what Copy puts on the clipboard.

@@ -33,6 +33,7 @@ struct Pair {
     QPlainTextEdit fast;
     QPlainTextEdit plain;
     QList<Change> fastChanges, plainChanges;
+    bulkload::Path cutPath = bulkload::Path::Public;
 
     explicit Pair(const QString& text)
     {
@@ -78,6 +79,14 @@ struct Pair {
             plain.setPlainText(text);
             fastChanges.clear();
             plainChanges.clear();
+        } else if (op == QLatin1String("cut")) {
+            // The selection taken out, the fast one through the bulk removal.
+            QTextCursor f = fast.textCursor();
+            cutPath = bulkload::removeText(f);
+            fast.setTextCursor(f);
+            QTextCursor p = plain.textCursor();
+            p.removeSelectedText();
+            plain.setTextCursor(p);
         } else if (op == QLatin1String("insert")) {
             const int count = arg.section(u',', 0, 0).toInt();
             const QString tail = arg.section(u',', 1);
@@ -139,6 +148,8 @@ private slots:
     void fuzzFindings();
     void highlighterSeesThePastedLines();
     void eachLineOfALargeInsertionReadsBack();
+    void removalAsRemoveSelectedText_data();
+    void removalAsRemoveSelectedText();
 };
 
 void TestBulkInsert::sameDocumentAsInsertText_data()
@@ -220,6 +231,47 @@ void TestBulkInsert::sameBehaviourAfterwards_data()
         << QStringLiteral("x\n") << full + QStringList{"select:0,5", "key:1000007", "goto:100", "insert:100,"};
     QTest::newRow("many lines into many lines")
         << lines(2000, QStringLiteral("\n"), QString()) << QStringList{"goto:30000", "insert:3000,", "key:1000013", "type:up", "undo:", "undo:", "redo:", "redo:"};
+}
+
+// Many lines taken out at once against QTextCursor::removeSelectedText, with undo and redo:
+// the text comes back exactly.
+void TestBulkInsert::removalAsRemoveSelectedText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("bulk");   // the last cut takes the lines out in one pass
+    const QString many = lines(500, QStringLiteral("\n"), QStringLiteral("last"));
+    QTest::newRow("the whole text") << many << QStringList{"all:", "cut:", "undo:", "redo:", "undo:", "type:x", "undo:"} << true;
+    QTest::newRow("inside lines at both ends") << many << QStringList{"select:7,5000", "cut:", "undo:", "redo:", "type:ab", "undo:", "undo:"} << true;
+    QTest::newRow("made backwards") << many << QStringList{"select:5000,7", "cut:", "undo:", "redo:", "undo:"} << true;
+    QTest::newRow("from a line's start to a line's start")
+        << many << QStringList{"select:0,0", "goto:0", "select:0,4000", "cut:", "undo:", "redo:", "undo:"} << true;
+    QTest::newRow("to the end") << many << QStringList{QStringLiteral("select:30,%1").arg(many.size()), "cut:", "undo:", "redo:", "undo:"} << true;
+    QTest::newRow("few lines") << many << QStringList{"select:7,100", "cut:", "undo:", "redo:"} << false;
+    QTest::newRow("after edits in the lines")
+        << many << QStringList{"goto:300", "type:zz", "key:1000004", "goto:900", "type:y", "all:", "cut:", "undo:", "undo:", "redo:", "redo:"} << true;
+    QTest::newRow("pasted lines cut again")
+        << Batch << QStringList{"goto:5", "insert:300,", "select:3,3000", "cut:", "undo:", "undo:", "redo:", "redo:"} << true;
+    QTest::newRow("after a load")
+        << many << QStringList{"load:", QStringLiteral("select:20,%1").arg(many.size() - 10), "cut:", "type:q", "undo:", "undo:", "redo:"} << true;
+}
+
+void TestBulkInsert::removalAsRemoveSelectedText()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, steps);
+    QFETCH(bool, bulk);
+    Pair pair(text);
+    const QString before = pair.plain.toPlainText();
+    for (const QString& step : steps) {
+        pair.step(step);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QCOMPARE(pair.cutPath, bulk && bulkload::available() ? bulkload::Path::Fast : bulkload::Path::Public);
+    while (pair.fast.document()->isUndoAvailable())
+        pair.step(QStringLiteral("undo:"));
+    QCOMPARE(pair.fast.toPlainText(), before);
 }
 
 void TestBulkInsert::sameBehaviourAfterwards()
