@@ -364,6 +364,10 @@ void BatchEdit::updateCurrentLine()
         }
     }
     setExtraSelections(selections);
+    // The caret's line is painted again at each move (the caret, its highlights, the marks
+    // over it): its layout keeps its shaped glyphs rather than shaping the line at each.
+    if (QTextLayout* layout = textCursor().block().layout())
+        layout->setCacheEnabled(true);
     // The number of the caret's line stands out in the gutter: repainted when that line changes.
     const int caretBlock = textCursor().blockNumber();
     if (m_lineNumbers && caretBlock != m_caretBlock)
@@ -376,6 +380,7 @@ void BatchEdit::updateCurrentLine()
 void BatchEdit::onContentsChange(int from, int removed, int added)
 {
     Q_UNUSED(removed);
+    m_foldStarts.clear();
     if (m_hiddenLines > 0)
         foldsAfterChange(from, added);
     // An edit that leaves the caret where it was can still make its line too long to highlight
@@ -403,6 +408,7 @@ void BatchEdit::onContentsChange(int from, int removed, int added)
 // below): their formats are made again when they are next painted.
 void BatchEdit::onLinesChanged(int first, int count)
 {
+    m_foldStarts.clear();
     if (count > MaxBlocksToReset) {
         ++m_generation;
         viewport()->update();
@@ -623,7 +629,15 @@ void BatchEdit::paintProblemMarks(const QRect& area)
             const Mark& m = m_marks[k];
             const int last = std::max(0, block.length() - 2);
             const int start = std::clamp(m.column, 0, last);
-            const int end = std::clamp(m.column + std::max(1, m.length), start + 1, std::max(start + 1, last + 1));
+            int markEnd = m.column + std::max(1, m.length);
+            // Marks of one colour that touch or overlap make one wave (a line of a hundred
+            // unclosed "(" is one wave, not a hundred places measured along the line).
+            while (k + 1 < to && m_marks[k + 1].line == m.line && m_marks[k + 1].color == m.color
+                   && m_marks[k + 1].column >= m.column && m_marks[k + 1].column <= markEnd) {
+                ++k;
+                markEnd = std::max(markEnd, m_marks[k].column + std::max(1, m_marks[k].length));
+            }
+            const int end = std::clamp(markEnd, start + 1, std::max(start + 1, last + 1));
             const QTextLine line = layout->lineForTextPosition(start);
             if (!line.isValid())
                 continue;

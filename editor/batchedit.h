@@ -13,6 +13,7 @@
 #include "language/reader.h"
 
 #include <QColor>
+#include <QHash>
 #include <QPlainTextEdit>
 #include <QTextCharFormat>
 #include <array>
@@ -163,6 +164,10 @@ private:
     QWidget* gutterWidget() const;
     void gutterClicked(const QPoint& at);
     void paintFoldMark(QPainter& painter, const QTextBlock& block, int top, int height);
+    // Whether a fold starts at the block, as the source says, kept until the text changes: the
+    // gutter is painted again at each move of the caret to another line, and on a line of many
+    // "(" the source looks far for each.
+    bool foldStarts(const QTextBlock& block) const;
     void setBlocksVisible(QTextBlock from, int last, bool visible);
     void revealCaret();
     void foldsAfterChange(int from, int added);
@@ -198,6 +203,7 @@ private:
     Gutter* m_gutter = nullptr;
     ScriptTracker* m_tracker = nullptr;
     FoldSource m_folds;
+    mutable QHash<int, bool> m_foldStarts;   // by block number, since the last change of the text
     int m_hiddenLines = 0;
     int m_foldedBlockCount = 0;   // the lines of the text when hidden lines were last counted
     std::vector<int> m_marked;   // sorted

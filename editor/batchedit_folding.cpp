@@ -14,6 +14,7 @@ constexpr int LargeChange = 2000;
 void BatchEdit::setFoldSource(FoldSource source)
 {
     m_folds = std::move(source);
+    m_foldStarts.clear();
     if (m_lineNumbers)
         gutterWidget()->update();
 }
@@ -181,9 +182,21 @@ void BatchEdit::foldsAfterChange(int from, int added)
     }
 }
 
+bool BatchEdit::foldStarts(const QTextBlock& block) const
+{
+    if (!m_folds.starts)
+        return false;
+    const auto known = m_foldStarts.constFind(block.blockNumber());
+    if (known != m_foldStarts.constEnd())
+        return *known;
+    const bool starts = m_folds.starts(block);
+    m_foldStarts.insert(block.blockNumber(), starts);
+    return starts;
+}
+
 void BatchEdit::paintFoldMark(QPainter& painter, const QTextBlock& block, int top, int height)
 {
-    if (!m_folds.starts || !m_folds.starts(block))
+    if (!foldStarts(block))
         return;
     const qreal size = height * 0.5;
     const QPointF centre(gutterWidget()->width() - foldMarkWidth() / 2.0, top + height / 2.0);

@@ -58,6 +58,7 @@ private slots:
     void editThatEndsAFoldShowsItsLines();
     void newTextShowsEverything();
     void gutterMarkToggles();
+    void gutterAsksTheSourceAgainOnlyAfterAnEdit();
     void foldedLinesTakeNoRoom();
 };
 
@@ -191,6 +192,41 @@ void TestFolding::foldedLinesTakeNoRoom()
     QTest::keyClick(&edit, Qt::Key_Down);
     QCOMPARE(edit.textCursor().blockNumber(), 501);
     QVERIFY(edit.isFolded(0));
+}
+
+// A caret move repaints the gutter; the fold marks are not asked for again until the text
+// changes (on a line of many "(" the question looks far for each).
+void TestFolding::gutterAsksTheSourceAgainOnlyAfterAnEdit()
+{
+    int asked = 0;
+    BatchEdit edit;
+    edit.setPlainText(Text);
+    edit.setFoldSource({[&asked](const QTextBlock& b) {
+                            ++asked;
+                            return starts(b);
+                        },
+                        end});
+    edit.resize(400, 300);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QWidget* gutter = edit.findChild<QWidget*>(QStringLiteral("lineNumbers"));
+    QVERIFY(gutter);
+    gutter->repaint();
+    const int first = asked;
+    QVERIFY(first > 0);
+    for (int line : {3, 5, 0, 8}) {
+        QTextCursor c(edit.document()->findBlockByNumber(line));
+        edit.setTextCursor(c);
+        gutter->repaint();
+    }
+    QCOMPARE(asked, first);
+    // A line made a fold's first: asked again, and the fold is there.
+    QTextCursor c(edit.document()->findBlockByNumber(2));
+    c.insertText(QStringLiteral(":"));
+    gutter->repaint();
+    QVERIFY(asked > first);
+    QVERIFY(edit.fold(2));
+    QVERIFY(edit.isFolded(2));
 }
 
 QTEST_MAIN(TestFolding)
