@@ -34,17 +34,23 @@ QString linesOf(int kind)
     return lines.join(u'\n');
 }
 
-void press(QWidget* editor, int k)
+// Each move repainted whole (the editor and its children: scroll bars, gutter), or only what the
+// widget asks to repaint for it (asked).
+void press(QWidget* editor, int k, bool asked)
 {
     QKeyEvent down(QEvent::KeyPress, k, Qt::NoModifier);
     QApplication::sendEvent(editor, &down);
     QKeyEvent up(QEvent::KeyRelease, k, Qt::NoModifier);
     QApplication::sendEvent(editor, &up);
-    editor->repaint();
+    if (asked)
+        QCoreApplication::processEvents();
+    else
+        editor->repaint();
 }
 
 void moveAround(benchmark::State& state, QWidget& window, QPlainTextEdit* editor)
 {
+    const bool asked = state.range(1) != 0;
     window.resize(900, 700);
     window.show();
     editor->setFocus();
@@ -52,7 +58,7 @@ void moveAround(benchmark::State& state, QWidget& window, QPlainTextEdit* editor
     QCoreApplication::processEvents();
     int k = 0;
     for (auto _ : state)
-        press(editor, (k++ / 8) % 2 ? Qt::Key_Up : Qt::Key_Down);
+        press(editor, (k++ / 8) % 2 ? Qt::Key_Up : Qt::Key_Down, asked);
 }
 
 void BM_BareCaretMove(benchmark::State& state)
@@ -76,6 +82,6 @@ void BM_CaretMove(benchmark::State& state)
 
 } // namespace
 
-// 0: "(" x 100; 1: "^&" x 50; 2: "!var!" x 12
-BENCHMARK(BM_BareCaretMove)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CaretMove)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+// 0: "(" x 100; 1: "^&" x 50; 2: "!var!" x 12; then 0: repainted whole, 1: what the move asks
+BENCHMARK(BM_BareCaretMove)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaretMove)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);

@@ -27,6 +27,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -370,8 +371,28 @@ void BatchEdit::updateCurrentLine()
         layout->setCacheEnabled(true);
     // The number of the caret's line stands out in the gutter: repainted when that line changes.
     const int caretBlock = textCursor().blockNumber();
-    if (m_lineNumbers && caretBlock != m_caretBlock)
-        m_gutter->update();
+    if (m_lineNumbers && caretBlock != m_caretBlock) {
+        // Only the rows of the two lines: a whole gutter of numbers drawn at each move costs
+        // more than the move.
+        const QTextBlock before = document()->findBlockByNumber(m_caretBlock);
+        const QTextBlock now = textCursor().block();
+        const QPointF offset = contentOffset();
+        // The new line out of view: the view is about to scroll, and the gutter with it.
+        const QRectF shown(0, 0, viewport()->width(), viewport()->height());
+        const auto inView = [&](const QTextBlock& b) {
+            return b.isValid() && b.isVisible() && shown.contains(blockBoundingGeometry(b).translated(offset));
+        };
+        if (m_caretBlock < 0 || !inView(now) || (before.isValid() && before.isVisible() && !inView(before))) {
+            m_gutter->update();
+        } else {
+            for (const QTextBlock& b : {before, now}) {
+                if (!b.isValid() || !b.isVisible())
+                    continue;
+                const QRectF box = blockBoundingGeometry(b).translated(offset);
+                m_gutter->update(0, int(box.top()), m_gutter->width(), int(std::ceil(box.height())) + 1);
+            }
+        }
+    }
     m_caretBlock = caretBlock;
 }
 

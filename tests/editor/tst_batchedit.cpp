@@ -118,6 +118,7 @@ private slots:
     void highlighting();
     void anOpenBlockRecoloursTheLinesBelow();
     void caretMovesFormatNothing();
+    void caretMoveRepaintsTwoRowsOfTheGutter();
     void anEditIsLexedAgain_data();
     void anEditIsLexedAgain();
     void paintingChangesNothingOfTheDocument();
@@ -222,6 +223,47 @@ void TestBatchEdit::caretMovesFormatNothing()
         s.paint();
     }
     QCOMPARE(s.edit.formattedBlocks(), formatted);
+}
+
+namespace {
+
+// The area each paint of a widget covered.
+class Painted : public QObject {
+public:
+    QRegion region;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+// A move of the caret to another line in view repaints the rows of the two numbers only; a
+// move that scrolls repaints the whole gutter.
+void TestBatchEdit::caretMoveRepaintsTwoRowsOfTheGutter()
+{
+    Shown s(lines(60, QStringLiteral("echo %1")));
+    QWidget* gutter = s.edit.findChild<QWidget*>(QStringLiteral("lineNumbers"));
+    QVERIFY(gutter);
+    QCoreApplication::processEvents();
+    Painted painted;
+    gutter->installEventFilter(&painted);
+    const int row = s.edit.fontMetrics().height();
+    QTextCursor c = s.edit.textCursor();
+    c.movePosition(QTextCursor::Down);
+    c.movePosition(QTextCursor::Down);
+    s.edit.setTextCursor(c);
+    QCoreApplication::processEvents();
+    QVERIFY(!painted.region.isEmpty());
+    QVERIFY2(painted.region.boundingRect().height() <= 4 * row, qPrintable(QString::number(painted.region.boundingRect().height())));
+    painted.region = QRegion();
+    c.movePosition(QTextCursor::End);
+    s.edit.setTextCursor(c);
+    QCoreApplication::processEvents();
+    QVERIFY(painted.region.boundingRect().height() >= gutter->height() - row);
 }
 
 void TestBatchEdit::anEditIsLexedAgain_data()
