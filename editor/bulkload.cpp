@@ -747,18 +747,49 @@ Path removeText(QTextCursor& cursor, Path wanted)
     if (!one)
         return publicPath();
 
-    // A copy of the lines for their undo, at the end of the buffer, where Qt's own removal
-    // would keep them too.
     QString& buffer = d->*member(DocText{});
-    l.from = int(buffer.size());
-    l.size = l.length;
-    l.separatorAt = l.from + l.size;
-    // Room made first: the runs are copied from the buffer into itself, which then stays put.
-    buffer.reserve(buffer.size() + l.length + 1);
+    const char16_t* const text = reinterpret_cast<const char16_t*>(buffer.constData());
+    // Lines as a load or a paste left them lie in the buffer in order, with their breaks
+    // between them: their undo reads them there. The buffer is read as insertLines splits it,
+    // and each line must be the block's text.
+    bool inPlace = true;
+    qint64 from = -1;    // where the first line starts in the buffer
+    qint64 at = -1;      // where the next line starts
     forEachRun([&](const QTextFragmentData& f) {
-        buffer.append(QStringView(buffer.constData() + f.stringPosition, f.size_array[0]));
+        if (!inPlace)
+            return;
+        if (f.size_array[0] != 1 || text[f.stringPosition] != 0x2029) {
+            // Text of a line: where the line, or its text so far, ends.
+            if (from < 0)
+                from = at = f.stringPosition;
+            inPlace = f.stringPosition == at;
+            at += f.size_array[0];
+            return;
+        }
+        // The block's end: its text must be followed by a break in the buffer, read as one
+        // break as insertLines reads it.
+        inPlace = from >= 0 && at < buffer.size() && isBreak(text[at]);
+        if (!inPlace)
+            return;
+        at += text[at] == u'\r' && at + 1 < buffer.size() && text[at + 1] == u'\n' ? 2 : 1;
+        l.separatorAt = f.stringPosition;
     });
-    buffer.append(QChar::ParagraphSeparator);
+    if (inPlace) {
+        l.from = int(from);
+        l.size = int(at - from);
+    } else {
+        // A copy of the lines for their undo, at the end of the buffer, where Qt's own removal
+        // would keep them too. Room made first: the runs are copied from the buffer into
+        // itself, which then stays put.
+        l.from = int(buffer.size());
+        l.size = l.length;
+        l.separatorAt = l.from + l.size;
+        buffer.reserve(buffer.size() + l.length + 1);
+        forEachRun([&](const QTextFragmentData& f) {
+            buffer.append(QStringView(buffer.constData() + f.stringPosition, f.size_array[0]));
+        });
+        buffer.append(QChar::ParagraphSeparator);
+    }
 
     d->beginEditBlock();
     removeLines(d, l);
