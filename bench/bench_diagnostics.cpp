@@ -2,8 +2,15 @@
 // The whole check of a text, every rule on: reading each line and checking labels, jumps,
 // blocks, variables and IFs. Linear: 10x the lines within 12x the time.
 #include "language/check.h"
+#include "language/ui/livecheck.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QString>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -57,7 +64,69 @@ void BM_CheckManyProblems(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+// The window's thread's work for a keystroke when a pause in typing let the check run: before
+// the check ran there, on the whole text (for texts of up to 50,000 lines; longer ones were
+// not checked as they were typed).
+void BM_LiveCheckKeystrokeBefore(benchmark::State& state)
+{
+    QTextDocument document;
+    document.setPlainText(batchText(int(state.range(0))));
+    QTextCursor cursor(&document);
+    for (auto _ : state) {
+        cursor.insertText(QStringLiteral("x"));
+        benchmark::DoNotOptimize(language::checkText(document.toRawText()).size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// Now: the keystroke's own work, and the longest stretch of work on the window's thread until the
+// problems arrive (the slices that copy the text; the check itself is on a thread of its own).
+// Each iteration is a keystroke, the end of the pause and the whole check; the time counted is
+// the longest stretch, "keystroke_ms" the keystroke's, "whole_ms" the wait for the problems.
+void BM_LiveCheckKeystrokeAfter(benchmark::State& state)
+{
+    QTextDocument document;
+    document.setPlainText(batchText(int(state.range(0))));
+    language::LiveCheck check(&document);
+    bool arrived = false;
+    QObject::connect(&check, &language::LiveCheck::checked, [&arrived] { arrived = true; });
+    QTextCursor cursor(&document);
+    // Work is what the thread does between waking up and waiting again.
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    QElapsedTimer stretch;
+    double longest = 0;
+    const QMetaObject::Connection awake =
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { stretch.start(); });
+    const QMetaObject::Connection blocking = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
+        if (stretch.isValid())
+            longest = std::max(longest, double(stretch.nsecsElapsed()) / 1e6);
+    });
+    double keystroke = 0;
+    double whole = 0;
+    for (auto _ : state) {
+        longest = 0;
+        QElapsedTimer t;
+        t.start();
+        cursor.insertText(QStringLiteral("x"));
+        check.checkSoon();   // the pause is over: the first slice is copied
+        keystroke = double(t.nsecsElapsed()) / 1e6;
+        arrived = false;
+        stretch.invalidate();
+        while (!arrived)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        whole = double(t.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(std::max(longest, keystroke) / 1e3);
+    }
+    QObject::disconnect(awake);
+    QObject::disconnect(blocking);
+    state.counters["keystroke_ms"] = keystroke;
+    state.counters["longest_turn_ms"] = longest;
+    state.counters["whole_ms"] = whole;
+}
+
 } // namespace
 
+BENCHMARK(BM_LiveCheckKeystrokeBefore)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_LiveCheckKeystrokeAfter)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckWholeText)->Arg(5000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_CheckManyProblems)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
