@@ -4,9 +4,9 @@
 #include "language/check.h"
 #include "language/ui/livecheck.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPlainTextDocumentLayout>
 #include <QEventLoop>
 #include <QString>
 #include <QTextCursor>
@@ -70,6 +70,7 @@ void BM_CheckManyProblems(benchmark::State& state)
 void BM_LiveCheckKeystrokeBefore(benchmark::State& state)
 {
     QTextDocument document;
+    document.setDocumentLayout(new QPlainTextDocumentLayout(&document));   // as the editor's
     document.setPlainText(batchText(int(state.range(0))));
     QTextCursor cursor(&document);
     for (auto _ : state) {
@@ -86,42 +87,46 @@ void BM_LiveCheckKeystrokeBefore(benchmark::State& state)
 void BM_LiveCheckKeystrokeAfter(benchmark::State& state)
 {
     QTextDocument document;
+    document.setDocumentLayout(new QPlainTextDocumentLayout(&document));   // as the editor's
     document.setPlainText(batchText(int(state.range(0))));
     language::LiveCheck check(&document);
     bool arrived = false;
     QObject::connect(&check, &language::LiveCheck::checked, [&arrived] { arrived = true; });
     QTextCursor cursor(&document);
-    // Work is what the thread does between waking up and waiting again.
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    QElapsedTimer stretch;
     double longest = 0;
-    const QMetaObject::Connection awake =
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { stretch.start(); });
-    const QMetaObject::Connection blocking = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
-        if (stretch.isValid())
-            longest = std::max(longest, double(stretch.nsecsElapsed()) / 1e6);
-    });
     double keystroke = 0;
     double whole = 0;
+    double arrival = 0;
+    double slices = 0;
     for (auto _ : state) {
-        longest = 0;
         QElapsedTimer t;
         t.start();
         cursor.insertText(QStringLiteral("x"));
-        check.checkSoon();   // the pause is over: the first slice is copied
         keystroke = double(t.nsecsElapsed()) / 1e6;
+        QElapsedTimer first;
+        first.start();
+        check.checkSoon();   // the pause is over: the first slice is copied
+        longest = double(first.nsecsElapsed()) / 1e6;
         arrived = false;
-        stretch.invalidate();
-        while (!arrived)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // Each turn of the loop handles what is due; between the slices it spins while the
+        // check's thread works, which a benchmark may.
+        while (!arrived) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            const double ms = double(turn.nsecsElapsed()) / 1e6;
+            longest = std::max(longest, ms);
+            (arrived ? arrival : slices) = std::max(arrived ? arrival : slices, ms);
+        }
         whole = double(t.nsecsElapsed()) / 1e6;
         state.SetIterationTime(std::max(longest, keystroke) / 1e3);
     }
-    QObject::disconnect(awake);
-    QObject::disconnect(blocking);
     state.counters["keystroke_ms"] = keystroke;
     state.counters["longest_turn_ms"] = longest;
     state.counters["whole_ms"] = whole;
+    state.counters["slice_ms"] = slices;
+    state.counters["arrival_ms"] = arrival;
+    state.SetComplexityN(state.range(0));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "livecheck.h"
 
+#include "editor/bulkload.h"
 #include "language/check.h"
 
 #include <QTextCursor>
@@ -125,11 +126,19 @@ void LiveCheck::copySlice()
     if (!m_copying)
         return;
     if (m_copied < m_copyEnd) {
-        QTextCursor cursor(m_document);
-        cursor.setPosition(m_copied);
-        m_copied = std::min(m_copyEnd, m_copied + SliceChars);
-        cursor.setPosition(m_copied, QTextCursor::KeepAnchor);
-        m_copy += cursor.selectedText();
+        const int to = std::min(m_copyEnd, m_copied + SliceChars);
+        bulkload::RawReader raw(m_document, m_copied);
+        if (raw.valid()) {
+            // Straight from the document's pieces: several times faster than a selection's text.
+            for (QStringView run = raw.next(to); !run.isEmpty(); run = raw.next(to))
+                m_copy += run;
+        } else {
+            QTextCursor cursor(m_document);
+            cursor.setPosition(m_copied);
+            cursor.setPosition(to, QTextCursor::KeepAnchor);
+            m_copy += cursor.selectedText();
+        }
+        m_copied = to;
     }
     if (m_copied < m_copyEnd) {
         m_slicer->start();
@@ -158,7 +167,10 @@ void LiveCheck::arrived(std::uint64_t generation, std::vector<Diagnostic> found)
     if (generation != m_generation || !m_enabled)
         return;   // the text or the rules changed meanwhile
     m_pending = false;
-    m_diagnostics = std::move(found);
+    std::swap(m_diagnostics, found);
+    // What was found before goes on the check's thread: a long list takes a while to free.
+    if (found.size() > 1000)
+        m_pool.start([old = std::move(found)] { Q_UNUSED(old); });
     emit checked();
 }
 
