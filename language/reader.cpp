@@ -1371,7 +1371,7 @@ LineState readLineImpl(QStringView line, const LineState& before, std::vector<To
     if (tokens)
         tokens->clear();
     if (facts)
-        *facts = LineFacts();
+        facts->clear();
     return Reader(line, before, tokens, facts, full).run();
 }
 

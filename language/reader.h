@@ -267,6 +267,26 @@ struct LineFacts {
     // Past it & | < > are text, not operators.
     int openQuote = -1;
 
+    // Empty again, keeping the room its lists had: a reader of many lines reuses one.
+    void clear()
+    {
+        label.clear();
+        labelColumn = -1;
+        looseNames.clear();
+        jumps.clear();
+        sets.clear();
+        reads.clear();
+        blocks.clear();
+        controls.clear();
+        locals.clear();
+        ifs.clear();
+        comments.clear();
+        calls.clear();
+        ignored.clear();
+        commands = 0;
+        openQuote = -1;
+    }
+
     bool isEmpty() const
     {
         return label.isEmpty() && looseNames.isEmpty() && jumps.empty() && sets.empty() && reads.empty()
