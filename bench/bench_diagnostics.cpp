@@ -9,6 +9,8 @@
 #include <QPlainTextDocumentLayout>
 #include <QEventLoop>
 #include <QString>
+
+#include <ctime>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
@@ -80,10 +82,20 @@ void BM_LiveCheckKeystrokeBefore(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+// The time this thread has run, without the time others had the processor.
+double threadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // Now: the keystroke's own work, and the longest stretch of work on the window's thread until the
 // problems arrive (the slices that copy the text; the check itself is on a thread of its own).
 // Each iteration is a keystroke, the end of the pause and the whole check; the time counted is
-// the longest stretch, "keystroke_ms" the keystroke's, "whole_ms" the wait for the problems.
+// the longest stretch, "keystroke_ms" the keystroke's, "whole_ms" the wait for the problems;
+// "longest_turn_cpu_ms" the longest stretch in the thread's own processor time, which a busy
+// machine does not stretch.
 void BM_LiveCheckKeystrokeAfter(benchmark::State& state)
 {
     QTextDocument document;
@@ -98,6 +110,8 @@ void BM_LiveCheckKeystrokeAfter(benchmark::State& state)
     double whole = 0;
     double arrival = 0;
     double slices = 0;
+    double longestCpu = 0;
+    double mostCpu = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -105,20 +119,25 @@ void BM_LiveCheckKeystrokeAfter(benchmark::State& state)
         keystroke = double(t.nsecsElapsed()) / 1e6;
         QElapsedTimer first;
         first.start();
+        const double cpu = threadMs();
         check.checkSoon();   // the pause is over: the first slice is copied
         longest = double(first.nsecsElapsed()) / 1e6;
+        longestCpu = threadMs() - cpu;
         arrived = false;
         // Each turn of the loop handles what is due; between the slices it spins while the
         // check's thread works, which a benchmark may.
         while (!arrived) {
             QElapsedTimer turn;
             turn.start();
+            const double cpu = threadMs();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             const double ms = double(turn.nsecsElapsed()) / 1e6;
             longest = std::max(longest, ms);
+            longestCpu = std::max(longestCpu, threadMs() - cpu);
             (arrived ? arrival : slices) = std::max(arrived ? arrival : slices, ms);
         }
         whole = double(t.nsecsElapsed()) / 1e6;
+        mostCpu = std::max(mostCpu, longestCpu);
         state.SetIterationTime(std::max(longest, keystroke) / 1e3);
     }
     state.counters["keystroke_ms"] = keystroke;
@@ -126,6 +145,7 @@ void BM_LiveCheckKeystrokeAfter(benchmark::State& state)
     state.counters["whole_ms"] = whole;
     state.counters["slice_ms"] = slices;
     state.counters["arrival_ms"] = arrival;
+    state.counters["longest_turn_cpu_ms"] = mostCpu;
     state.SetComplexityN(state.range(0));
 }
 

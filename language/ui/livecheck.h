@@ -29,7 +29,7 @@ public:
     // The pause after the last change before the text is checked again.
     static constexpr int PauseMs = 400;
     // Characters copied in one turn of the event loop: well under a millisecond.
-    static constexpr int SliceChars = 128 * 1024;
+    static constexpr int SliceChars = 64 * 1024;
     // A change of rules, or the check turned on, checks at once, on this thread, a text of up to
     // this many lines (about 1.8 ms a thousand); a longer one in the background.
     static constexpr int MostLinesAtOnce = 20000;
