@@ -31,7 +31,7 @@ public:
     // Characters copied in one turn of the event loop: well under a millisecond.
     static constexpr int SliceChars = 64 * 1024;
     // A change of rules, or the check turned on, checks at once, on this thread, a text of up to
-    // this many lines (about 1.8 ms a thousand); a longer one in the background.
+    // this many lines (some tens of milliseconds); a longer one in the background.
     static constexpr int MostLinesAtOnce = 20000;
 
     LiveCheck(QTextDocument* document, QObject* parent = nullptr);
