@@ -133,8 +133,6 @@ void frmBatEditor::showProblems()
     m_problemsPanel->setDiagnostics(found);
     if (!m_liveCheck->isEnabled())
         m_problemsStatus->setText(QString());
-    else if (m_liveCheck->tooLongToFollow() && found.empty())
-        m_problemsStatus->setText(QStringLiteral("Not checked as you type (a long file): Check Batch checks it"));
     else
         m_problemsStatus->setText(countText(language::tally(found)));
 }

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The batch file a CALL or START command names ("call other.bat", "start "" tool.cmd"), as the
-// reader places that command on its line: the word after CALL, or after START's title and
-// switches, when it ends in .bat or .cmd.
+// The batch file a CALL or START command names ("call other.bat", "start "" tool.cmd"): the
+// target the reader finds for the command, when it ends in .bat or .cmd.
 
 #include "language/reader.h"
 

@@ -901,7 +901,7 @@ void Checker::labelsAndJumps()
 
 } // namespace
 
-std::vector<Diagnostic> checkText(QStringView text, const RuleSet& rules)
+std::vector<Diagnostic> checkText(QStringView text, const RuleSet& rules, const std::atomic<bool>* stop)
 {
     std::vector<Diagnostic> out;
     Checker checker(out, rules);
@@ -910,6 +910,8 @@ std::vector<Diagnostic> checkText(QStringView text, const RuleSet& rules)
     for (qsizetype k = 0; k <= text.size(); ++k) {
         if (k < text.size() && text[k] != u'\n' && text[k] != QChar(0x2029))
             continue;
+        if (stop && number % 1024 == 0 && stop->load(std::memory_order_relaxed))
+            return {};
         qsizetype end = k;
         if (k < text.size() && text[k] == u'\n' && end > start && text[end - 1] == u'\r')
             --end;

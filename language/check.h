@@ -7,12 +7,15 @@
 
 #include <QStringView>
 
+#include <atomic>
 #include <vector>
 
 namespace language {
 
 // text: lines separated by CR LF, LF (the command interpreter ends a line there too) or the
-// text widget's paragraph separator U+2029. In line order.
-std::vector<Diagnostic> checkText(QStringView text, const RuleSet& rules = RuleSet());
+// text widget's paragraph separator U+2029. In line order. When *stop turns true (another
+// thread may set it) the check gives up and returns nothing.
+std::vector<Diagnostic> checkText(QStringView text, const RuleSet& rules = RuleSet(),
+                                  const std::atomic<bool>* stop = nullptr);
 
 } // namespace language

@@ -8,104 +8,29 @@
 
 namespace language {
 
-namespace {
-
-bool isNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.' || c == u'$' || c == u'#';
-}
-
-// The word being typed before the caret: letters, digits and the few marks names have.
-int wordStart(QStringView line, int column)
-{
-    int s = column;
-    while (s > 0 && isNameChar(line[s - 1]))
-        --s;
-    return s;
-}
-
-const Token* tokenAt(const std::vector<Token>& tokens, int start, TokenKind kind)
-{
-    for (const Token& t : tokens)
-        if (t.start == start && t.kind == kind)
-            return &t;
-    return nullptr;
-}
-
-std::optional<CompletionPlace> labelPlace(QStringView prefix, const LineState& before)
-{
-    std::vector<Token> tokens;
-    LineFacts facts;
-    readLine(prefix, before, &tokens, &facts);
-    if (facts.jumps.empty() || tokens.empty())
-        return std::nullopt;
-    const Jump& jump = facts.jumps.back();
-    if (jump.computed)
-        return std::nullopt;
-    const Token& last = tokens.back();
-    const int caret = int(prefix.size());
-    if (last.kind == TokenKind::JumpTarget && last.start + last.length == caret && !last.computed) {
-        // CALL offers labels only once the colon says it calls one.
-        const bool colon = prefix[last.start] == u':';
-        if (jump.kind == Jump::Call && !colon)
-            return std::nullopt;
-        CompletionPlace p;
-        p.kind = CompletionPlace::Labels;
-        p.start = last.start;
-        while (p.start < caret && prefix[p.start] == u':')
-            ++p.start;
-        p.typed = prefix.mid(p.start).toString();
-        return p;
-    }
-    // "goto " with the target still to come: the command word is the line's last token.
-    if (jump.kind == Jump::Goto && jump.target.isEmpty() && last.kind == TokenKind::Command
-        && last.start == jump.column && caret > last.start + last.length && prefix[caret - 1].isSpace()) {
-        CompletionPlace p;
-        p.kind = CompletionPlace::Labels;
-        p.start = caret;
-        return p;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 CompletionPlace completionPlace(QStringView line, int column, const LineState& before)
 {
-    if (column < 0 || column > line.size())
-        return {};
-    const QStringView prefix = line.left(column);
-    if (auto p = labelPlace(prefix, before))
-        return *p;
-    const int s = wordStart(line, column);
-    // After a %: the reader takes "%name%" there for a variable when a closing % is put in.
-    if (s > 0 && line[s - 1] == u'%') {
-        const QString probe = prefix.left(s).toString() + QStringLiteral("X%");
-        for (const Token& t : tokensOf(probe, before)) {
-            if (t.kind == TokenKind::Variable && t.variable == VariableKind::Environment && t.start == s - 1
-                && t.length == 3) {
-                CompletionPlace p;
-                p.kind = CompletionPlace::Variables;
-                p.start = s;
-                p.typed = prefix.mid(s).toString();
-                return p;
-            }
-        }
-        return {};
-    }
-    // A command position: a command word put where the typed word starts is read as a command.
-    if (s < column && line[s].isLetter() && (s == 0 || line[s - 1] != u':')) {
-        const QString probe = prefix.left(s).toString() + QStringLiteral("VER");
-        const std::vector<Token> tokens = tokensOf(probe, before);
-        if (tokenAt(tokens, s, TokenKind::Command)) {
-            CompletionPlace p;
+    const Expected expected = expectedAt(line, column, before);
+    CompletionPlace p;
+    p.start = expected.start;
+    p.typed = line.mid(expected.start, column - expected.start).toString();
+    switch (expected.kind) {
+    case Expected::Label:
+        p.kind = CompletionPlace::Labels;
+        break;
+    case Expected::Variable:
+        p.kind = CompletionPlace::Variables;
+        break;
+    case Expected::Command:
+        // Offered once a letter of the command is typed.
+        if (!p.typed.isEmpty() && p.typed.front().isLetter())
             p.kind = CompletionPlace::Commands;
-            p.start = s;
-            p.typed = prefix.mid(s).toString();
-            return p;
-        }
+        break;
+    case Expected::Keyword:
+    case Expected::Nothing:
+        break;
     }
-    return {};
+    return p.kind == CompletionPlace::None ? CompletionPlace() : p;
 }
 
 QStringList setVariables(const Script& script, const std::function<QString(int)>& lineText)

@@ -79,6 +79,9 @@ public:
     {
     }
 
+    // Records in *e what is expected at the end of the line (the text before a caret).
+    void expectAtEnd(Expected* e) { expect = e; }
+
     LineState run()
     {
         const Carry carry = st.carry;
@@ -134,6 +137,32 @@ private:
     bool m_first = true;           // at the line's first command position
     bool m_forBody = false;        // past a DO on this line
     Token m_spare;                 // what add() hands back when no token is kept
+    Expected* expect = nullptr;    // what is expected at the end, when asked
+
+    static bool isWordChar(char16_t c)
+    {
+        return QChar(c).isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.' || c == u'$' || c == u'#';
+    }
+    // Whether the text from i to the end is one word of letters, digits and the marks names hold.
+    bool wordToEnd(int i) const
+    {
+        for (int k = i; k < n; ++k)
+            if (!isWordChar(at(k)))
+                return false;
+        return true;
+    }
+    void expectHere(Expected::Kind kind, int start)
+    {
+        expect->kind = kind;
+        expect->start = start;
+    }
+    // A word of syntax (or a switch) may begin at i.
+    void keywordAt(int i)
+    {
+        if (expect && i <= n && (i == n || QChar(at(i)).isLetter() || at(i) == u'/')
+            && wordToEnd(at(i) == u'/' ? i + 1 : i))
+            expectHere(Expected::Keyword, i);
+    }
 
     char16_t at(int i) const { return i >= 0 && i < n ? s[i].unicode() : char16_t(0); }
     QStringView word(int from, int to) const { return s.mid(from, to - from); }
@@ -326,6 +355,8 @@ private:
             nameAndEdit(i + 1, j, v);
             return j + 1;
         }
+        if (j < 0 && expect && wordToEnd(i + 1))
+            expectHere(Expected::Variable, i + 1);   // a name being typed after an open %
         return i;
     }
 
@@ -711,6 +742,19 @@ private:
         }
         if (carried)
             computed = true;   // the rest of the name is on the next line, out of this line's sight
+        if (expect && j == n && !computed && !(expect->kind == Expected::Variable && expect->start > start)) {
+            // A target typed up to the end; CALL runs a label only with the colon.
+            if (j > start && (kind == Jump::Goto || at(start) == u':')) {
+                int from = start;
+                while (from < j && at(from) == u':')
+                    ++from;
+                expectHere(Expected::Label, from);
+                expect->jump = kind;
+            } else if (j == start && kind == Jump::Goto && start > i) {
+                expectHere(Expected::Label, start);
+                expect->jump = kind;
+            }
+        }
         QString target = s.mid(start, j - start).toString();
         if (escaped) {
             QString plain;
@@ -742,6 +786,17 @@ private:
             target.remove(0, 1);
         if (kind == Jump::Call && target.startsWith(u':'))
             target.remove(0, 1);   // "call ::name" runs :name
+        if (full && kind == Jump::Call && j > start) {
+            CallTarget c;
+            c.kind = CallTarget::Label;
+            c.name = target;
+            c.column = start;
+            c.length = j - start;
+            c.commandColumn = commandStart;
+            c.computed = computed;
+            c.depth = st.depth;
+            facts->calls.push_back(std::move(c));
+        }
         if (facts) {
             Jump jump;
             jump.kind = kind;
@@ -769,23 +824,124 @@ private:
         return arguments(j);
     }
 
+    // Past the word at i, read as a command's name or argument is: a quoted part goes to its
+    // closing quote, a caret takes the character after it; a delimiter or special character
+    // ends it. Emits nothing; *computed tells whether a variable is in it.
+    int skipWord(int i, bool* computed = nullptr)
+    {
+        bool quoted = false;
+        while (i < n) {
+            const char16_t c = at(i);
+            if (c == u'"') {
+                quoted = !quoted;
+                ++i;
+            } else if (c == u'%' || c == u'!') {
+                Var v;
+                const int end = variableEnd(i, v);
+                if (v.kind != VariableKind::None && computed)
+                    *computed = true;
+                i = end > i ? end : i + 1;
+            } else if (quoted) {
+                ++i;
+            } else if (c == u'^') {
+                i = std::min(i + 2, n);
+            } else if (isDelimiter(c) || isSpecial(c)) {
+                break;
+            } else {
+                ++i;
+            }
+        }
+        return i;
+    }
+
+    // Past redirections (and the files they name) from i, and the delimiters around them.
+    int skipRedirections(int i)
+    {
+        for (i = skipDelimiters(i); startsRedirection(i); i = skipDelimiters(i)) {
+            if (isDigit(at(i)))
+                ++i;
+            i += at(i) == u'>' && at(i + 1) == u'>' ? 2 : 1;
+            if (at(i) == u'&' && isDigit(at(i + 1)))
+                i += 2;
+            else
+                i = skipWord(skipBlanks(i));
+        }
+        return i;
+    }
+
+    // The file or command a CALL or START runs, from i; a fact only, the tokens are left to the
+    // command's own reading.
+    void calledWord(int i, CallTarget::By by, int commandStart)
+    {
+        i = skipRedirections(i);
+        bool computed = false;
+        const int end = skipWord(i, &computed);
+        if (end <= i)
+            return;
+        CallTarget c;
+        c.by = by;
+        c.column = i;
+        c.length = end - i;
+        c.commandColumn = commandStart;
+        c.computed = computed;
+        c.depth = st.depth;
+        bool quoted = false;
+        for (int k = i; k < end; ++k) {
+            if (at(k) == u'"') {
+                quoted = true;
+                continue;
+            }
+            if (at(k) == u'^' && k + 1 < end)
+                ++k;
+            c.name.append(QChar(at(k)));
+        }
+        if (!quoted) {
+            int nameEnd = i;
+            while (nameEnd < end && !endsCommandName(at(nameEnd)))
+                ++nameEnd;
+            if (findCommand(word(i, nameEnd)))
+                c.kind = CallTarget::Command;
+        }
+        facts->calls.push_back(std::move(c));
+    }
+
+    // START's title (its first quoted word) and switches come before what it runs.
+    void startTarget(int i, int commandStart)
+    {
+        i = skipRedirections(i);
+        if (at(i) == u'"')
+            i = skipRedirections(skipWord(i));
+        while (at(i) == u'/') {
+            const int e = skipWord(i);
+            const QStringView w = word(i, e);
+            i = skipRedirections(e);
+            // The switches that take a value in the next word.
+            if (same(w, "/d") || same(w, "/affinity") || same(w, "/node"))
+                i = skipRedirections(skipWord(i));
+        }
+        calledWord(i, CallTarget::Start, commandStart);
+    }
+
     int ifCommand(int i, int commandStart)
     {
         IfFact f;
         f.column = commandStart;
         f.depth = st.depth;
         i = skipSeparators(i);
+        keywordAt(i);
         int e = wordEnd(i);
         if (same(word(i, e), "/i")) {
             add(i, e - i, TokenKind::Keyword);
             f.caseless = true;
             i = skipSeparators(e);
+            keywordAt(i);
             e = wordEnd(i);
         }
         if (same(word(i, e), "not")) {
             add(i, e - i, TokenKind::Keyword);
             f.negated = true;
             i = skipSeparators(e);
+            keywordAt(i);
             e = wordEnd(i);
         }
         const QStringView w = word(i, e);
@@ -889,6 +1045,8 @@ private:
         }
         emitVariable(i, end, v, true);
         i = skipBlanks(end);
+        if (i > end)
+            keywordAt(i);
         int e = wordEnd(i);
         if (!same(word(i, e), "in"))
             return arguments(i);
@@ -927,6 +1085,7 @@ private:
         }
         closeMark(i, BlockKind::Plain, true);
         i = skipBlanks(i + 1);
+        keywordAt(i);
         const int e = wordEnd(i);
         if (!same(word(i, e), "do"))
             return arguments(i);
@@ -1090,6 +1249,8 @@ private:
             add(a, i - a, TokenKind::EchoOff);
             i = skipDelimiters(i);
         }
+        if (expect && (i >= n || QChar(at(i)).isLetter()) && wordToEnd(i))
+            expectHere(Expected::Command, i);
         if (i >= n) {
             if (m_due) {
                 st.pending = m_opens;
@@ -1179,7 +1340,14 @@ private:
             const int a = skipDelimiters(nameEnd);
             if (at(a) == u':')
                 return jumpTarget(nameEnd, Jump::Call, i);
-            return a;
+            if (full)
+                calledWord(a, CallTarget::Call, i);
+            return a;   // what CALL runs is read as a command
+        }
+        if (same(name, "start")) {
+            if (full)
+                startTarget(nameEnd, i);
+            return arguments(nameEnd);
         }
         if (same(name, "if"))
             return ifCommand(nameEnd, i);
@@ -1203,7 +1371,7 @@ LineState readLineImpl(QStringView line, const LineState& before, std::vector<To
     if (tokens)
         tokens->clear();
     if (facts)
-        *facts = LineFacts();
+        facts->clear();
     return Reader(line, before, tokens, facts, full).run();
 }
 
@@ -1258,6 +1426,18 @@ std::vector<Token> tokensOf(QStringView line, const LineState& before)
     std::vector<Token> out;
     readLineImpl(line, before, &out, nullptr, false);
     return out;
+}
+
+Expected expectedAt(QStringView line, int column, const LineState& before)
+{
+    Expected e;
+    if (column < 0 || column > line.size())
+        return e;
+    e.start = column;
+    Reader reader(line.left(column), before, nullptr, nullptr, false);
+    reader.expectAtEnd(&e);
+    reader.run();
+    return e;
 }
 
 LineFacts factsOf(QStringView line, const LineState& before)

@@ -231,6 +231,21 @@ struct CommentFact {
     int depth = 0;
 };
 
+// What a CALL or START runs: a label of this text, a file (a batch file, a program), or one of
+// the interpreter's commands ("call set x=1").
+struct CallTarget {
+    enum Kind { File, Label, Command };
+    enum By { Call, Start };
+    Kind kind = File;
+    By by = Call;
+    QString name;            // quotes taken off; a label's without its colon(s)
+    int column = 0;          // where the target starts as written (its quote or colon included)
+    int length = 0;          // as written
+    int commandColumn = 0;   // of CALL or START (0 when the target is carried from the line above)
+    bool computed = false;   // made of variables (%x%, !x!, %1): known only when the batch runs
+    int depth = 0;
+};
+
 struct LineFacts {
     QString label;           // a label this line defines, as cmd reads it
     int labelColumn = -1;
@@ -245,17 +260,38 @@ struct LineFacts {
     std::vector<LocalFact> locals;
     std::vector<IfFact> ifs;
     std::vector<CommentFact> comments;
+    std::vector<CallTarget> calls;    // in the order of their commands
     QStringList ignored;     // codes of a "rem quillan: ignore CODE[,CODE]" on this line, upper-cased
     int commands = 0;        // commands this line runs (0 for a blank, comment or label line)
     // A quote still open at the line's end (outside comments): the column of that quote, or -1.
     // Past it & | < > are text, not operators.
     int openQuote = -1;
 
+    // Empty again, keeping the room its lists had: a reader of many lines reuses one.
+    void clear()
+    {
+        label.clear();
+        labelColumn = -1;
+        looseNames.clear();
+        jumps.clear();
+        sets.clear();
+        reads.clear();
+        blocks.clear();
+        controls.clear();
+        locals.clear();
+        ifs.clear();
+        comments.clear();
+        calls.clear();
+        ignored.clear();
+        commands = 0;
+        openQuote = -1;
+    }
+
     bool isEmpty() const
     {
         return label.isEmpty() && looseNames.isEmpty() && jumps.empty() && sets.empty() && reads.empty()
             && blocks.empty() && controls.empty() && locals.empty() && ifs.empty() && comments.empty()
-            && ignored.isEmpty();
+            && calls.empty() && ignored.isEmpty();
     }
 };
 
@@ -265,6 +301,26 @@ LineState readLine(QStringView line, const LineState& before, std::vector<Token>
 // The tokens of one line read on its own (as a first line).
 std::vector<Token> tokensOf(QStringView line, const LineState& before = {});
 LineFacts factsOf(QStringView line, const LineState& before = {});
+
+// What the interpreter would take a word for at a place of a line: what may be typed there.
+struct Expected {
+    enum Kind {
+        Nothing,    // an argument, a comment, a label line, text
+        Command,    // a command position: a command word or a program
+        Label,      // the target of GOTO, or of CALL after its colon
+        Variable,   // the name of an environment variable after an open %
+        Keyword,    // a word of a command's syntax: IF's NOT EXIST DEFINED ERRORLEVEL /I, FOR's IN, DO
+    };
+    Kind kind = Nothing;
+    // Where the word the column is in (or just after) begins: the colons before a label and the %
+    // before a variable left out.
+    int start = 0;
+    Jump::Kind jump = Jump::Goto;   // Label: of GOTO or of CALL
+};
+
+// What is expected at column (0 .. the line's length) of a line read from the state the line
+// before left; what follows the column plays no part.
+Expected expectedAt(QStringView line, int column, const LineState& before = {});
 
 // ---------------------------------------------------------------- a whole text
 

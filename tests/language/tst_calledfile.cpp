@@ -30,6 +30,12 @@ void TestCalledFile::calledFile_data()
     QTest::newRow("in a comment") << "rem call x.bat" << -1 << "";
     QTest::newRow("the caret on the name") << "call a.bat & call b.bat" << 20 << "b.bat";
     QTest::newRow("the caret on the command") << "call a.bat & call b.bat" << 1 << "a.bat";
+    QTest::newRow("quoted, arguments after") << "CALL \"a b.cmd\" x" << -1 << "a b.cmd";
+    QTest::newRow("after ||") << "copy a b || call fix.bat" << -1 << "fix.bat";
+    QTest::newRow("redirected") << "@call y.bat >nul 2>&1" << -1 << "y.bat";
+    QTest::newRow("redirection before it") << "call >nul y.bat" << -1 << "y.bat";
+    QTest::newRow("start /d and its folder") << "start \"\" /d tools job.bat" << -1 << "job.bat";
+    QTest::newRow("a command called") << "call echo.bat" << -1 << "";
     QTest::newRow("the caret between them") << "call a.bat   &   call b.bat" << 12 << "";
 }
 

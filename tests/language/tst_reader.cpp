@@ -111,6 +111,10 @@ private slots:
     void tokenDetails();
     void facts_data();
     void facts();
+    void calledTargets_data();
+    void calledTargets();
+    void expected_data();
+    void expected();
     void openQuotesAndForBodies();
     void wordTableIsSorted();
     void costGrowsWithTheLine_data();
@@ -403,6 +407,127 @@ void TestReader::facts()
     if (out.isEmpty())
         out << QStringLiteral("commands %1").arg(f.commands);
     QCOMPARE(out.join(QLatin1Char(' ')), expected);
+}
+
+// What a CALL or START runs: "KIND 'name'@column+length", its command's column after "by".
+void TestReader::calledTargets_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("expected");
+    auto row = [](const char* name, const char* line, const char* expected) {
+        QTest::newRow(name) << QString::fromUtf8(line) << QString::fromUtf8(expected);
+    };
+    row("call a file", "CALL file.bat", "file 'file.bat'@5+8 by call@0");
+    row("quoted, with a blank, arguments after", "CALL \"a b.cmd\" x", "file 'a b.cmd'@5+9 by call@0");
+    row("a label", "CALL :label 1 2", "label 'label'@5+6 by call@0");
+    row("a label with two colons", "call ::sub", "label 'sub'@5+5 by call@0");
+    row("start with an empty title", "START \"\" prog", "file 'prog'@9+4 by start@0");
+    row("start with switches", "start \"T\" /wait /d C:\\w /b job.cmd a", "file 'job.cmd'@27+7 by start@0");
+    row("start without a title", "start /min tool.exe", "file 'tool.exe'@11+8 by start@0");
+    row("a variable", "call %x%", "file '%x%'@5+3 computed by call@0");
+    row("a parameter's folder", "call %~dp0sub.bat", "file '%~dp0sub.bat'@5+12 computed by call@0");
+    row("a computed label", "call :%step%", "label '%step%'@5+7 computed by call@0");
+    row("inside parentheses", "if a==b (call y.bat)", "file 'y.bat'@14+5 by call@9");
+    row("in a block's line", "(call y.bat & call z.bat)", "file 'y.bat'@6+5 by call@1 file 'z.bat'@19+5 by call@14");
+    row("after &", "cd x & call y.bat", "file 'y.bat'@12+5 by call@7");
+    row("after ||", "copy a b || call :fail", "label 'fail'@17+5 by call@12");
+    row("after @", "@call y.bat", "file 'y.bat'@6+5 by call@1");
+    row("redirection after", "call y.bat>nul 2>&1", "file 'y.bat'@5+5 by call@0");
+    row("redirection before the command", ">log call y.bat", "file 'y.bat'@10+5 by call@5");
+    row("redirection before the file", "call >nul 2>&1 y.bat", "file 'y.bat'@15+5 by call@0");
+    row("after a FOR's DO", "for %%f in (*.bat) do call %%f", "file '%%f'@27+3 computed by call@22");
+    row("a command", "call set x=1", "command 'set'@5+3 by call@0");
+    row("a command with a dot", "call echo.bat", "command 'echo.bat'@5+8 by call@0");
+    row("a caret inside", "call a^&b.bat", "file 'a&b.bat'@5+8 by call@0");
+    row("call alone", "call", "");
+    row("start alone", "start \"title\"", "");
+    row("echoed", "echo call x.bat", "");
+    row("in a comment", "rem call x.bat", "");
+}
+
+void TestReader::calledTargets()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, expected);
+    QStringList out;
+    for (const language::CallTarget& c : language::factsOf(line).calls) {
+        const char* kind = c.kind == language::CallTarget::Label ? "label"
+            : c.kind == language::CallTarget::Command            ? "command"
+                                                                 : "file";
+        out << QStringLiteral("%1 '%2'@%3+%4%5 by %6@%7")
+                   .arg(QLatin1String(kind), c.name)
+                   .arg(c.column)
+                   .arg(c.length)
+                   .arg(c.computed ? " computed" : "", c.by == language::CallTarget::Call ? "call" : "start")
+                   .arg(c.commandColumn);
+    }
+    QCOMPARE(out.join(QLatin1Char(' ')), expected);
+}
+
+// What is expected at the caret ("|"): "KIND@start", the text after the caret left unread.
+void TestReader::expected_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("expected");
+    auto row = [](const char* name, const char* line, const char* expected) {
+        QTest::newRow(name) << QString::fromUtf8(line) << QString::fromUtf8(expected);
+    };
+    row("the line's start", "|", "command@0");
+    row("a command word", "ec|ho x", "command@0");
+    row("after @", "@cl|", "command@1");
+    row("after &", "echo a & ch|", "command@9");
+    row("after ||", "copy a b || del|", "command@12");
+    row("inside parentheses", "if a==b (ca|", "command@9");
+    row("after DO", "for %%a in (x) do sh|", "command@18");
+    row("after an IF condition", "if exist a pa|", "command@11");
+    row("after ELSE", "if a==b (echo) else ec|", "command@20");
+    row("what CALL runs", "call s|", "command@5");
+    row("an argument", "echo pa|", "nothing@7");
+    row("goto's target", "goto s|", "label@5 goto");
+    row("goto's target to come", "goto |", "label@5 goto");
+    row("goto's target after its colon", "goto ::o|", "label@7 goto");
+    row("call's label", "call :st|", "label@6 call");
+    row("goto's target done", "goto start |", "nothing@11");
+    row("a computed target", "goto %x%|", "nothing@8");
+    row("a variable after %", "echo %pa|", "variable@6");
+    row("a lone %", "echo 100%|", "variable@9");
+    row("a variable as the command", "%p|", "variable@1");
+    row("a variable in a quoted argument", "echo \"%na|", "variable@7");
+    row("a variable closed", "echo %name%|", "nothing@11");
+    row("a parameter", "echo %1|", "nothing@7");
+    row("a FOR variable", "for %%|", "nothing@6");
+    row("the percent sign", "echo 100%%|", "nothing@10");
+    row("IF's condition", "if ex|", "keyword@3");
+    row("IF's condition after /I and NOT", "if /i not de|", "keyword@10");
+    row("IF's switch", "if /|", "keyword@3");
+    row("FOR's IN", "for %%a i|", "keyword@8");
+    row("FOR's DO", "for %%a in (x) d|", "keyword@15");
+    row("a label line", ":st|", "nothing@3");
+    row("a comment", "rem ec|", "nothing@6");
+    row("after a line that ended in a caret", "echo a ^|", "nothing@8");
+}
+
+void TestReader::expected()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, expected);
+    const int column = int(line.lastIndexOf(u'|'));
+    line.remove(column, 1);
+    const language::Expected e = language::expectedAt(line, column);
+    const char* kind = "nothing";
+    switch (e.kind) {
+    case language::Expected::Nothing: break;
+    case language::Expected::Command: kind = "command"; break;
+    case language::Expected::Label: kind = "label"; break;
+    case language::Expected::Variable: kind = "variable"; break;
+    case language::Expected::Keyword: kind = "keyword"; break;
+    }
+    QString got = QStringLiteral("%1@%2").arg(QLatin1String(kind)).arg(e.start);
+    if (e.kind == language::Expected::Label)
+        got += e.jump == language::Jump::Goto ? QStringLiteral(" goto") : QStringLiteral(" call");
+    QCOMPARE(got, expected);
+    // The same from the whole line: what follows the caret plays no part.
+    QCOMPARE(language::expectedAt(line + QStringLiteral("%x% & more"), column).kind, e.kind);
 }
 
 void TestReader::openQuotesAndForBodies()
