@@ -3,6 +3,7 @@
 // The check of a whole batch text: every rule of diagnostics.h that is on, in one pass over
 // the lines and one over the labels and jumps, in time linear in the text.
 
+#include "language/consoletext.h"
 #include "language/diagnostics.h"
 
 #include <QStringView>
@@ -12,7 +13,8 @@
 namespace language {
 
 // text: lines separated by CR LF, LF (the command interpreter ends a line there too) or the
-// text widget's paragraph separator U+2029. In line order.
-std::vector<Diagnostic> checkText(QStringView text, const RuleSet& rules = RuleSet());
+// text widget's paragraph separator U+2029. In line order. pages: what the text is saved in and
+// what the console reads it in, for the text the console shows otherwise (B602).
+std::vector<Diagnostic> checkText(QStringView text, const RuleSet& rules = RuleSet(), const CodePages& pages = CodePages());
 
 } // namespace language

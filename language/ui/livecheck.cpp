@@ -2,6 +2,8 @@
 #include "livecheck.h"
 
 #include "language/check.h"
+#include "platform/codepage.h"
+#include "platform/codepages.h"
 
 #include <QTextDocument>
 #include <QTimer>
@@ -35,6 +37,36 @@ void LiveCheck::setRules(const RuleSet& rules)
     checkNow(true);
 }
 
+CodePages consolePages(const platform::CodePage& document)
+{
+    CodePages pages;
+    pages.document = document.table();
+    pages.console = platform::consoleCodePage();
+    // A number the system has no table for is no page here: it falls back to 1252.
+    pages.named = [](const std::string& number) -> std::optional<text::CodePage> {
+        const text::CodePage table = platform::codePageNamed(number);
+        const std::string fallback = platform::codePageNamed("1252").name();
+        if (table.name() == fallback && number != "1252" && number != fallback)
+            return std::nullopt;
+        return table;
+    };
+    return pages;
+}
+
+void LiveCheck::setDocumentCodePage(const platform::CodePage& page)
+{
+    const std::string console = platform::consoleCodePage();
+    if (m_pages.document && m_pages.document->name() == page.table().name() && m_pages.console == console)
+        return;
+    m_pages = consolePages(page);
+    if (!m_enabled)
+        return;
+    if (tooLongToFollow())
+        changed();   // as an edit: Check Batch checks it
+    else
+        checkNow(true);
+}
+
 void LiveCheck::setEnabled(bool on)
 {
     if (on == m_enabled)
@@ -66,7 +98,7 @@ const std::vector<Diagnostic>& LiveCheck::checkNow(bool force)
     m_pending = false;
     // The widget's paragraphs are the lines; the characters it holds as stand-ins are nothing
     // the rules read.
-    m_diagnostics = checkText(m_document->toRawText(), m_rules);
+    m_diagnostics = checkText(m_document->toRawText(), m_rules, m_pages);
     emit checked();
     return m_diagnostics;
 }

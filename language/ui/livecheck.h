@@ -3,6 +3,7 @@
 // The check of the text in an editor, run again a short pause after the last change: no work
 // while the user types, and one check when they stop.
 
+#include "language/consoletext.h"
 #include "language/diagnostics.h"
 
 #include <QObject>
@@ -12,7 +13,14 @@
 class QTextDocument;
 class QTimer;
 
+namespace platform {
+class CodePage;
+}
+
 namespace language {
+
+// The document's page against the console's, as this system knows them.
+CodePages consolePages(const platform::CodePage& document);
 
 class LiveCheck : public QObject {
     Q_OBJECT
@@ -28,6 +36,10 @@ public:
 
     void setRules(const RuleSet& rules);
     const RuleSet& rulesInUse() const { return m_rules; }
+    // The page the document is saved in, against the one the console reads it in (the system's
+    // OEM page on Windows; QUILLAN_CONSOLE_CODEPAGE elsewhere): checked again when it changes.
+    void setDocumentCodePage(const platform::CodePage& page);
+    const CodePages& codePages() const { return m_pages; }
     // Off: no checks, and no problems.
     void setEnabled(bool on);
     bool isEnabled() const { return m_enabled; }
@@ -50,6 +62,7 @@ private:
     QTextDocument* m_document;
     QTimer* m_timer;
     RuleSet m_rules;
+    CodePages m_pages;
     bool m_enabled = true;
     bool m_pending = true;
     std::vector<Diagnostic> m_diagnostics;
