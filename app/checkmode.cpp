@@ -5,6 +5,7 @@
 #include "editor/codepagememory.h"
 #include "editor/document.h"
 #include "language/check.h"
+#include "language/ui/livecheck.h"
 #include "platform/codepage.h"
 #include "platform/codepages.h"
 #include "platform/ui.h"
@@ -34,7 +35,7 @@ int run(const QStringList& files, const platform::Services& services, const QStr
             continue;
         }
         QString lines;
-        for (const language::Diagnostic& d : language::checkText(read.lines, rules)) {
+        for (const language::Diagnostic& d : language::checkText(read.lines, rules, language::consolePages(document.codePage()))) {
             errors = errors || d.severity() == language::Severity::Error;
             lines += language::compilerLine(name, d) + u'\n';
         }

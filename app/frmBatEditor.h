@@ -229,6 +229,8 @@ public:
     bool ShellPelnor(const QString& strTempFilename);
     // Options > Code Page: number "" for the system's page, else "437", "932"...
     void ChooseCodePage(const QString& number);
+    // The text kept as it is, saved in another page from now on (B602's quick fix).
+    void keepTextInCodePage(const QString& number);
     QString codePageNumber() const { return m_codePageNumber; }
     // Check: every problem of the jumps and labels, listed, with a way to each line.
     void CheckBatch();

@@ -4,6 +4,7 @@
 #include "frmBatEditor.h"
 
 #include "editor/codepagememory.h"
+#include "editor/recode.h"
 #include "editor/standins.h"
 #include "editor/undoaction.h"
 
@@ -175,6 +176,16 @@ void frmBatEditor::ChooseCodePage(const QString& number)
         }
         changePageWithText(current, newPage.decode(bytes), number);
     }
+}
+
+void frmBatEditor::keepTextInCodePage(const QString& number)
+{
+    const QString current = text();
+    if (!editable())
+        return;
+    if (const std::optional<QString> why = recode::whyNotKept(txtEditor->document(), current, m_document.codePage(), codePageFor(number)))
+        return tell(*why);
+    changePageWithText(current, current, number);
 }
 
 void frmBatEditor::changePageWithText(const QString& oldText, const QString& newText, const QString& newNumber)

@@ -59,6 +59,7 @@ void frmBatEditor::wireProblems()
     m_liveCheck = new language::LiveCheck(txtEditor->document(), this);
     m_liveCheck->setRules(language::RuleSet::fromSetting(settings.get(App, Section, QStringLiteral("Off"), QString())));
     m_liveCheck->setEnabled(settings.get(App, Section, QStringLiteral("Live"), QStringLiteral("1")) != QLatin1String("0"));
+    m_liveCheck->setDocumentCodePage(m_document.codePage());
 
     m_problemsPanel = new language::ProblemsPanel(this);
     addDockWidget(Qt::BottomDockWidgetArea, m_problemsPanel);
@@ -70,6 +71,8 @@ void frmBatEditor::wireProblems()
             m_liveCheck->checkNow();
             return;
         }
+        if (!fix.codePage.isEmpty())
+            return keepTextInCodePage(fix.codePage);
         const QTextBlock block = txtEditor->document()->findBlockByNumber(fix.line);
         if (!editable() || !block.isValid() || fix.column + fix.length > block.length() - 1)
             return;

@@ -4,6 +4,7 @@
 #include "editor/paths.h"
 
 #include "editor/recentfiles.h"
+#include "language/ui/livecheck.h"
 #include "platform/codepages.h"
 #include "platform/filesystem.h"
 #include "platform/qt/forms.h"
@@ -260,6 +261,8 @@ void frmBatEditor::updateFileStatus()
             page = QStringLiteral("%1 (console %2)").arg(page, consolePage);
     }
     m_status->setCodePage(page);
+    if (m_liveCheck)
+        m_liveCheck->setDocumentCodePage(m_document.codePage());
     const lineends::Form form = m_document.lineEnds();
     m_status->setLineEnds(QString::fromLatin1(lineends::name(form)),
                           form == lineends::Form::LfInside || form == lineends::Form::Mixed

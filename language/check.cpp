@@ -215,7 +215,11 @@ struct PendingAt {
 
 class Checker {
 public:
-    Checker(std::vector<Diagnostic>& out, const RuleSet& rules) : m_out(out), m_rules(rules) {}
+    Checker(std::vector<Diagnostic>& out, const RuleSet& rules, const CodePages& pages) : m_out(out), m_rules(rules)
+    {
+        if (pages.known() && on(Rule::ConsoleCodePage))
+            m_console.emplace(pages);
+    }
     // Rules that look at a block (B301) or a section (B503, B504): with delayed expansion on,
     // %x% in a block may well mean the old value.
 
@@ -243,6 +247,7 @@ private:
     const RuleSet& m_rules;
     LineState m_state;
     LineFacts m_facts;
+    std::optional<ConsoleText> m_console;
 
     std::vector<Label> m_labels;
     std::vector<Jump> m_jumps;
@@ -294,6 +299,8 @@ void Checker::line(int number, QStringView text)
     const LineState before = m_state;
     m_state = readLine(text, before, nullptr, &m_facts);
     const LineFacts& f = m_facts;
+    if (m_console)
+        m_console->line(number, text, before, f, m_out);
 
     if (!f.ignored.isEmpty()) {
         std::bitset<RuleCount> codes;
@@ -744,6 +751,8 @@ void Checker::finish(int lineCount)
         d.fix = std::move(c.fix);
     }
     labelsAndJumps();
+    if (m_console)
+        m_console->finish(m_out);
     (void)lineCount;
 }
 
@@ -901,10 +910,11 @@ void Checker::labelsAndJumps()
 
 } // namespace
 
-std::vector<Diagnostic> checkText(QStringView text, const RuleSet& rules, const std::atomic<bool>* stop)
+std::vector<Diagnostic> checkText(QStringView text, const RuleSet& rules, const CodePages& pages,
+                                  const std::atomic<bool>* stop)
 {
     std::vector<Diagnostic> out;
-    Checker checker(out, rules);
+    Checker checker(out, rules, pages);
     int number = 0;
     qsizetype start = 0;
     for (qsizetype k = 0; k <= text.size(); ++k) {

@@ -34,6 +34,7 @@ const std::vector<RuleInfo> Rules = {
     {Rule::ExitWithoutB, "B503", Severity::Warning, 8503, "EXIT without /B in a routine reached by CALL"},
     {Rule::SetlocalLosesResult, "B504", Severity::Warning, 8504, "Result set after SETLOCAL, lost at the routine's end"},
     {Rule::LineFeedInLine, "B601", Severity::Error, 8601, "Line feed inside a line"},
+    {Rule::ConsoleCodePage, "B602", Severity::Warning, 8602, "Text the console shows in another code page"},
 };
 
 bool isCodeChar(QChar c) { return c.isLetterOrNumber(); }

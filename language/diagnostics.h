@@ -47,6 +47,7 @@ enum class Rule : unsigned char {
     ExitWithoutB,          // B503
     SetlocalLosesResult,   // B504
     LineFeedInLine,        // B601
+    ConsoleCodePage,       // B602
     Count
 };
 constexpr std::size_t RuleCount = std::size_t(Rule::Count);
@@ -72,11 +73,20 @@ QString severityName(Severity severity);
 
 // A replacement of part of one line that mends the problem and changes nothing else.
 struct Fix {
+    Fix() = default;
+    Fix(QString title, int line, int column, int length, QString text, QString codePage = QString())
+        : title(std::move(title)), line(line), column(column), length(length), text(std::move(text)),
+          codePage(std::move(codePage))
+    {
+    }
+
     QString title;      // "Put quotes around both sides"
     int line = 0;       // from 0
     int column = 0;     // from 0, in the line
     int length = 0;     // characters replaced
     QString text;       // what stands there instead
+    // Not empty: no text changes; the file is to be saved in this code page ("850") instead.
+    QString codePage;
 };
 
 struct Diagnostic {

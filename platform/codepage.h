@@ -18,6 +18,8 @@ public:
 
     // The converter name in use, such as "windows-1252".
     QString name() const { return QString::fromStdString(m_page.name()); }
+    // The tables, for the parts that work without the toolkit's strings.
+    const text::CodePage& table() const { return m_page; }
 
     QString decode(const QByteArray& bytes) const;
     // Returns false, leaving bytes unspecified, when the text holds a character this code page

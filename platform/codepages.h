@@ -18,8 +18,9 @@ text::CodePage systemCodePage();
 // empty or unknown name gives Windows-1252.
 text::CodePage codePageNamed(const std::string& name);
 
-// The code page the command interpreter's console reads a batch file in: on Windows the OEM
-// code page (850, 437...); elsewhere the one the environment variable
+// The code page the command interpreter's console reads a batch file in: on Windows that of a
+// new console (the user's console settings, else the OEM code page: 850, 437...); elsewhere
+// the one the environment variable
 // QUILLAN_CONSOLE_CODEPAGE names; empty when it is not known.
 std::string consoleCodePage();
 

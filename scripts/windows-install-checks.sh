@@ -61,6 +61,7 @@ mkdir -p "$work"
 
 # What a fresh system has for batch files, which the uninstaller must give back.
 w reg add 'HKCR\batfile\shell\edit\command' /ve /t REG_EXPAND_SZ /d '%SystemRoot%\System32\NOTEPAD.EXE %1' /f
+w reg add 'HKCR\cmdfile\shell\edit\command' /ve /t REG_EXPAND_SZ /d '%SystemRoot%\System32\NOTEPAD.EXE %1' /f
 check "the installer ends well" w "$installer" /S
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillan'
 size=$(value "$key" EstimatedSize)
@@ -73,6 +74,12 @@ for ext in .bat .cmd; do
     check "$ext files offer Quillan under Open with" sh -c "wine reg query 'HKCR\\$ext\\OpenWithProgids' </dev/null 2>/dev/null | grep -q Quillan.BatchFile"
 done
 check "the installer made the association for every user" is "$(default 'HKLM\Software\Classes\batfile\shell\edit\command')" "\"$wfolder\\quillan.exe\" %1"
+check "and for .cmd files" is "$(default 'HKLM\Software\Classes\cmdfile\shell\edit\command')" "\"$wfolder\\quillan.exe\" %1"
+# The setup's manifest (Windows reads it before the setup runs; Wine scales nothing).
+check "the setup is DPI-aware per monitor" sh -c "grep -aq 'PerMonitorV2,System</dpiAwareness>' '$installer'"
+check "and so is its uninstaller" sh -c "grep -aq 'PerMonitorV2,System</dpiAwareness>' '$folder/uninstall.exe'"
+nsi=$out/packaging/windows/Quillan.nsi
+check "the setup's pages take Windows' colours and the program's picture" sh -c "grep -q '^!define MUI_BGCOLOR \"SYSCLR:5\"' '$nsi' && grep -q '^!define MUI_WELCOMEFINISHPAGE_BITMAP .*installer-wizard.bmp' '$nsi'"
 check "the programs are stripped" sh -c "! x86_64-w64-mingw32-objdump -h '$folder/quillan.exe' | grep -q debug_info"
 
 # A name with two blanks in a row, given as the shell gives it (unquoted): that file opens.
@@ -105,7 +112,12 @@ check "and leaves the program" test -f "$folder/quillan.exe"
 w taskkill /f /im quillan.exe
 check "the program is ended" poll 30 no_window 'blanks.bat - Quillan'
 
-# Another editor takes over .cmd; the uninstaller gives batch files their old editor back.
+# Another editor takes over .cmd; the uninstaller gives batch files their old editor back and
+# leaves .cmd files to the other one. The user's settings stay unless asked for.
+w reg add 'HKCR\cmdfile\shell\edit\command' /ve /d 'C:\Other\editor.exe %1' /f
+w reg add 'HKCU\Software\Quillan\Checks' /v Live /d 1 /f
+local_app=$(find "$drive/users" -mindepth 3 -maxdepth 3 -type d -path '*/AppData/Local' 2>/dev/null | grep -v '/Public/' | head -n 1)
+mkdir -p "$local_app/Quillan" && printf 'x' >"$local_app/Quillan/kept.txt"
 verbatim run "\"$wfolder\\uninstall.exe\" /S _?=$wfolder"
 rc=$?
 check "the uninstaller ends well once it has ended (status $rc)" test "$rc" -eq 0
@@ -113,5 +125,18 @@ check "the program is gone" poll 30 sh -c "! test -e '$folder/quillan.exe'"
 check "the association of before is back" sh -c "wine reg query 'HKLM\\Software\\Classes\\batfile\\shell\\edit\\command' /ve </dev/null 2>/dev/null | grep -q REG_EXPAND_SZ"
 check "App Paths is gone" sh -c "! wine reg query 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\quillan.exe' </dev/null >/dev/null 2>&1"
 check "Open with no longer offers it" sh -c "! wine reg query 'HKCR\\.bat\\OpenWithProgids' /v Quillan.BatchFile </dev/null >/dev/null 2>&1"
+check ".cmd files keep the editor chosen since" is "$(default 'HKLM\Software\Classes\cmdfile\shell\edit\command')" 'C:\Other\editor.exe %1'
+check "the user's settings stay" sh -c "wine reg query 'HKCU\\Software\\Quillan' </dev/null >/dev/null 2>&1 && test -f '$local_app/Quillan/kept.txt'"
+
+# Once more: the .cmd editor of before comes back where it still names Quillan, and the
+# settings go when asked for.
+check "a second install ends well" w "$installer" /S
+check "it takes .cmd files again" is "$(default 'HKLM\Software\Classes\cmdfile\shell\edit\command')" "\"$wfolder\\quillan.exe\" %1"
+verbatim run "\"$wfolder\\uninstall.exe\" /S /RemoveSettings _?=$wfolder"
+rc=$?
+check "an uninstall that removes the settings ends well (status $rc)" test "$rc" -eq 0
+check "the .cmd editor of before is back" is "$(default 'HKLM\Software\Classes\cmdfile\shell\edit\command')" 'C:\Other\editor.exe %1'
+check "the user's settings are gone" sh -c "! wine reg query 'HKCU\\Software\\Quillan' </dev/null >/dev/null 2>&1"
+check "and the kept texts" sh -c "! test -e '$local_app/Quillan'"
 rm -rf "$folder" "$work"
 exit 0

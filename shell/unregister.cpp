@@ -194,6 +194,52 @@ bool UnregisterFromDesktop(const platform::Services& services, platform::Desktop
 
 namespace {
 
+// The edit command of a class in the classes given, as the system's page reads it.
+std::string editCommandOf(platform::Registry& registry, platform::Registry::Classes where, const std::string& key)
+{
+    platform::Registry::Value value;
+    if (registry.queryIn(where, key, "", RegistryAccess, value) == platform::Registry::Status::Ok
+        && value.type == platform::Registry::Sz)
+        return platform::systemCodePage().fromCodePage(value.data.substr(0, value.data.find('\0')));
+    return std::string();
+}
+
+// The class a section of a user's script is about: "cmdfile" of
+// "[HKEY_CURRENT_USER\Software\Classes\cmdfile\shell\edit\command]"; empty for a line that opens none.
+std::string sectionClass(const std::string& line)
+{
+    const std::string root = std::string(UserClassesRoot) + "\\";
+    std::size_t at = line.rfind('[', 0) == 0 ? 1 : std::string::npos;
+    if (at != std::string::npos && line.compare(at, 1, "-") == 0)
+        ++at;
+    if (at == std::string::npos || line.compare(at, root.size(), root) != 0)
+        return std::string();
+    at += root.size();
+    return line.substr(at, line.find_first_of("\\]", at) - at);
+}
+
+// The script's sections of the classes kept, its head and the rest as they were.
+std::string sectionsOf(const std::string& script, const std::vector<std::string>& kept)
+{
+    std::string out;
+    bool keep = true;
+    std::size_t start = 0;
+    while (start < script.size()) {
+        std::size_t end = script.find('\n', start);
+        end = end == std::string::npos ? script.size() : end + 1;
+        const std::string line = script.substr(start, end - start);
+        const std::string cls = sectionClass(line);
+        if (!cls.empty())
+            keep = contains(kept, cls);
+        else if (line.rfind('[', 0) == 0)
+            keep = true;
+        if (keep)
+            out += line;
+        start = end;
+    }
+    return out;
+}
+
 // Undoes what the scripts in one folder did: the backup is imported while the association
 // of its scope still names this program's folder, and both scripts go.
 bool undoFrom(const platform::Services& services, const std::string& folder, std::string& error)
@@ -209,13 +255,21 @@ bool undoFrom(const platform::Services& services, const std::string& folder, std
     }
     const Scope scope = ScriptScope(text);
     platform::Registry& registry = *services.registry;
-    platform::Registry::Value value;
-    std::string editCommand;
     const auto where = scope == Scope::User ? platform::Registry::Classes::User : platform::Registry::Classes::Machine;
-    if (registry.queryIn(where, EditCommandKey, "", RegistryAccess, value) == platform::Registry::Status::Ok
-        && value.type == platform::Registry::Sz)
-        editCommand = platform::systemCodePage().fromCodePage(value.data.substr(0, value.data.find('\0')));
-    if (namesFolder(editCommand, files.programDir())) {
+    bool restore = namesFolder(editCommandOf(registry, where, EditCommandKey), files.programDir());
+    if (scope == Scope::User) {
+        // Each class comes back on its own: one another editor took since (.cmd files, say) stays.
+        std::vector<std::string> ours;
+        for (const char* cls : {"batfile", "cmdfile"})
+            if (namesFolder(editCommandOf(registry, where, std::string(cls) + "\\shell\\edit\\command"), files.programDir()))
+                ours.emplace_back(cls);
+        restore = !ours.empty();
+        if (restore && ours.size() < 2 && !files.writeFile(backup, sectionsOf(text, ours), error)) {
+            error = "cannot write " + backup + ": " + error;
+            return false;
+        }
+    }
+    if (restore) {
         const std::string editor = registry.editorProgram();
         const std::string import = scope == Scope::User ? registry.userImportCommand(BackupScriptName)
                                                         : editor.empty() ? std::string()

@@ -3,6 +3,8 @@
 
 #include "editor/bulkload.h"
 #include "language/check.h"
+#include "platform/codepage.h"
+#include "platform/codepages.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -45,6 +47,37 @@ void LiveCheck::setRules(const RuleSet& rules)
     if (m_document->blockCount() <= MostLinesAtOnce)
         checkNow(true);
     else if (m_enabled)
+        checkSoon();
+}
+
+CodePages consolePages(const platform::CodePage& document)
+{
+    CodePages pages;
+    pages.document = document.table();
+    pages.console = platform::consoleCodePage();
+    // A number the system has no table for is no page here: it falls back to 1252.
+    pages.named = [](const std::string& number) -> std::optional<text::CodePage> {
+        const text::CodePage table = platform::codePageNamed(number);
+        const std::string fallback = platform::codePageNamed("1252").name();
+        if (table.name() == fallback && number != "1252" && number != fallback)
+            return std::nullopt;
+        return table;
+    };
+    return pages;
+}
+
+void LiveCheck::setDocumentCodePage(const platform::CodePage& page)
+{
+    const std::string console = platform::consoleCodePage();
+    if (m_pages.document && m_pages.document->name() == page.table().name() && m_pages.console == console)
+        return;
+    m_pages = consolePages(page);
+    if (!m_enabled)
+        return;
+    m_pending = true;
+    if (m_document->blockCount() <= MostLinesAtOnce)
+        checkNow(true);
+    else
         checkSoon();
 }
 
@@ -102,7 +135,7 @@ const std::vector<Diagnostic>& LiveCheck::checkNow(bool force)
     m_pending = false;
     // The widget's paragraphs are the lines; the characters it holds as stand-ins are nothing
     // the rules read.
-    m_diagnostics = checkText(m_document->toRawText(), m_rules);
+    m_diagnostics = checkText(m_document->toRawText(), m_rules, m_pages);
     emit checked();
     return m_diagnostics;
 }
@@ -149,8 +182,8 @@ void LiveCheck::copySlice()
     m_checking = generation;
     m_stop = std::make_shared<std::atomic<bool>>(false);
     // The thread owns the copy and frees it: its size is the text's.
-    m_pool.start([this, text = std::move(m_copy), rules = m_rules, stop = m_stop, generation] {
-        std::vector<Diagnostic> found = checkText(text, rules, stop.get());
+    m_pool.start([this, text = std::move(m_copy), rules = m_rules, pages = m_pages, stop = m_stop, generation] {
+        std::vector<Diagnostic> found = checkText(text, rules, pages, stop.get());
         if (stop->load())
             return;
         QMetaObject::invokeMethod(

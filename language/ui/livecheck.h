@@ -7,6 +7,7 @@
 // finds is shown when it ends, unless the text changed meanwhile: then it is dropped, and the
 // next pause checks again.
 
+#include "language/consoletext.h"
 #include "language/diagnostics.h"
 
 #include <QObject>
@@ -21,7 +22,14 @@
 class QTextDocument;
 class QTimer;
 
+namespace platform {
+class CodePage;
+}
+
 namespace language {
+
+// The document's page against the console's, as this system knows them.
+CodePages consolePages(const platform::CodePage& document);
 
 class LiveCheck : public QObject {
     Q_OBJECT
@@ -39,6 +47,10 @@ public:
 
     void setRules(const RuleSet& rules);
     const RuleSet& rulesInUse() const { return m_rules; }
+    // The page the document is saved in, against the one the console reads it in (the system's
+    // OEM page on Windows; QUILLAN_CONSOLE_CODEPAGE elsewhere): checked again when it changes.
+    void setDocumentCodePage(const platform::CodePage& page);
+    const CodePages& codePages() const { return m_pages; }
     // Off: no checks, and no problems.
     void setEnabled(bool on);
     bool isEnabled() const { return m_enabled; }
@@ -68,6 +80,7 @@ private:
     QTimer* m_timer;
     QTimer* m_slicer;
     RuleSet m_rules;
+    CodePages m_pages;
     bool m_enabled = true;
     bool m_pending = true;
     std::vector<Diagnostic> m_diagnostics;

@@ -2,6 +2,7 @@
 #include "platform/codepages.h"
 
 #include <QHash>
+#include <mutex>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -110,9 +111,11 @@ text::CodePage makeCodePage(const QString& name)
 
 text::CodePage codePageNamed(const std::string& name)
 {
-    // Made on the one user-interface thread, and kept for the life of the program.
+    // Kept for the life of the program; the live check asks from its worker thread too.
+    static std::mutex guard;
     static QHash<QString, text::CodePage> byConverter;
     static QHash<QString, text::CodePage> byName;
+    const std::lock_guard<std::mutex> lock(guard);
     const QString given = QString::fromStdString(name);
     auto named = byName.find(given);
     if (named != byName.end())

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -51,7 +52,10 @@ text::CodePage makeCodePage(UINT page, const std::string& name, bool doubleByte)
 
 text::CodePage cached(UINT page)
 {
+    // The live check asks from its worker thread too.
+    static std::mutex guard;
     static std::map<UINT, text::CodePage> cache;
+    const std::lock_guard<std::mutex> lock(guard);
     auto it = cache.find(page);
     if (it == cache.end()) {
         CPINFO info;
@@ -70,7 +74,17 @@ text::CodePage cached(UINT page)
 
 text::CodePage systemCodePage() { return cached(GetACP()); }
 
-std::string consoleCodePage() { return std::to_string(GetOEMCP()); }
+std::string consoleCodePage()
+{
+    // Each run gets a console of its own, which starts in the page the user's console settings
+    // name, else in the OEM code page; this program's own console, if any, is not the one.
+    DWORD page = 0;
+    DWORD size = sizeof(page);
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Console", L"CodePage", RRF_RT_REG_DWORD, nullptr, &page, &size) == ERROR_SUCCESS
+        && page != 0)
+        return std::to_string(page);
+    return std::to_string(GetOEMCP());
+}
 
 text::CodePage codePageNamed(const std::string& name)
 {

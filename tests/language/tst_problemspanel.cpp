@@ -7,6 +7,8 @@
 #include "language/ui/frmChecks.h"
 #include "language/ui/livecheck.h"
 #include "language/ui/problemspanel.h"
+#include "platform/codepage.h"
+#include "platform/codepages.h"
 #include "tests/fakes/windowfixture.h"
 
 #include <QAction>
@@ -63,6 +65,8 @@ private slots:
     void quickFixMendsTheLine();
     void viewMenuShowsThePanel();
     void checksTurnARuleOffForGood();
+    void quickFixKeepsTheTextInTheConsolesPage();
+    void quickFixRefusesWhatThePageCannotKeep();
 };
 
 void TestProblemsPanel::problemsFollowTyping()
@@ -152,6 +156,69 @@ void TestProblemsPanel::checksTurnARuleOffForGood()
     QCOMPARE(statusText(f), QStringLiteral("1 error"));
     f.open();
     QCOMPARE(f.window->liveCheck()->rulesInUse().isOn(language::Rule::SetWithBlanks), false);
+}
+
+namespace {
+
+// The console reads 850 (on Windows, the system's OEM page), unlike the document: the page of
+// the console, or empty when the two agree here.
+QString differentConsolePage()
+{
+#ifndef _WIN32
+    qputenv("QUILLAN_CONSOLE_CODEPAGE", "850");
+#endif
+    const QString console = QString::fromStdString(platform::consoleCodePage());
+    if (console.isEmpty() || platform::CodePage(console).name() == platform::CodePage(platform::systemCodePage()).name())
+        return QString();
+    return console;
+}
+
+} // namespace
+
+void TestProblemsPanel::quickFixKeepsTheTextInTheConsolesPage()
+{
+    const QString console = differentConsolePage();
+    if (console.isEmpty())
+        QSKIP("the console reads the document's page here");
+    fakes::WindowFixture f;
+    const QString file = f.path("greet.bat");
+    QVERIFY(fakes::writeAll(file, QByteArray("@echo off\r\necho Gr\xfc\xdf" "e\r\n")));   // 1252
+    f.window->OpenFile(file);
+    f.window->liveCheck()->checkNow();
+    QCOMPARE(f.window->problemsPanel()->diagnostics().size(), std::size_t(1));
+    QCOMPARE(QLatin1String(f.window->problemsPanel()->diagnostics()[0].code()), QLatin1String("B602"));
+    f.trigger("mnuViewProblems");
+    QTreeView* view = f.window->problemsPanel()->view();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    view->findChild<QAction*>(QStringLiteral("mnuProblemFix"))->trigger();
+    qunsetenv("QUILLAN_CONSOLE_CODEPAGE");
+
+    // The same characters, in the console's page from now on.
+    QCOMPARE(f.window->text(), QStringLiteral("@echo off\r\necho Gr\u00fc\u00dfe\r\n"));
+    QCOMPARE(f.window->codePageNumber(), console);
+    QVERIFY(f.window->isDirty());
+    QVERIFY(f.window->problemsPanel()->diagnostics().empty());
+    QVERIFY(f.window->WriteBatchFile(file, false));
+    QCOMPARE(fakes::readAll(file), QByteArray("@echo off\r\necho Gr\x81\xe1" "e\r\n"));   // 437 and 850 alike
+    // One step of undo takes the page back, and the text stays.
+    f.window->editor()->undo();
+    QCOMPARE(f.window->codePageNumber(), QString());
+    QCOMPARE(f.window->text(), QStringLiteral("@echo off\r\necho Gr\u00fc\u00dfe\r\n"));
+}
+
+void TestProblemsPanel::quickFixRefusesWhatThePageCannotKeep()
+{
+    const QString console = differentConsolePage();
+    qunsetenv("QUILLAN_CONSOLE_CODEPAGE");
+    if (console.isEmpty())
+        QSKIP("the console reads the document's page here");
+    fakes::WindowFixture f;
+    f.window->setText(QStringLiteral("echo Gr\u00fc\u00dfe\r\nrem 5 \u20ac\r\n"));   // no euro sign in 437 or 850
+    f.window->keepTextInCodePage(console);
+    QCOMPARE(f.platform.messages.asked.size(), 1);
+    QVERIFY2(f.platform.messages.asked[0].text.contains(QStringLiteral("U+20ac")), qPrintable(f.platform.messages.asked[0].text));
+    QCOMPARE(f.window->codePageNumber(), QString());
+    QCOMPARE(f.window->text(), QStringLiteral("echo Gr\u00fc\u00dfe\r\nrem 5 \u20ac\r\n"));
 }
 
 QTEST_MAIN(TestProblemsPanel)

@@ -201,14 +201,18 @@ void TestUserAssociation::userBackupPutsBackWhatTheUserHad()
 
 void TestUserAssociation::undoRestoresOnlyWhileItNamesTheProgram_data()
 {
-    QTest::addColumn<bool>("stillOurs");
-    QTest::newRow("the user's association names the program: the backup comes back") << true;
-    QTest::newRow("another editor took it since: it stays") << false;
+    QTest::addColumn<bool>("batOurs");
+    QTest::addColumn<bool>("cmdOurs");
+    QTest::newRow("the user's association names the program: the backup comes back") << true << true;
+    QTest::newRow("another editor took it since: it stays") << false << false;
+    QTest::newRow("another editor took .cmd files since: only batch files come back") << true << false;
+    QTest::newRow("another editor took .bat files since: only command scripts come back") << false << true;
 }
 
 void TestUserAssociation::undoRestoresOnlyWhileItNamesTheProgram()
 {
-    QFETCH(bool, stillOurs);
+    QFETCH(bool, batOurs);
+    QFETCH(bool, cmdOurs);
     World w;
     w.registry.machineWritable = false;
     w.files.lockedDirs.push_back(w.program);
@@ -216,19 +220,29 @@ void TestUserAssociation::undoRestoresOnlyWhileItNamesTheProgram()
     const std::string script = w.in(w.own, "Register Quillan.Reg");
     const std::string backup = w.in(w.own, "Register Original BatFile.Reg");
     QVERIFY(QFile::exists(QString::fromStdString(backup)));
+    const QByteArray whole = w.file(backup);
+    QVERIFY(whole.contains("Classes\\batfile") && whole.contains("Classes\\cmdfile"));
 
     // What the import made, or what another editor set since; the machine's classes still
     // name Notepad either way.
-    w.registry.userValues["batfile\\shell\\edit\\command|"] =
-        sz(stillOurs ? w.exe() + " %1" : std::string("C:\\Other\\other.exe %1"));
+    const std::string other = "C:\\Other\\other.exe %1";
+    w.registry.userValues["batfile\\shell\\edit\\command|"] = sz(batOurs ? w.exe() + " %1" : other);
+    w.registry.userValues["cmdfile\\shell\\edit\\command|"] = sz(cmdOurs ? w.exe() + " %1" : other);
     w.processes.started.clear();
+    QByteArray imported;
+    w.processes.whileRunning = [&](const fakes::StartedProcess&) { imported = w.file(backup); };
     std::string error;
     QVERIFY2(shell::UndoBatAssociation(w.services(), error), error.c_str());
-    if (stillOurs) {
+    if (batOurs || cmdOurs) {
         QCOMPARE(w.processes.started.size(), std::size_t(1));
         QCOMPARE(q(w.processes.started[0].commandLine), QByteArray("reg.exe import \"Register Original BatFile.Reg\""));
         QCOMPARE(q(w.processes.started[0].workDir), q(w.own));
         QVERIFY(w.processes.started[0].waited);
+        QVERIFY(imported.startsWith("REGEDIT4\r\n"));
+        QCOMPARE(imported.contains("Classes\\batfile"), batOurs);
+        QCOMPARE(imported.contains("Classes\\cmdfile"), cmdOurs);
+        if (batOurs && cmdOurs)
+            QCOMPARE(imported, whole);
     } else {
         QVERIFY(w.processes.started.empty());
     }
