@@ -46,16 +46,9 @@ no_window() { ! has_window "$1"; }
 echo "installer: $(stat -c %s "$installer") bytes"
 timeout 30 wineserver -k >/dev/null 2>&1
 timeout 30 wineserver -w >/dev/null 2>&1
-display=""
-for n in $(seq 250 350); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    if poll 10 test -e "/tmp/.X11-unix/X$n"; then display=:$n; break; fi
-    kill "$xvfb" 2>/dev/null
-done
-[ -n "$display" ] || { echo "FAIL a virtual display" | tee -a "$log"; exit 1; }
-export DISPLAY=$display
+. "$(dirname "$0")/virtual-display.sh"
+start_virtual_display 1024x768x24 "$out/xvfb.log" || { echo "FAIL a virtual display" | tee -a "$log"; exit 1; }
+xvfb=$virtual_display_pid
 trap 'timeout 30 wineserver -k >/dev/null 2>&1; kill "$xvfb" 2>/dev/null' EXIT
 mkdir -p "$work"
 
