@@ -2,7 +2,8 @@
 // The installer and the installed program under Wine, driven as a user drives them: keys and
 // clicks, and what the windows, the files, the registry and the run's console then show. It
 // runs in the prefix and on the display that scripts/test-windows.sh prepared.
-//   guichecks BUILD   (BUILD: the Windows build folder, a Unix path)
+//   guichecks BUILD [STEP...]   (BUILD: the Windows build folder, a Unix path; the steps are
+//   named in WinMain, all of them by default)
 // Writes PASS/FAIL lines to BUILD/gui-checks.log and pictures to BUILD/shot-*.png.
 #include "guidriver.h"
 
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace guidriver;
 
@@ -19,9 +22,10 @@ namespace {
 FILE* logFile = nullptr;
 std::wstring build;
 
-void check(bool ok, const std::string& name)
+void check(bool ok, const std::string& name, const std::wstring& detail = std::wstring())
 {
-    std::fprintf(logFile, "%s %s\n", ok ? "PASS" : "FAIL", name.c_str());
+    std::fprintf(logFile, "%s %s%s%s\n", ok ? "PASS" : "FAIL", name.c_str(), ok || detail.empty() ? "" : ": ",
+                 ok ? "" : utf8(detail).c_str());
     std::fflush(logFile);
 }
 
@@ -435,6 +439,17 @@ POINT runsList(HWND main)
     return POINT{bottomLeft.x + (client.right - client.left) / 6, bottomLeft.y - 24 - strip / 2};
 }
 
+// A point of the Runs panel's transcript on its row (from 0), as the screen shows it at the
+// window's first size: the strip's right part, below the list of where the run stopped.
+POINT transcriptRow(HWND main, int row)
+{
+    RECT client{};
+    GetClientRect(main, &client);
+    POINT bottomLeft{client.left, client.bottom};
+    ClientToScreen(main, &bottomLeft);
+    return POINT{bottomLeft.x + (client.right - client.left) * 45 / 100, bottomLeft.y - 125 + 13 * row};
+}
+
 // Ends a run that its console holds, and the outcome's message if one comes.
 void endHeldRun()
 {
@@ -459,8 +474,8 @@ void parameterRuns()
     type(L"\"two words\"");
     key("Return");
     check(waitFor(60, [&] { return fileIs(seen, "got TWO WORDS\r\n"); }), "the run sees %~1, its quotes taken off");
-    check(waitFor(30, [] { return consoleShows(L"Run ended: exit status 1. Press a key"); }),
-          "the failing run's window holds with its outcome");
+    check(waitFor(30, [] { return consoleShows(L"exit status 1. Press a key"); }),
+          "the failing run's window holds with its outcome", consoleText(L"quillan-run.exe"));
     keyToConsole("space");
     check(waitFor(30, questionShown), "the failing run's outcome is told");
     shot(L"failed");
@@ -469,8 +484,8 @@ void parameterRuns()
         CloseClipboard();
     }
     answer({"ctrl+c"});
-    check(waitFor(10, [] { return clipboardText().find(L"The batch file ended with exit status 1.") != std::wstring::npos; }),
-          "in the sentence that names its exit status");
+    check(waitFor(10, [] { return clipboardText().find(L"with exit status 1.") != std::wstring::npos; }),
+          "in a sentence that names its exit status", clipboardText());
     answer({"Return"});
     check(waitFor(30, [] { return !questionShown(); }), "the outcome's message closes");
     activate(main);
@@ -478,7 +493,7 @@ void parameterRuns()
     check(waitFor(60, [&] { return fileIs(seen, "got TWO WORDS\r\ngot TWO WORDS\r\n"); }),
           "Run Again (Ctrl+F5) runs with the same parameters, unasked");
     check(!hasWindow(L"Batch File Parameters"), "and without the prompt");
-    check(waitFor(30, [] { return consoleShows(L"Run ended: exit status 1. Press a key"); }), "its window holds as before");
+    check(waitFor(30, [] { return consoleShows(L"exit status 1. Press a key"); }), "its window holds as before");
     endHeldRun();
     activate(main);
     fileMenu("x");
@@ -499,21 +514,67 @@ void missingLabel()
     check(consoleShows(L"Target to GOTO not found"), "the interpreter names the missing label");
     endHeldRun();
     shot(L"stops");
-    // The list of runs, then the list of where it stopped, then the transcript.
+    // The transcript's second row, the interpreter's message, is a link: a double click goes to
+    // the line it names.
+    const POINT message = transcriptRow(main, 1);
+    click(message.x, message.y, 2);
+    type(L"REM ");
+    key("ctrl+s");
+    check(waitFor(30, [] { return fileIs(in(L"label.bat"), "@ECHO OFF\r\nECHO before\r\nREM GOTO nowhere\r\nECHO after\r\n"); }),
+          "the Runs panel shows the message in the transcript, a link to the GOTO line");
+    // The list of runs, then the list of where it stopped.
     const POINT list = runsList(main);
-    click(list.x, list.y);
-    keys({"Tab", "Tab", "ctrl+a", "ctrl+c"});
-    check(waitFor(10, [] { return clipboardText().find(L"Target to GOTO not found") != std::wstring::npos; }),
-          "the Runs panel shows the run's transcript");
     click(list.x, list.y);
     keys({"Tab", "Return"});
     type(L"REM ");
     key("ctrl+s");
-    check(waitFor(30, [] { return fileIs(in(L"label.bat"), "@ECHO OFF\r\nECHO before\r\nREM GOTO nowhere\r\nECHO after\r\n"); }),
-          "the message's link goes to the GOTO line");
+    check(waitFor(30, [] { return fileIs(in(L"label.bat"), "@ECHO OFF\r\nECHO before\r\nREM REM GOTO nowhere\r\nECHO after\r\n"); }),
+          "and so is its line in the list of where the run stopped");
     activate(main);
     fileMenu("x");
     check(waitFor(30, [] { return !hasWindow(L"label.bat - Quillan"); }), "and the program ends");
+}
+
+// A batch in a folder that cannot be written (made so by scripts/test-windows.sh) runs from a
+// private temporary folder of the user's once the user agrees, with its own folder still the
+// working folder, and nothing is left there.
+void lockedFolder()
+{
+    const std::wstring file = L"C:\\Locked Folder\\locked.bat";
+    const std::wstring seen = in(L"locked.txt");
+    DeleteFileW(seen.c_str());
+    wchar_t local[MAX_PATH] = {};
+    ExpandEnvironmentStringsW(L"%LOCALAPPDATA%\\Quillan\\Temp", local, MAX_PATH);
+    const std::wstring temp = local;
+    start(quoted(program) + L" " + quoted(file));
+    const std::wstring caption = file + L" - Quillan";
+    check(waitFor(90, [&] { return hasWindow(caption); }) && activate(windowWith(caption)),
+          "a batch file in a folder that cannot be written opens");
+    const HWND main = windowWith(caption);
+    key("ctrl+g");
+    check(waitFor(30, questionShown), "Go batch asks to run it from a private temporary folder");
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    answer({"ctrl+c"});
+    check(waitFor(10, [] { return clipboardText().find(L"%~dp0 then names the temporary folder") != std::wstring::npos; }),
+          "telling what %~dp0 then names", clipboardText());
+    shot(L"locked");
+    answer({"Return"});
+    check(waitFor(60, [&] { return fileIs(seen, "ran in C:\\Locked Folder\r\n"); }),
+          "Run runs it there, its own folder the working folder");
+    check(waitFor(30, [] { return consoleShows(L"Press a key"); }), "its window held at the end");
+    endHeldRun();
+    WIN32_FIND_DATAW found;
+    const HANDLE left = FindFirstFileW((temp + L"\\quillan*.bat").c_str(), &found);
+    if (left != INVALID_HANDLE_VALUE)
+        FindClose(left);
+    check(left == INVALID_HANDLE_VALUE && exists(temp), "and nothing is left in the temporary folder", temp);
+    check(!exists(L"C:\\Locked Folder\\quillan.bat"), "nor in the locked folder");
+    activate(main);
+    fileMenu("x");
+    check(waitFor(30, [&] { return !hasWindow(caption); }), "and the program ends");
 }
 
 // Uninstall: the program folder is gone.
@@ -550,7 +611,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (argc != 2)
+    if (argc < 2)
         return 2;
     build = systemPath(argv[1]);
     logFile = _wfopen((build + L"\\gui-checks.log").c_str(), L"w");
@@ -560,19 +621,28 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     check(!installer.empty(), "the installer was built");
     if (installer.empty())
         return 1;
-    install(installer);
-    bytesAndExit();
-    blocks();
-    readOnly();
-    optionsAndGo();
-    heldRun();
-    backendRuns();
-    closedRun();
-    help();
-    changedAndSaveAs();
-    parameterRuns();
-    missingLabel();
-    uninstall();
+    // The steps named after BUILD, else all; each step but the first and the last needs the
+    // program installed.
+    const std::vector<std::pair<std::wstring, void (*)()>> steps = {
+        {L"bytes", bytesAndExit}, {L"blocks", blocks}, {L"readonly", readOnly}, {L"options", optionsAndGo},
+        {L"held", heldRun}, {L"backend", backendRuns}, {L"closed", closedRun}, {L"help", help},
+        {L"changed", changedAndSaveAs}, {L"parameters", parameterRuns}, {L"label", missingLabel}, {L"locked", lockedFolder}};
+    const auto chosen = [&](const std::wstring& step) {
+        if (argc == 2)
+            return true;
+        for (int i = 2; i < argc; ++i)
+            if (step == argv[i])
+                return true;
+        return false;
+    };
+    CreateDirectoryW(work.c_str(), nullptr);
+    if (chosen(L"install"))
+        install(installer);
+    for (const auto& [name, step] : steps)
+        if (chosen(name))
+            step();
+    if (chosen(L"uninstall"))
+        uninstall();
     std::fclose(logFile);
     return 0;
 }

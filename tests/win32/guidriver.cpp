@@ -153,6 +153,17 @@ void type(const std::wstring& text)
     std::vector<INPUT> inputs;
     for (const wchar_t c : text) {
         const SHORT scan = VkKeyScanW(c);
+        if (scan == -1 || (HIBYTE(scan) & 6)) {
+            // No key of the layout gives it alone (or with Shift): sent as the character itself.
+            for (const DWORD up : {DWORD(0), DWORD(KEYEVENTF_KEYUP)}) {
+                INPUT input{};
+                input.type = INPUT_KEYBOARD;
+                input.ki.wScan = c;
+                input.ki.dwFlags = KEYEVENTF_UNICODE | up;
+                inputs.push_back(input);
+            }
+            continue;
+        }
         const WORD vk = LOBYTE(scan);
         const bool shift = HIBYTE(scan) & 1;
         if (shift)
