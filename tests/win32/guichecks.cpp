@@ -460,6 +460,24 @@ void endHeldRun()
     }
 }
 
+// A file dropped on the window opens, named as the system names it.
+void drop()
+{
+    writeBytes(in(L"first.bat"), "REM first\r\n");
+    writeBytes(in(L"dropped.bat"), "REM dropped\r\n");
+    check(openInProgram(L"first.bat"), "a file to drop another one on opens");
+    const HWND main = windowWith(L"first.bat - Quillan");
+    RECT r{};
+    GetWindowRect(main, &r);
+    check(dropFile(in(L"dropped.bat"), (r.left + r.right) / 2, r.top + (r.bottom - r.top) / 3),
+          "the window takes a dropped file");
+    const std::wstring caption = in(L"dropped.bat") + L" - Quillan";
+    check(waitFor(30, [&] { return hasWindow(caption); }), "which opens, named with the system's separators");
+    activate(windowWith(caption));
+    fileMenu("x");
+    check(waitFor(30, [&] { return !hasWindow(caption); }), "and the program ends");
+}
+
 // A batch using %~1 gets the parameters prompt and the run sees the parameter; a failing run
 // tells its outcome; Run Again (Ctrl+F5) repeats it with the same parameters, unasked.
 void parameterRuns()
@@ -517,18 +535,19 @@ void missingLabel()
     // The transcript's second row, the interpreter's message, is a link: a double click goes to
     // the line it names.
     const POINT message = transcriptRow(main, 1);
+    // A mark alone (no word that the completion would take up) shows where the caret went.
     click(message.x, message.y, 2);
-    type(L"REM ");
+    type(L"@");
     key("ctrl+s");
-    check(waitFor(30, [] { return fileIs(in(L"label.bat"), "@ECHO OFF\r\nECHO before\r\nREM GOTO nowhere\r\nECHO after\r\n"); }),
+    check(waitFor(30, [] { return fileIs(in(L"label.bat"), "@ECHO OFF\r\nECHO before\r\n@GOTO nowhere\r\nECHO after\r\n"); }),
           "the Runs panel shows the message in the transcript, a link to the GOTO line");
     // The list of runs, then the list of where it stopped.
     const POINT list = runsList(main);
     click(list.x, list.y);
     keys({"Tab", "Return"});
-    type(L"REM ");
+    type(L"@");
     key("ctrl+s");
-    check(waitFor(30, [] { return fileIs(in(L"label.bat"), "@ECHO OFF\r\nECHO before\r\nREM REM GOTO nowhere\r\nECHO after\r\n"); }),
+    check(waitFor(30, [] { return fileIs(in(L"label.bat"), "@ECHO OFF\r\nECHO before\r\n@@GOTO nowhere\r\nECHO after\r\n"); }),
           "and so is its line in the list of where the run stopped");
     activate(main);
     fileMenu("x");
@@ -626,7 +645,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     const std::vector<std::pair<std::wstring, void (*)()>> steps = {
         {L"bytes", bytesAndExit}, {L"blocks", blocks}, {L"readonly", readOnly}, {L"options", optionsAndGo},
         {L"held", heldRun}, {L"backend", backendRuns}, {L"closed", closedRun}, {L"help", help},
-        {L"changed", changedAndSaveAs}, {L"parameters", parameterRuns}, {L"label", missingLabel}, {L"locked", lockedFolder}};
+        {L"changed", changedAndSaveAs}, {L"drop", drop}, {L"parameters", parameterRuns}, {L"label", missingLabel},
+        {L"locked", lockedFolder}};
     const auto chosen = [&](const std::wstring& step) {
         if (argc == 2)
             return true;

@@ -53,6 +53,10 @@ void type(const std::wstring& text);
 // A click (or two) of the left button at a point of the screen.
 void click(int x, int y, int count = 1);
 
+// A file dropped on the window at a point of the screen, as the shell drops one; true when
+// that window took it.
+bool dropFile(const std::wstring& path, int x, int y);
+
 // Files by their bytes.
 bool exists(const std::wstring& path);
 bool readBytes(const std::wstring& path, std::string& bytes);
