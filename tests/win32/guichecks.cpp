@@ -450,11 +450,11 @@ POINT transcriptRow(HWND main, int row)
     return POINT{bottomLeft.x + (client.right - client.left) * 45 / 100, bottomLeft.y - 125 + 13 * row};
 }
 
-// Ends a run that its console holds, and the outcome's message if one comes.
+// Ends a run that its console holds, and answers the message that tells how it ended.
 void endHeldRun()
 {
     keyToConsole("space");
-    if (waitFor(20, questionShown)) {
+    if (waitFor(30, questionShown)) {
         answer({"Return"});
         waitFor(30, [] { return !questionShown(); });
     }
@@ -584,7 +584,8 @@ void lockedFolder()
     check(waitFor(60, [&] { return fileIs(seen, "ran in C:\\Locked Folder\r\n"); }),
           "Run runs it there, its own folder the working folder");
     check(waitFor(30, [] { return consoleShows(L"Press a key"); }), "its window held at the end");
-    endHeldRun();
+    keyToConsole("space");
+    check(waitFor(30, [] { return consoleText(L"quillan-run.exe").empty(); }), "a key ends it");
     WIN32_FIND_DATAW found;
     const HANDLE left = FindFirstFileW((temp + L"\\quillan*.bat").c_str(), &found);
     if (left != INVALID_HANDLE_VALUE)
