@@ -2,9 +2,9 @@
 // The installer and the installed program under Wine, driven as a user drives them: keys and
 // clicks, and what the windows, the files, the registry and the run's console then show. It
 // runs in the prefix and on the display that scripts/test-windows.sh prepared.
-//   guichecks BUILD [STEP...]   (BUILD: the Windows build folder, a Unix path; the steps are
-//   named in WinMain, all of them by default)
-// Writes PASS/FAIL lines to BUILD/gui-checks.log and pictures to BUILD/shot-*.png.
+//   guichecks BUILD [--log=NAME] [STEP...]   (BUILD: the Windows build folder, a Unix path; the
+//   steps are named in WinMain, all but "font" by default)
+// Writes PASS/FAIL lines to BUILD/gui-checks.log (or NAME) and pictures to BUILD/shot-*.png.
 #include "guidriver.h"
 
 #include <shellapi.h>
@@ -531,6 +531,8 @@ void missingLabel()
     check(waitFor(60, [] { return consoleShows(L"Press a key"); }), "Run Anyway runs it, its window held at the end");
     check(consoleShows(L"Target to GOTO not found"), "the interpreter names the missing label");
     endHeldRun();
+    // Another program (the help viewer) may be the active one once the run's window goes.
+    activate(main);
     shot(L"stops");
     // The transcript's second row, the interpreter's message, is a link: a double click goes to
     // the line it names.
@@ -597,6 +599,26 @@ void lockedFolder()
     check(waitFor(30, [&] { return !hasWindow(caption); }), "and the program ends");
 }
 
+// Options > Font... in the program that scripts/windows-install-checks.sh started on a name with
+// two blanks: the system's font dialog, and the chosen font taken without a crash in the
+// toolkit's font database.
+void font()
+{
+    const std::wstring caption = L"C:\\Install Checks\\two  blanks.bat - Quillan";
+    const HWND main = windowWith(caption);
+    activate(main);
+    const DWORD pid = processOf(main);
+    key("alt+o");
+    waitFor(10, [&] { return menuOpen(pid); });
+    key("f");
+    check(waitFor(30, [] { return windowNamed(L"Font") != nullptr; }) && activate(windowNamed(L"Font")),
+          "Options > Font... shows the system's font dialog");
+    keys({"Down", "Return"});
+    check(waitFor(30, [] { return windowNamed(L"Font") == nullptr; }), "OK closes it");
+    // Once its window answers again, the font has been taken.
+    check(activate(main) && windowWith(caption) == main, "and the program lives on");
+}
+
 // Uninstall: the program folder is gone.
 void uninstall()
 {
@@ -634,31 +656,38 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     if (argc < 2)
         return 2;
     build = systemPath(argv[1]);
-    logFile = _wfopen((build + L"\\gui-checks.log").c_str(), L"w");
-    if (!logFile)
-        return 2;
-    const std::wstring installer = findInstaller();
-    check(!installer.empty(), "the installer was built");
-    if (installer.empty())
-        return 1;
-    // The steps named after BUILD, else all; each step but the first and the last needs the
-    // program installed.
+    // The steps named after BUILD, else all but "font": "install", those below, "uninstall". Each
+    // step below needs the program installed; "font", the window that
+    // scripts/windows-install-checks.sh opened.
     const std::vector<std::pair<std::wstring, void (*)()>> steps = {
         {L"bytes", bytesAndExit}, {L"blocks", blocks}, {L"readonly", readOnly}, {L"options", optionsAndGo},
         {L"held", heldRun}, {L"backend", backendRuns}, {L"closed", closedRun}, {L"help", help},
         {L"changed", changedAndSaveAs}, {L"drop", drop}, {L"parameters", parameterRuns}, {L"label", missingLabel},
-        {L"locked", lockedFolder}};
+        {L"locked", lockedFolder}, {L"font", font}};
+    // --log=NAME: the log's name in BUILD.
+    int first = 2;
+    std::wstring logName = L"gui-checks.log";
+    if (argc > 2 && std::wstring(argv[2]).rfind(L"--log=", 0) == 0)
+        logName = std::wstring(argv[first++]).substr(6);
+    logFile = _wfopen((build + L"\\" + logName).c_str(), L"w");
+    if (!logFile)
+        return 2;
     const auto chosen = [&](const std::wstring& step) {
-        if (argc == 2)
-            return true;
-        for (int i = 2; i < argc; ++i)
+        if (argc == first)
+            return step != L"font";
+        for (int i = first; i < argc; ++i)
             if (step == argv[i])
                 return true;
         return false;
     };
     CreateDirectoryW(work.c_str(), nullptr);
-    if (chosen(L"install"))
+    if (chosen(L"install")) {
+        const std::wstring installer = findInstaller();
+        check(!installer.empty(), "the installer was built");
+        if (installer.empty())
+            return 1;
         install(installer);
+    }
     for (const auto& [name, step] : steps)
         if (chosen(name))
             step();
