@@ -9,7 +9,6 @@
 
 #include <shellapi.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -426,29 +425,19 @@ void changedAndSaveAs()
     check(waitFor(30, [] { return !hasWindow(L"other.bat - Quillan"); }), "and the program ends, nothing unsaved");
 }
 
-// A point of the Runs panel's list of runs: the left part of the strip below the text, above
-// the status bar.
-POINT runsList(HWND main)
+// Points of the Runs panel as the screen shows it at the window's first size, in the strip's
+// right part: the first line of the list of where the run stopped, and a row (from 0) of the
+// transcript below it.
+POINT panelPoint(HWND main, int fromBottom)
 {
     RECT client{};
     GetClientRect(main, &client);
     POINT bottomLeft{client.left, client.bottom};
     ClientToScreen(main, &bottomLeft);
-    const int height = client.bottom - client.top;
-    const int strip = std::max(120, height / 4);
-    return POINT{bottomLeft.x + (client.right - client.left) / 6, bottomLeft.y - 24 - strip / 2};
+    return POINT{bottomLeft.x + (client.right - client.left) * 45 / 100, bottomLeft.y - fromBottom};
 }
-
-// A point of the Runs panel's transcript on its row (from 0), as the screen shows it at the
-// window's first size: the strip's right part, below the list of where the run stopped.
-POINT transcriptRow(HWND main, int row)
-{
-    RECT client{};
-    GetClientRect(main, &client);
-    POINT bottomLeft{client.left, client.bottom};
-    ClientToScreen(main, &bottomLeft);
-    return POINT{bottomLeft.x + (client.right - client.left) * 45 / 100, bottomLeft.y - 125 + 13 * row};
-}
+POINT firstStop(HWND main) { return panelPoint(main, 154); }
+POINT transcriptRow(HWND main, int row) { return panelPoint(main, 125 - 13 * row); }
 
 // Ends a run that its console holds, and answers the message that tells how it ended.
 void endHeldRun()
@@ -530,7 +519,9 @@ void missingLabel()
     key("alt+r");
     check(waitFor(60, [] { return consoleShows(L"Press a key"); }), "Run Anyway runs it, its window held at the end");
     check(consoleShows(L"Target to GOTO not found"), "the interpreter names the missing label");
-    endHeldRun();
+    // Its end unknown and its status 0, the run is not told of again.
+    keyToConsole("space");
+    check(waitFor(30, [] { return consoleText(L"quillan-run.exe").empty(); }), "a key ends it");
     // Another program (the help viewer) may be the active one once the run's window goes.
     activate(main);
     shot(L"stops");
@@ -543,10 +534,8 @@ void missingLabel()
     key("ctrl+s");
     check(waitFor(30, [] { return fileIs(in(L"label.bat"), "@ECHO OFF\r\nECHO before\r\n@GOTO nowhere\r\nECHO after\r\n"); }),
           "the Runs panel shows the message in the transcript, a link to the GOTO line");
-    // The list of runs, then the list of where it stopped.
-    const POINT list = runsList(main);
-    click(list.x, list.y);
-    keys({"Tab", "Return"});
+    const POINT stop = firstStop(main);
+    click(stop.x, stop.y, 2);
     type(L"@");
     key("ctrl+s");
     check(waitFor(30, [] { return fileIs(in(L"label.bat"), "@ECHO OFF\r\nECHO before\r\n@@GOTO nowhere\r\nECHO after\r\n"); }),
