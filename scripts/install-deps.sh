@@ -25,7 +25,7 @@ if [ "$what" = test ]; then
     # The Windows program: Qt for Windows is built from Debian's own source with the cross
     # compiler; the installer is made by makensis; both are tried under Wine on a virtual display.
     packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nsis wine wine64 fonts-wine
-               xdotool x11-utils imagemagick xz-utils)
+               xdotool x11-utils xz-utils)
 fi
 missing=()
 for p in "${packages[@]}"; do

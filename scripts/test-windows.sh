@@ -45,7 +45,14 @@ echo "Windows build: $(( $(date +%s) - built )) s"
 export WINEPREFIX
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/quillan-wine.XXXXXX")
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+# The locked folder of the driven checks is opened again, so that it can be removed.
+unlock() {
+    chattr -i "$WINEPREFIX/drive_c/Locked Folder" 2>/dev/null
+    chmod u+w "$WINEPREFIX/drive_c/Locked Folder" 2>/dev/null
+    true
+}
 cleanup() {
+    unlock
     timeout 30 wineserver -k >/dev/null 2>&1 || true
     timeout 30 wineserver -w >/dev/null 2>&1 || true
     rm -rf "$WINEPREFIX"
@@ -105,11 +112,46 @@ quiet 60 wine reg delete 'HKCU\Environment' /v QT_QPA_PLATFORM /f || true
 quiet 60 wine reg delete 'HKCU\Environment' /v QT_LOGGING_RULES /f || true
 
 # --- The installer and the installed program, driven as a user would on a virtual display
-scripts/windows-gui-checks.sh "$out" || true
-[ -f "$out/gui-checks.log" ] && {
+# (tests/win32/guichecks.cpp), which waits on the windows, files and consoles it sees. A session
+# that had no display breaks later windows: it is ended before the display comes, and again once
+# Wine's own desktop is set (windows then have title bars and take the keyboard; the editor's
+# font has no face of that name in a fresh prefix).
+rm -f "$out"/shot-*.png "$out/gui-checks.log"
+quiet 30 wineserver -k || true
+quiet 30 wineserver -w || true
+. scripts/virtual-display.sh
+if start_virtual_display 1024x768x24 "$out/xvfb.log"; then
+    xvfb=$virtual_display_pid
+    quiet 60 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f || true
+    quiet 60 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f || true
+    quiet 60 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /d 'Liberation Mono' /f || true
+    quiet 30 wineserver -k || true
+    quiet 30 wineserver -w || true
+    # A folder that cannot be written, with a batch file in it: root ignores the permissions, not
+    # the immutable attribute.
+    locked="$WINEPREFIX/drive_c/Locked Folder"
+    mkdir -p "$locked"
+    printf '@ECHO OFF\r\nECHO ran in %%CD%%> "C:\\Quillan Tests\\locked.txt"\r\n' >"$locked/locked.bat"
+    chmod a-w "$locked"
+    [ "$(id -u)" -ne 0 ] || chattr +i "$locked" 2>/dev/null || true
+    driven=$(date +%s)
+    timeout 1200 wine "$out/tests/win32/guichecks.exe" "$out" </dev/null >>"$out/wine-gui.log" 2>&1 \
+        || echo "test-windows: the driven checks ended with status $?" >&2
+    echo "Driven checks: $(( $(date +%s) - driven )) s"
+    unlock
+    quiet 30 wineserver -k || true
+    quiet 30 wineserver -w || true
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null || true
+    unset DISPLAY
+else
+    echo "FAIL a virtual display" >>"$out/gui-checks.log"
+fi
+if [ -f "$out/gui-checks.log" ]; then
+    grep -E '^(PASS|FAIL)' "$out/gui-checks.log" || true
     passed=$((passed + $(grep -c '^PASS' "$out/gui-checks.log" || true)))
     failed=$((failed + $(grep -c '^FAIL' "$out/gui-checks.log" || true)))
-}
+fi
 grep -q . "$out/gui-checks.log" 2>/dev/null || { echo "test-windows: the driven checks did not run" >&2; failed=$((failed + 1)); }
 
 # --- What the installer registers, a running Quillan on install and uninstall, the raw command line

@@ -46,16 +46,9 @@ no_window() { ! has_window "$1"; }
 echo "installer: $(stat -c %s "$installer") bytes"
 timeout 30 wineserver -k >/dev/null 2>&1
 timeout 30 wineserver -w >/dev/null 2>&1
-display=""
-for n in $(seq 250 350); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    if poll 10 test -e "/tmp/.X11-unix/X$n"; then display=:$n; break; fi
-    kill "$xvfb" 2>/dev/null
-done
-[ -n "$display" ] || { echo "FAIL a virtual display" | tee -a "$log"; exit 1; }
-export DISPLAY=$display
+. "$(dirname "$0")/virtual-display.sh"
+start_virtual_display 1024x768x24 "$out/xvfb.log" || { echo "FAIL a virtual display" | tee -a "$log"; exit 1; }
+xvfb=$virtual_display_pid
 trap 'timeout 30 wineserver -k >/dev/null 2>&1; kill "$xvfb" 2>/dev/null' EXIT
 mkdir -p "$work"
 
@@ -88,18 +81,11 @@ check "a program started with a name with two blanks" verbatim start "\"$wfolder
 check "opens that very file" poll 90 has_window "$wwork\\two  blanks.bat - Quillan"
 
 # Options > Font... shows the system's font dialog, and the chosen font is taken: no crash in
-# the toolkit's font database.
-font_dialog() { windows | awk -F '\t' '$2 == "Font"' | grep -q .; }
-sleep 1   # the window takes keys once it is active
-xdotool key alt+o
-sleep 0.5   # the menu opens on the next event
-xdotool key f
-check "Options > Font... shows the system's font dialog" poll 30 font_dialog
-xdotool key Down Return
-no_font_dialog() { ! font_dialog; }
-check "OK closes it" poll 30 no_font_dialog
-sleep 2
-check "and the program lives on" has_window "$wwork\\two  blanks.bat - Quillan"
+# the toolkit's font database (tests/win32/guichecks.cpp, its step "font").
+rm -f "$out/font-checks.log"
+timeout 120 wine "$out/tests/win32/guichecks.exe" "$out" --log=font-checks.log font </dev/null >>"$out/wine-install.log" 2>&1
+tee -a "$log" <"$out/font-checks.log" 2>/dev/null
+grep -q . "$out/font-checks.log" 2>/dev/null || echo "FAIL the font checks ran" | tee -a "$log"
 
 # While it runs, neither the installer nor the uninstaller claims success.
 verbatim run "\"$installer\" /S"
