@@ -31,7 +31,7 @@ namespace {
 // Lines with problems: a jump to no label on every second line, a name of characters outside
 // the Basic Multilingual Plane (each two UTF-16 units) so that the slices of the copy cut
 // between the two halves somewhere.
-QString text(int lines, const QString& extra = QString())
+QString problemLines(int lines, const QString& extra = QString())
 {
     QStringList out;
     for (int k = 0; k < lines; ++k)
@@ -75,7 +75,7 @@ void TestLiveCheck::resultsArriveAndAreApplied()
 {
     QFETCH(int, lines);
     Document document;
-    document.setPlainText(text(lines));
+    document.setPlainText(problemLines(lines));
     QVERIFY(document.characterCount() > (lines > 5 ? 2 * LiveCheck::SliceChars : 0));
     LiveCheck check(&document);
     QSignalSpy checked(&check, &LiveCheck::checked);
@@ -106,7 +106,7 @@ void TestLiveCheck::staleResultsAreDropped()
     Document document;
     // The last line mended before the check is done: a label put in, or a letter of the
     // target typed over to name the label that is there.
-    document.setPlainText(text(lines, sameLength ? QStringLiteral("goto fail\n:fall") : QStringLiteral("goto fail")));
+    document.setPlainText(problemLines(lines, sameLength ? QStringLiteral("goto fail\n:fall") : QStringLiteral("goto fail")));
     const QStringList before = fresh(document);
     LiveCheck check(&document);
     QSignalSpy checked(&check, &LiveCheck::checked);
@@ -134,7 +134,7 @@ void TestLiveCheck::staleResultsAreDropped()
 void TestLiveCheck::newColoursDoNotStopTheCheck()
 {
     Document document;
-    document.setPlainText(text(ManySlices));
+    document.setPlainText(problemLines(ManySlices));
     LiveCheck check(&document);
     QSignalSpy checked(&check, &LiveCheck::checked);
     check.checkSoon();
@@ -149,7 +149,7 @@ void TestLiveCheck::newColoursDoNotStopTheCheck()
 void TestLiveCheck::rulesOfALongTextAreCheckedInTheBackground()
 {
     Document document;
-    document.setPlainText(text(LiveCheck::MostLinesAtOnce + 2));
+    document.setPlainText(problemLines(LiveCheck::MostLinesAtOnce + 2));
     LiveCheck check(&document);
     QSignalSpy checked(&check, &LiveCheck::checked);
     language::RuleSet rules;
@@ -166,7 +166,7 @@ void TestLiveCheck::rulesOfALongTextAreCheckedInTheBackground()
 void TestLiveCheck::goneWhileChecking()
 {
     Document document;
-    document.setPlainText(text(ManySlices));
+    document.setPlainText(problemLines(ManySlices));
     auto check = std::make_unique<LiveCheck>(&document);
     check->checkSoon();
     for (int k = 0; k < 8; ++k)
