@@ -2,9 +2,9 @@
 // Labels and jumps: Go to Label, Check, and the check before a run.
 #include "frmBatEditor.h"
 
-#include "app/frmCheck.h"
-#include "app/frmLabels.h"
-#include "app/labeltracker.h"
+#include "language/ui/frmCheck.h"
+#include "language/ui/frmLabels.h"
+#include "language/ui/labeltracker.h"
 #include "editor/standins.h"
 #include "language/targetcheck.h"
 #include "language/ui/livecheck.h"
