@@ -27,7 +27,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextCursor>
@@ -41,107 +40,6 @@ namespace {
 const QString AppTitle = QStringLiteral("Quillan");
 const QString BatchFilter =
     QStringLiteral("Batch Files (*.bat)|*.bat|Batch and Command Files (*.bat;*.cmd)|*.bat;*.cmd|(All files (*.*)|*.*");
-
-using Actions = frmBatEditor::Actions;
-
-struct MenuItem {
-    QAction* Actions::*action;   // nullptr: a separator line stands here
-    const char* name;
-    const char* caption;
-    const char* shortcut;   // empty: none
-    int helpContext;        // 0: none
-};
-
-struct Menu {
-    const char* name;
-    const char* caption;
-    int helpContext;
-    std::initializer_list<MenuItem> items;
-};
-
-constexpr MenuItem Separator = {nullptr, nullptr, nullptr, "", 0};
-
-const Menu MenuBar[] = {
-    {"mnuFile", "&File", 100,
-     {{&Actions::mnuFileNew, "mnuFileNew", "&New", "Ctrl+N", 101},
-      {&Actions::mnuFileNewWindow, "mnuFileNewWindow", "New &Window", "Ctrl+Shift+N", 802},
-      {&Actions::mnuFileOpen, "mnuFileOpen", "&Open", "Ctrl+O", 102},
-      {&Actions::mnuFileOpenCalled, "mnuFileOpenCalled", "Open &Called File", "F12", 803},
-      {&Actions::mnuFileSave, "mnuFileSave", "&Save", "Ctrl+S", 103},
-      {&Actions::mnuFileSaveAs, "mnuFileSaveAs", "Save &as...", "", 104},
-      Separator,
-      {&Actions::mnuFilePrint, "mnuFilePrint", "&Print...", "Ctrl+P", 800},
-      {&Actions::mnuFilePrintPreview, "mnuFilePrintPreview", "Print Pre&view...", "Ctrl+Shift+P", 801},
-      Separator,
-      {&Actions::mnuFileExit, "mnuFileExit", "E&xit", "", 105}}},
-    {"mnuEdit", "&Edit", 0,
-     {{&Actions::mnuEditUndo, "mnuEditUndo", "&Undo", "Ctrl+Z", 710},
-      {&Actions::mnuEditRedo, "mnuEditRedo", "&Redo", "Ctrl+Y", 711},
-      Separator,
-      {&Actions::mnuEditCopy, "mnuEditCopy", "&Copy", "Ctrl+C", 201},
-      {&Actions::mnuEditCut, "mnuEditCut", "Cu&t", "Ctrl+X", 202},
-      {&Actions::mnuEditPaste, "mnuEditPaste", "&Paste", "Ctrl+V", 203},
-      Separator,
-      {&Actions::mnuEditAll, "mnuEditAll", "&Select all", "Ctrl+A", 204},
-      Separator,
-      {&Actions::mnuEditCopyTo, "mnuEditCopyTo", "C&opy To...", "", 205},
-      {&Actions::mnuEditPasteFrom, "mnuEditPasteFrom", "Paste &From...", "", 206},
-      Separator,
-      {&Actions::mnuEditComment, "mnuEditComment", "Toggle Co&mment", "Ctrl+/", 861}}},
-    {"mnuSearch", "&Search", 700,
-     {{&Actions::mnuSearchFind, "mnuSearchFind", "&Find...", "Ctrl+F", 701},
-      {&Actions::mnuSearchFindNext, "mnuSearchFindNext", "Find &Next", "F3", 702},
-      {&Actions::mnuSearchFindPrevious, "mnuSearchFindPrevious", "Find &Previous", "Shift+F3", 703},
-      Separator,
-      {&Actions::mnuSearchReplace, "mnuSearchReplace", "&Replace...", "Ctrl+H", 704},
-      Separator,
-      {&Actions::mnuSearchGoTo, "mnuSearchGoTo", "&Go to Line...", "Ctrl+L", 705},
-      {&Actions::mnuSearchMatch, "mnuSearchMatch", "Go to &Matching Parenthesis", "Ctrl+]", 863},
-      {&Actions::mnuSearchRenameLabel, "mnuSearchRenameLabel", "Rename &Label...", "", 870},
-      {&Actions::mnuSearchReferences, "mnuSearchReferences", "Find Referen&ces", "", 871},
-      Separator,
-      {&Actions::mnuSearchBookmark, "mnuSearchBookmark", "Toggle &Bookmark", "Ctrl+F2", 864},
-      {&Actions::mnuSearchNextBookmark, "mnuSearchNextBookmark", "Next Boo&kmark", "F2", 864},
-      {&Actions::mnuSearchPreviousBookmark, "mnuSearchPreviousBookmark", "Pre&vious Bookmark", "Shift+F2", 864}}},
-    {"mnuView", "&View", 730,
-     {{&Actions::mnuViewLineNumbers, "mnuViewLineNumbers", "&Line Numbers", "", 731},
-      {&Actions::mnuViewCurrentLine, "mnuViewCurrentLine", "Highlight &Current Line", "", 732},
-      {&Actions::mnuViewStatusBar, "mnuViewStatusBar", "&Status Bar", "", 733},
-      {&Actions::mnuViewRuns, "mnuViewRuns", "&Runs", "", 0},
-      {&Actions::mnuViewBlanks, "mnuViewBlanks", "Show &Blanks and Line Ends", "", 867},
-
-      Separator,
-      {&Actions::mnuViewFoldAll, "mnuViewFoldAll", "&Fold All", "", 810},
-      {&Actions::mnuViewUnfoldAll, "mnuViewUnfoldAll", "&Unfold All", "", 811},
-      {&Actions::mnuViewOutline, "mnuViewOutline", "&Outline", "", 815}}},
-    {"mnuOptions", "&Options", 0,
-     {{&Actions::mnuOptionsBatch, "mnuOptionsBatch", "&Batch file", "Ctrl+B", 0},
-      Separator,
-      {&Actions::mnuOptionsFont, "mnuOptionsFont", "&Font...", "", 750},
-      {&Actions::mnuOptionsWordWrap, "mnuOptionsWordWrap", "&Word Wrap", "", 751},
-      Separator,
-      {&Actions::mnuOptionsZoomIn, "mnuOptionsZoomIn", "Zoom &In", "Ctrl++", 752},
-      {&Actions::mnuOptionsZoomOut, "mnuOptionsZoomOut", "Zoom &Out", "Ctrl+-", 753},
-      {&Actions::mnuOptionsZoomReset, "mnuOptionsZoomReset", "&Reset Zoom", "Ctrl+0", 754},
-      Separator,
-      {&Actions::mnuOptionsCommentColons, "mnuOptionsCommentColons", "&Comment with ::", "", 862}}},
-    {"mnuRec", "&DOS", 0,
-     {{&Actions::mnuRecRun, "mnuRecRun", "&Go batch", "Ctrl+G", 301},
-      {&Actions::mnuDOSShell, "mnuDOSShell", "MS-&DOS Shell", "Ctrl+D", 302},
-      {&Actions::mnuRecStart, "mnuRecStart", "&Start Recording...", "Ctrl+R", 303},
-      Separator,
-      {&Actions::mnuRecCheck, "mnuRecCheck", "&Check Batch", "Ctrl+K", 911},
-      {&Actions::mnuRecLabel, "mnuRecLabel", "Go to &Label...", "Ctrl+J", 910},
-      Separator,
-      {&Actions::mnuRecRunAgain, "mnuRecRunAgain", "Run &Again", "Ctrl+F5", 0}}},
-    {"mnuHelp", "&Help", 0,
-     {{&Actions::mnuHelpContents, "mnuHelpContents", "&Contents", "", 400},
-      {&Actions::mnuHelpSearch, "mnuHelpSearch", "&Search for help on...", "", 401},
-      Separator,
-      {&Actions::mnuHelpAbout, "mnuHelpAbout", "&About", "", 404},
-      Separator,
-      {&Actions::mnuHelpWord, "mnuHelpWord", "Help on the &Word", "Ctrl+F1", 950}}},
-};
 
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 std::string toUtf8(const QString& text) { return text.toStdString(); }
@@ -211,22 +109,20 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
     tmrClipboard->setObjectName(QStringLiteral("tmrClipboard"));
     tmrClipboard->setInterval(1000);
 
+    // The menus first, then each collaborator with the first states of its items, then the
+    // commands: a tick set here is not taken for the user's choice.
     buildMenus();
     wireEditMenu();
-    wireDirectivesMenu();
-    wireDosMenu();
     wireLabelCommands();
     wireProblems();
     wireCodePageMenu();
     wireHelpMenu();
     wireLineCommands();
-    wireRenameCommands();
-    wireSearchMenu();
     wireViewMenu();
-    wirePrintMenu();
     wireFolding();
     wireWindowCommands();
     wireRecovery();
+    connectMenus();
     // With no file of its own, the dialogs start where the user was last.
     if (!m_recentFiles.isEmpty())
         m_document.setLastFolder(paths::fnDir(m_recentFiles.constFirst(), QChar::fromLatin1(services.files->separator())));
@@ -252,35 +148,6 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
 }
 
 frmBatEditor::~frmBatEditor() = default;
-
-void frmBatEditor::buildMenus()
-{
-    for (const Menu& m : MenuBar) {
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.caption));
-        menu->setObjectName(QString::fromLatin1(m.name));
-        menu->menuAction()->setObjectName(QString::fromLatin1(m.name));
-        if (m.helpContext)
-            menu->menuAction()->setProperty(forms::HelpContextID, m.helpContext);
-        for (const MenuItem& item : m.items) {
-            if (!item.action) {
-                menu->addSeparator();
-                continue;
-            }
-            QAction* a = menu->addAction(QString::fromUtf8(item.caption));
-            a->setObjectName(QString::fromLatin1(item.name));
-            if (*item.shortcut)
-                a->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
-            if (item.helpContext)
-                a->setProperty(forms::HelpContextID, item.helpContext);
-            m_actions.*item.action = a;
-        }
-    }
-    connect(m_actions.mnuFileNew, &QAction::triggered, this, &frmBatEditor::fileNew);
-    connect(m_actions.mnuFileOpen, &QAction::triggered, this, &frmBatEditor::fileOpen);
-    connect(m_actions.mnuFileSave, &QAction::triggered, this, [this] { SaveBatchFile(false); });
-    connect(m_actions.mnuFileSaveAs, &QAction::triggered, this, [this] { SaveAsBatchFile(); });
-    connect(m_actions.mnuFileExit, &QAction::triggered, this, [this] { close(); });
-}
 
 // The program's icon, for this window and every dialog that does not set its own; set once the
 // event loop runs, so that it does not hold up the first showing of the window.

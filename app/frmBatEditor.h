@@ -117,6 +117,7 @@ public:
         QAction* mnuViewFoldAll = nullptr;
         QAction* mnuViewUnfoldAll = nullptr;
         QAction* mnuViewOutline = nullptr;
+        QAction* mnuViewProblems = nullptr;
         QAction* mnuOptionsBatch = nullptr;
         QAction* mnuOptionsFont = nullptr;
         QAction* mnuOptionsWordWrap = nullptr;
@@ -124,6 +125,7 @@ public:
         QAction* mnuOptionsZoomOut = nullptr;
         QAction* mnuOptionsZoomReset = nullptr;
         QAction* mnuOptionsCommentColons = nullptr;
+        QAction* mnuOptionsChecks = nullptr;
         QAction* mnuRecRun = nullptr;
         QAction* mnuDOSShell = nullptr;
         QAction* mnuRecStart = nullptr;
@@ -266,7 +268,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The menu bar's table (frmBatEditor_menus.cpp): the items made, then their commands joined.
+    struct MenuTable;
     void buildMenus();
+    void connectMenus();
     void setProgramIcon();
     // Shows a message in a box titled with the program's name.
     void tell(const QString& message);
@@ -296,7 +301,8 @@ private:
     bool m_checkingFile = false;
 
     // Search menu
-    void wireSearchMenu();
+    // Find or Replace, starting with the selection when it is on one line.
+    void startFind(bool replacing);
     void find(bool forward);
     void showFindResult(const search::Match& match, bool forward, const QString& text);
     void mnuSearchGoTo();
@@ -304,6 +310,10 @@ private:
     // View and the editor's options, recent files, drops, status bar
     void wireViewMenu();
     void applyEditorSettings();
+    void showLineNumbers(bool on);
+    void showCurrentLine(bool on);
+    void showStatusBar(bool on);
+    void useWordWrap(bool on);
     void putEditorSetting(const char* key, const QString& value);
     void chooseFont();
     void rememberRecent(const QString& fileName);
@@ -338,6 +348,7 @@ private:
     run::RunStatus* m_runStatus = nullptr;
     run::RunsPanel* m_runsPanel = nullptr;   // made when first shown
     run::RunsPanel* runsPanel();
+    void showRunsPanel(bool on);
     // After the questions: the run itself, and how it ended shown.
     void startRun(const QString& parameters, bool pause, bool uppercase, bool runMode);
     // The status bar's word on the last run goes when another file is opened.
@@ -365,13 +376,13 @@ private:
     void mnuHelpWord();
 
     void wireEditMenu();
-    void wireDirectivesMenu();
-    void wireDosMenu();
     void wireLabelCommands();
     // The live check: marks in the text, the Problems panel, the count in the status bar,
     // View > Problems and Options > Checks.
     void wireProblems();
     void showProblems();
+    language::ProblemsPanel* makeProblemsPanel();
+    void problemsPanelShown(bool on);
     void chooseChecks();
     language::LiveCheck* m_liveCheck = nullptr;
     language::ProblemsPanel* m_problemsPanel = nullptr;
@@ -390,11 +401,14 @@ private:
     void wireHelpMenu();
     // Line commands: comment toggle, matching parenthesis, bookmarks, blanks shown.
     void wireLineCommands();
-    void wireRenameCommands();
+    void toggleComment();
+    void useCommentColons(bool on);
+    void goToMatchingParenthesis();
+    void goToBookmark(bool forward);
+    void showBlanks(bool on);
     // The label at the caret, or nothing (the user told why).
     std::optional<QString> labelAtCaret();
 
-    void wirePrintMenu();
     void wireFolding();
     // The Outline panel, made when first shown and brought up to date while it is shown.
     void showOutline(bool shown);

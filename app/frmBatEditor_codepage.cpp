@@ -24,23 +24,6 @@
 namespace {
 
 const QString AppTitle = QStringLiteral("Quillan");
-const QString SystemPage = QStringLiteral("System");
-
-struct PageItem {
-    const char* number;   // "" for the system's page
-    const char* caption;
-};
-
-const PageItem Pages[] = {
-    {"", "&System"},
-    {"437", "&437 OEM United States"},
-    {"850", "&850 OEM Multilingual Latin 1"},
-    {"1252", "1252 &Western European"},
-    {"932", "932 &Japanese (Shift JIS)"},
-    {"936", "936 Simplified &Chinese (GBK)"},
-    {"949", "949 &Korean"},
-    {"950", "950 &Traditional Chinese (Big5)"},
-};
 
 } // namespace
 
@@ -49,29 +32,10 @@ bool frmBatEditor::windowsNames() const { return m_services.files->separator() =
 
 void frmBatEditor::wireCodePageMenu()
 {
-    QMenu* options = menuBar()->findChild<QMenu*>(QStringLiteral("mnuOptions"));
-    if (!options)
-        return;
-    options->addSeparator();
-    QMenu* menu = options->addMenu(QStringLiteral("Code &Page"));
-    menu->setObjectName(QStringLiteral("mnuOptionsCodePage"));
-    menu->menuAction()->setObjectName(QStringLiteral("mnuOptionsCodePage"));
-    menu->menuAction()->setProperty(forms::HelpContextID, 920);
-    auto* group = new QActionGroup(menu);
-    for (const PageItem& p : Pages) {
-        const QString number = QString::fromLatin1(p.number);
-        QString caption = QString::fromLatin1(p.caption);
-        if (number.isEmpty())
-            caption += QStringLiteral(" (%1)").arg(platform::CodePage(platform::systemCodePage()).name());
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(QStringLiteral("mnuCodePage") + (number.isEmpty() ? SystemPage : number));
-        a->setProperty(forms::HelpContextID, 920);
-        a->setCheckable(true);
-        a->setData(number);
-        group->addAction(a);
-        connect(a, &QAction::triggered, this, [this, number] { ChooseCodePage(number); });
-    }
-    m_codePageMenu = menu;
+    // The system's page is named beside its choice.
+    for (QAction* a : m_codePageMenu->actions())
+        if (a->data().toString().isEmpty())
+            a->setText(a->text() + QStringLiteral(" (%1)").arg(platform::CodePage(platform::systemCodePage()).name()));
     showCodePage();
 }
 

@@ -36,17 +36,10 @@ std::string toUtf8(const QString& text) { return text.toStdString(); }
 
 } // namespace
 
-void frmBatEditor::wireDosMenu()
+void frmBatEditor::showRunsPanel(bool on)
 {
-    connect(m_actions.mnuRecRun, &QAction::triggered, this, [this] { RunBatchFile(false); });
-    connect(m_actions.mnuDOSShell, &QAction::triggered, this, &frmBatEditor::mnuDOSShell);
-    connect(m_actions.mnuRecStart, &QAction::triggered, this, &frmBatEditor::DosSessionRecord);
-    connect(m_actions.mnuRecRunAgain, &QAction::triggered, this, [this] { RunAgain(); });
-    m_actions.mnuViewRuns->setCheckable(true);
-    connect(m_actions.mnuViewRuns, &QAction::triggered, this, [this](bool on) {
-        runsPanel()->setClosedByUser(!on);
-        m_runsPanel->setVisible(on);
-    });
+    runsPanel()->setClosedByUser(!on);
+    m_runsPanel->setVisible(on);
 }
 
 void frmBatEditor::RunBatchFile(bool blnShowEditButton)

@@ -16,8 +16,6 @@
 void frmBatEditor::wireLabelCommands()
 {
     m_labelTracker = new LabelTracker(txtEditor, this);
-    connect(m_actions.mnuRecCheck, &QAction::triggered, this, &frmBatEditor::CheckBatch);
-    connect(m_actions.mnuRecLabel, &QAction::triggered, this, &frmBatEditor::GoToLabel);
 }
 
 const language::Script& frmBatEditor::labels() { return m_labelTracker->index(); }

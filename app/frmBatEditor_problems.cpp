@@ -60,9 +60,6 @@ void frmBatEditor::wireProblems()
     m_liveCheck->setRules(language::RuleSet::fromSetting(settings.get(App, Section, QStringLiteral("Off"), QString())));
     m_liveCheck->setEnabled(settings.get(App, Section, QStringLiteral("Live"), QStringLiteral("1")) != QLatin1String("0"));
 
-    m_problemsPanel = new language::ProblemsPanel(this);
-    addDockWidget(Qt::BottomDockWidgetArea, m_problemsPanel);
-    m_problemsPanel->hide();
     connect(m_problemsPanel, &language::ProblemsPanel::goTo, this, [this](int line, int column) { goToLine(line, column); });
     connect(m_problemsPanel, &language::ProblemsPanel::applyFix, this, [this](const language::Fix& fix) {
         // Only a fix made for the text as it is now: one step of undo.
@@ -86,31 +83,28 @@ void frmBatEditor::wireProblems()
     m_problemsStatus->setContentsMargins(4, 0, 4, 0);
     statusBar()->addPermanentWidget(m_problemsStatus);
 
-    // View > Problems shows and hides the panel; the panel's own close box unticks it.
-    if (auto* view = menuBar()->findChild<QMenu*>(QStringLiteral("mnuView"))) {
-        QAction* a = m_problemsPanel->toggleViewAction();
-        a->setText(QStringLiteral("&Problems"));
-        a->setObjectName(QStringLiteral("mnuViewProblems"));
-        a->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+M")));
-        a->setProperty(forms::HelpContextID, language::RulesTopic);
-        view->addSeparator();
-        view->addAction(a);
-        connect(a, &QAction::toggled, this, [this](bool on) {
-            m_services.settings->set(App, Section, QStringLiteral("Panel"), on ? QStringLiteral("1") : QStringLiteral("0"));
-        });
-    }
-    if (auto* options = menuBar()->findChild<QMenu*>(QStringLiteral("mnuOptions"))) {
-        options->addSeparator();
-        QAction* a = options->addAction(QStringLiteral("C&hecks..."));
-        a->setObjectName(QStringLiteral("mnuOptionsChecks"));
-        a->setProperty(forms::HelpContextID, language::RulesTopic);
-        connect(a, &QAction::triggered, this, &frmBatEditor::chooseChecks);
-    }
     if (settings.get(App, Section, QStringLiteral("Panel"), QStringLiteral("0")) == QLatin1String("1"))
         m_problemsPanel->show();
 
     connect(m_liveCheck, &language::LiveCheck::checked, this, &frmBatEditor::showProblems);
     showProblems();
+}
+
+// Made with the menus, whose View > Problems is the panel's own toggle: the panel's close box
+// unticks it.
+language::ProblemsPanel* frmBatEditor::makeProblemsPanel()
+{
+    if (!m_problemsPanel) {
+        m_problemsPanel = new language::ProblemsPanel(this);
+        addDockWidget(Qt::BottomDockWidgetArea, m_problemsPanel);
+        m_problemsPanel->hide();
+    }
+    return m_problemsPanel;
+}
+
+void frmBatEditor::problemsPanelShown(bool on)
+{
+    m_services.settings->set(App, Section, QStringLiteral("Panel"), on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void frmBatEditor::showProblems()

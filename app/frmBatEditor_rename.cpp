@@ -10,12 +10,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-void frmBatEditor::wireRenameCommands()
-{
-    connect(m_actions.mnuSearchRenameLabel, &QAction::triggered, this, &frmBatEditor::RenameLabel);
-    connect(m_actions.mnuSearchReferences, &QAction::triggered, this, &frmBatEditor::FindReferences);
-}
-
 std::optional<QString> frmBatEditor::labelAtCaret()
 {
     const QTextCursor cursor = txtEditor->textCursor();

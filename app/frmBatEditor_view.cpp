@@ -29,59 +29,7 @@ bool fileNamesIgnoreCase(const platform::FileSystem& files) { return files.separ
 void frmBatEditor::wireViewMenu()
 {
     m_status = new StatusFields(statusBar());
-
-    // Undo and Redo follow the editor's history.
-    m_actions.mnuEditRedo->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
-    m_actions.mnuEditUndo->setEnabled(false);
-    m_actions.mnuEditRedo->setEnabled(false);
-    connect(m_actions.mnuEditUndo, &QAction::triggered, txtEditor, &QPlainTextEdit::undo);
-    connect(m_actions.mnuEditRedo, &QAction::triggered, txtEditor, &QPlainTextEdit::redo);
-    connect(txtEditor, &QPlainTextEdit::undoAvailable, m_actions.mnuEditUndo, &QAction::setEnabled);
-    connect(txtEditor, &QPlainTextEdit::redoAvailable, m_actions.mnuEditRedo, &QAction::setEnabled);
-
-    for (QAction* a : {m_actions.mnuViewLineNumbers, m_actions.mnuViewCurrentLine, m_actions.mnuViewStatusBar,
-                       m_actions.mnuOptionsWordWrap})
-        a->setCheckable(true);
     applyEditorSettings();
-    connect(m_actions.mnuViewLineNumbers, &QAction::toggled, this, [this](bool on) {
-        txtEditor->setLineNumbersVisible(on);
-        putEditorSetting("LineNumbers", on ? QStringLiteral("1") : QStringLiteral("0"));
-    });
-    connect(m_actions.mnuViewCurrentLine, &QAction::toggled, this, [this](bool on) {
-        txtEditor->setCurrentLineHighlighted(on);
-        putEditorSetting("CurrentLine", on ? QStringLiteral("1") : QStringLiteral("0"));
-    });
-    connect(m_actions.mnuViewStatusBar, &QAction::toggled, this, [this](bool on) {
-        statusBar()->setVisible(on);
-        putEditorSetting("StatusBar", on ? QStringLiteral("1") : QStringLiteral("0"));
-    });
-    connect(m_actions.mnuOptionsWordWrap, &QAction::toggled, this, [this](bool on) {
-        txtEditor->setWordWrap(on);
-        putEditorSetting("WordWrap", on ? QStringLiteral("1") : QStringLiteral("0"));
-    });
-    connect(m_actions.mnuOptionsFont, &QAction::triggered, this, &frmBatEditor::chooseFont);
-    m_actions.mnuOptionsZoomIn->setShortcuts({QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+="))});
-    connect(m_actions.mnuOptionsZoomIn, &QAction::triggered, this, [this] { txtEditor->zoomBy(1); });
-    connect(m_actions.mnuOptionsZoomOut, &QAction::triggered, this, [this] { txtEditor->zoomBy(-1); });
-    connect(m_actions.mnuOptionsZoomReset, &QAction::triggered, txtEditor, &BatchEdit::resetZoom);
-
-    // Recent files stand between Save As and Exit, numbered, with a line of their own.
-    QMenu* file = m_actions.mnuFileExit->associatedObjects().isEmpty()
-                      ? nullptr
-                      : qobject_cast<QMenu*>(m_actions.mnuFileExit->associatedObjects().constFirst());
-    for (int i = 0; i < recentfiles::MaxFiles; ++i) {
-        auto* a = new QAction(this);
-        a->setObjectName(QStringLiteral("mnuFileRecent%1").arg(i + 1));
-        a->setProperty(forms::HelpContextID, 740);
-        connect(a, &QAction::triggered, this, [this, i] { OpenRecentFile(i); });
-        m_recentActions.append(a);
-        if (file)
-            file->insertAction(m_actions.mnuFileExit, a);
-    }
-    m_recentSeparator = new QAction(this);
-    m_recentSeparator->setSeparator(true);
-    if (file)
-        file->insertAction(m_actions.mnuFileExit, m_recentSeparator);
     m_recentFiles = recentfiles::load(*m_services.settings);
     rebuildRecentMenu();
 
@@ -127,6 +75,30 @@ void frmBatEditor::applyEditorSettings()
     QFont font;
     if (!fontText.isEmpty() && font.fromString(fontText))
         txtEditor->setEditorFont(font);
+}
+
+void frmBatEditor::showLineNumbers(bool on)
+{
+    txtEditor->setLineNumbersVisible(on);
+    putEditorSetting("LineNumbers", on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void frmBatEditor::showCurrentLine(bool on)
+{
+    txtEditor->setCurrentLineHighlighted(on);
+    putEditorSetting("CurrentLine", on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void frmBatEditor::showStatusBar(bool on)
+{
+    statusBar()->setVisible(on);
+    putEditorSetting("StatusBar", on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void frmBatEditor::useWordWrap(bool on)
+{
+    txtEditor->setWordWrap(on);
+    putEditorSetting("WordWrap", on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void frmBatEditor::putEditorSetting(const char* key, const QString& value)
