@@ -5,6 +5,7 @@
 #include "app/placement.h"
 #include "editor/batchedit.h"
 #include "editor/bulkload.h"
+#include "editor/codepageswitch.h"
 #include "editor/editortext.h"
 #include "editor/linechanges.h"
 #include "editor/paths.h"
@@ -189,14 +190,12 @@ bool frmBatEditor::openChosenFile(const QString& chosenName)
     const QString fileName = platform::systemName(chosenName);
     // Read in the code page chosen for the file last time; a file not taken leaves the
     // document's own.
-    const QString numberBefore = m_codePageNumber;
+    const QString numberBefore = codePageNumber();
     const platform::CodePage pageBefore = m_document.codePage();
     useRememberedCodePage(fileName);
     editor::ReadResult read = m_document.readLines(fileName);
     if (!read && m_services.files->exists(toPath(fileName))) {
-        m_codePageNumber = numberBefore;
-        m_document.setCodePage(pageBefore);
-        showCodePage();
+        m_codePages->restore(numberBefore, pageBefore);
         tell(read.error->message);
         return false;
     }

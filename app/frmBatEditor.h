@@ -43,6 +43,9 @@ class QPrinter;
 class QPushButton;
 class QTimer;
 class QToolBar;
+namespace editor {
+class CodePageSwitch;
+}
 class LabelTracker;
 class frmOutput;
 class frmOutline;
@@ -231,7 +234,7 @@ public:
     bool ShellPelnor(const QString& strTempFilename);
     // Options > Code Page: number "" for the system's page, else "437", "932"...
     void ChooseCodePage(const QString& number);
-    QString codePageNumber() const { return m_codePageNumber; }
+    QString codePageNumber() const;
     // Check: every problem of the jumps and labels, listed, with a way to each line.
     void CheckBatch();
     // Go to Label: the caret to the line of a label chosen from a list.
@@ -388,8 +391,6 @@ private:
     language::ProblemsPanel* m_problemsPanel = nullptr;
     class QLabel* m_problemsStatus = nullptr;
     void wireCodePageMenu();
-    platform::CodePage codePageFor(const QString& number) const;
-    bool windowsNames() const;
     // The document's code page: remembered for the file, else the system's.
     void useRememberedCodePage(const QString& fileName);
     void showCodePage();
@@ -397,7 +398,7 @@ private:
     void offerGuessedCodePage(const QString& number);
     QString m_offeredPage;   // the page the status bar offers to read the file in
     bool m_offerWired = false;
-    QString m_codePageNumber;
+    editor::CodePageSwitch* m_codePages = nullptr;
     void wireHelpMenu();
     // Line commands: comment toggle, matching parenthesis, bookmarks, blanks shown.
     void wireLineCommands();
@@ -467,8 +468,6 @@ private:
     bool confirmLineFeeds(bool run);
     // A literal kept-byte character, which the code page would write as the byte it keeps.
     bool refuseLiteralKeptByte(const QString& fileName, int from = 0, int to = -1);
-    // The code page and the text as one step of undo.
-    void changePageWithText(const QString& oldText, const QString& newText, const QString& newNumber);
     QToolBar* m_readOnlyBar = nullptr;
     class QLabel* m_readOnlyText = nullptr;
     batchtext::ByteNotes m_readNotes;   // of the document's file as last read; cleared once told or saved
