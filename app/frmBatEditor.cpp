@@ -67,6 +67,7 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
     : QMainWindow(parent),
       dlgOpen(services.dialogs),
       dlgSaveAs(services.dialogs),
+      m_recorder(services),
       m_services(services),
       m_command(command),
       m_startDir(startDir),

@@ -28,6 +28,7 @@
 #include "platform/commondialog.h"
 #include "platform/processes.h"
 #include "platform/services.h"
+#include "run/recorder.h"
 
 #include <QElapsedTimer>
 #include <optional>
@@ -348,6 +349,7 @@ private:
     // Runs the text and waits for it, as ShellWait does, learning how it ended.
     bool RunAndWait(const run::Request& request, platform::BatchOutcome& outcome);
     run::Runner* m_runner = nullptr;
+    run::Recorder m_recorder;
     run::RunStatus* m_runStatus = nullptr;
     run::RunsPanel* m_runsPanel = nullptr;   // made when first shown
     run::RunsPanel* runsPanel();
