@@ -1,19 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the widgets of the one open batch file, the menu bar, and the glue between
-// the document and the subsystems. The bodies of its commands live in one file per subsystem:
-//   frmBatEditor.cpp             load, close, placement, File menu, the document's text
-//   frmBatEditor_edit.cpp        Edit menu and the clipboard timer
-//   frmBatEditor_directives.cpp  Options menu and the directive reader
-//   frmBatEditor_dos.cpp         DOS menu: running (run::Runner, the Runs panel), recording, the DOS shell
-//   frmBatEditor_help.cpp        Help menu, F1 and What's This
-//   frmBatEditor_search.cpp      Search menu: find, replace, go to line
-//   frmBatEditor_view.cpp        View menu, the editor's options, recent files, drops, status bar
-//   frmBatEditor_recovery.cpp    the recovery file of the unsaved text, and the offer at start
-//   frmBatEditor_lines.cpp       comments, matching parentheses, bookmarks, blanks shown
-//   frmBatEditor_print.cpp       File > Print and Print Preview
-//   frmBatEditor_folds.cpp       folding, the Outline panel
-//   frmBatEditor_calls.cpp       New Window, the called file opened in another window
+// the document and the subsystems. Its commands keep the names they are known by and hand the
+// work to a collaborator; each file wires one:
+//   frmBatEditor.cpp             the window itself: made, loaded, placed, shown and closed
+//   frmBatEditor_menus.cpp       the menu bar as one table (captions, keys, help, commands)
+//   frmBatEditor_document.cpp    editor::Document: File > New/Open/Save, reading and writing the
+//                                file, another program's change, the read-only bar
+//   frmBatEditor_edit.cpp        the editor widget's Edit commands: Undo/Redo, the clipboard,
+//                                Copy To and Paste From
+//   frmBatEditor_lines.cpp       editor/lineedit and blockfacts: comments, matching parentheses,
+//                                bookmarks, blanks shown
+//   frmBatEditor_view.cpp        the editor's display settings and the status bar (StatusFields)
+//   frmBatEditor_recent.cpp      editor/recentfiles in the File menu, and dropped files
+//   frmBatEditor_search.cpp      editor/search and frmFind: find, replace, go to line
+//   frmBatEditor_codepage.cpp    editor::CodePageSwitch: Options > Code Page, the page offered
+//   frmBatEditor_recovery.cpp    editor/recovery: the unsaved text kept, and the offer at start
+//   frmBatEditor_folds.cpp       folding, and the Outline panel (frmOutline)
+//   frmBatEditor_print.cpp       editor/printing: File > Print and Print Preview
+//   frmBatEditor_directives.cpp  directives/: Options > Batch file and the directive reader
+//   frmBatEditor_language.cpp    language/ and language/ui/: labels, Check Batch, Go to Label,
+//                                Rename Label, Find References, the live check and Problems panel
+//   frmBatEditor_run.cpp         run/: run::Runner and its Runs panel, run::Recorder, the DOS shell
+//   frmBatEditor_help.cpp        help::Help and frmAbout: the Help menu, F1 and What's This
+//   frmBatEditor_calls.cpp       other windows: New Window, the called file opened in one
 
 #include "app/commandline.h"
 #include "app/help.h"
@@ -320,6 +330,7 @@ private:
     void useWordWrap(bool on);
     void putEditorSetting(const char* key, const QString& value);
     void chooseFont();
+    void wireRecentFiles();
     void rememberRecent(const QString& fileName);
     void rebuildRecentMenu();
     void updateCaretStatus();
