@@ -12,6 +12,7 @@
 #include "run/frmParams.h"
 #include "run/runoutcome.h"
 #include "run/parameterhistory.h"
+#include "run/parameterprompt.h"
 #include "run/recorder.h"
 #include "run/runner.h"
 #include "run/runspanel.h"
@@ -248,29 +249,16 @@ void frmBatEditor::ShowRunOutcome(const platform::BatchOutcome& outcome, bool ru
 
 bool frmBatEditor::GetBatchParameters(bool blnShowEditButton, QString& parameters, bool& pause)
 {
-    parameters.clear();
-    pause = false;
-    // The text is read once; the directives are read from it.
-    const QString body = text();
-    run::Directives d = run::readDirectives(body, mblnOptionFound);
-
-    const run::Prompt prompt = run::choosePrompt(body, d, blnShowEditButton);
-    if (prompt.kind == run::Prompt::None)
-        return true;
-
-    frmParams dlg(this);
-    dlg.apply(prompt);
-    if (prompt.kind == run::Prompt::Parameters)
-        dlg.offerParameters(run::loadParameters(*m_services.settings, BatchFilename()));
-    connect(&dlg, &frmParams::editChosen, this, [this] { gblnShowEditor = true; });
-    dlg.exec();
-    if (!dlg.OK())
-        return false;
-    if (prompt.kind == run::Prompt::Parameters)
-        parameters = dlg.Text();
-    pause = dlg.pauseTicked();
-    m_lastUppercase = dlg.upperTicked();
-    return true;
+    const run::PromptAnswer answer =
+        run::askBeforeRun(this, *m_services.settings, text(), BatchFilename(), blnShowEditButton);
+    mblnOptionFound = answer.optionFound;
+    if (answer.editChosen)
+        gblnShowEditor = true;
+    parameters = answer.parameters;
+    pause = answer.pause;
+    if (answer.go)
+        m_lastUppercase = answer.uppercase;
+    return answer.go;
 }
 
 bool frmBatEditor::ShellWait(const QString& CommandLine)
