@@ -4,19 +4,11 @@
 #include "app/commandline.h"
 #include "app/placement.h"
 #include "editor/batchedit.h"
-#include "editor/bulkload.h"
-#include "editor/codepageswitch.h"
-#include "editor/editortext.h"
-#include "editor/linechanges.h"
 #include "editor/paths.h"
-#include "editor/standins.h"
-#include "editor/textpieces.h"
-#include "editor/undoaction.h"
 #include "platform/codepage.h"
 #include "platform/codepages.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
-#include "platform/pathtext.h"
 #include "platform/qt/forms.h"
 #include "platform/ui.h"
 #include "resources/resources.h"
@@ -26,15 +18,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QTextCursor>
 #include <QTimer>
-#include <new>
-#include <QToolBar>
-#include <QToolButton>
 
 namespace {
 

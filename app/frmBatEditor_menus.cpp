@@ -13,6 +13,8 @@
 #include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
+#include <initializer_list>
+#include <iterator>
 
 struct frmBatEditor::MenuTable {
     enum class Kind {
