@@ -1,19 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the widgets of the one open batch file, the menu bar, and the glue between
-// the document and the subsystems. The bodies of its commands live in one file per subsystem:
-//   frmBatEditor.cpp             load, close, placement, File menu, the document's text
-//   frmBatEditor_edit.cpp        Edit menu and the clipboard timer
-//   frmBatEditor_directives.cpp  Options menu and the directive reader
-//   frmBatEditor_dos.cpp         DOS menu: running (run::Runner, the Runs panel), recording, the DOS shell
-//   frmBatEditor_help.cpp        Help menu, F1 and What's This
-//   frmBatEditor_search.cpp      Search menu: find, replace, go to line
-//   frmBatEditor_view.cpp        View menu, the editor's options, recent files, drops, status bar
-//   frmBatEditor_recovery.cpp    the recovery file of the unsaved text, and the offer at start
-//   frmBatEditor_lines.cpp       comments, matching parentheses, bookmarks, blanks shown
-//   frmBatEditor_print.cpp       File > Print and Print Preview
-//   frmBatEditor_folds.cpp       folding, the Outline panel
-//   frmBatEditor_calls.cpp       New Window, the called file opened in another window
+// the document and the subsystems. Its commands keep the names they are known by and hand the
+// work to a collaborator; each file wires one:
+//   frmBatEditor.cpp             the window itself: made, loaded, placed, shown and closed
+//   frmBatEditor_menus.cpp       the menu bar as one table (captions, keys, help, commands)
+//   frmBatEditor_document.cpp    editor::Document: File > New/Open/Save, reading and writing the
+//                                file, another program's change, the read-only bar
+//   frmBatEditor_edit.cpp        the editor widget's Edit commands: Undo/Redo, the clipboard,
+//                                Copy To and Paste From
+//   frmBatEditor_lines.cpp       editor/lineedit and blockfacts: comments, matching parentheses,
+//                                bookmarks, blanks shown
+//   frmBatEditor_view.cpp        the editor's display settings and the status bar (StatusFields)
+//   frmBatEditor_recent.cpp      editor/recentfiles in the File menu, and dropped files
+//   frmBatEditor_search.cpp      editor/search and frmFind: find, replace, go to line
+//   frmBatEditor_codepage.cpp    editor::CodePageSwitch: Options > Code Page, the page offered
+//   frmBatEditor_recovery.cpp    editor/recovery: the unsaved text kept, and the offer at start
+//   frmBatEditor_folds.cpp       folding, and the Outline panel (frmOutline)
+//   frmBatEditor_print.cpp       editor/printing: File > Print and Print Preview
+//   frmBatEditor_directives.cpp  directives/: Options > Batch file and the directive reader
+//   frmBatEditor_language.cpp    language/ and language/ui/: labels, Check Batch, Go to Label,
+//                                Rename Label, Find References, the live check and Problems panel
+//   frmBatEditor_run.cpp         run/: run::Runner and its Runs panel, run::Recorder, the DOS shell
+//   frmBatEditor_help.cpp        help::Help and frmAbout: the Help menu, F1 and What's This
+//   frmBatEditor_calls.cpp       other windows: New Window, the called file opened in one
 
 #include "app/commandline.h"
 #include "app/help.h"
@@ -28,6 +38,7 @@
 #include "platform/commondialog.h"
 #include "platform/processes.h"
 #include "platform/services.h"
+#include "run/recorder.h"
 
 #include <QElapsedTimer>
 #include <optional>
@@ -43,6 +54,9 @@ class QPrinter;
 class QPushButton;
 class QTimer;
 class QToolBar;
+namespace editor {
+class CodePageSwitch;
+}
 class LabelTracker;
 class frmOutput;
 class frmOutline;
@@ -117,6 +131,7 @@ public:
         QAction* mnuViewFoldAll = nullptr;
         QAction* mnuViewUnfoldAll = nullptr;
         QAction* mnuViewOutline = nullptr;
+        QAction* mnuViewProblems = nullptr;
         QAction* mnuOptionsBatch = nullptr;
         QAction* mnuOptionsFont = nullptr;
         QAction* mnuOptionsWordWrap = nullptr;
@@ -124,6 +139,7 @@ public:
         QAction* mnuOptionsZoomOut = nullptr;
         QAction* mnuOptionsZoomReset = nullptr;
         QAction* mnuOptionsCommentColons = nullptr;
+        QAction* mnuOptionsChecks = nullptr;
         QAction* mnuRecRun = nullptr;
         QAction* mnuDOSShell = nullptr;
         QAction* mnuRecStart = nullptr;
@@ -231,7 +247,7 @@ public:
     void ChooseCodePage(const QString& number);
     // The text kept as it is, saved in another page from now on (B602's quick fix).
     void keepTextInCodePage(const QString& number);
-    QString codePageNumber() const { return m_codePageNumber; }
+    QString codePageNumber() const;
     // Check: every problem of the jumps and labels, listed, with a way to each line.
     void CheckBatch();
     // Go to Label: the caret to the line of a label chosen from a list.
@@ -268,7 +284,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The menu bar's table (frmBatEditor_menus.cpp): the items made, then their commands joined.
+    struct MenuTable;
     void buildMenus();
+    void connectMenus();
     void setProgramIcon();
     // Shows a message in a box titled with the program's name.
     void tell(const QString& message);
@@ -298,7 +317,8 @@ private:
     bool m_checkingFile = false;
 
     // Search menu
-    void wireSearchMenu();
+    // Find or Replace, starting with the selection when it is on one line.
+    void startFind(bool replacing);
     void find(bool forward);
     void showFindResult(const search::Match& match, bool forward, const QString& text);
     void mnuSearchGoTo();
@@ -306,8 +326,13 @@ private:
     // View and the editor's options, recent files, drops, status bar
     void wireViewMenu();
     void applyEditorSettings();
+    void showLineNumbers(bool on);
+    void showCurrentLine(bool on);
+    void showStatusBar(bool on);
+    void useWordWrap(bool on);
     void putEditorSetting(const char* key, const QString& value);
     void chooseFont();
+    void wireRecentFiles();
     void rememberRecent(const QString& fileName);
     void rebuildRecentMenu();
     void updateCaretStatus();
@@ -337,9 +362,11 @@ private:
     // Runs the text and waits for it, as ShellWait does, learning how it ended.
     bool RunAndWait(const run::Request& request, platform::BatchOutcome& outcome);
     run::Runner* m_runner = nullptr;
+    run::Recorder m_recorder;
     run::RunStatus* m_runStatus = nullptr;
     run::RunsPanel* m_runsPanel = nullptr;   // made when first shown
     run::RunsPanel* runsPanel();
+    void showRunsPanel(bool on);
     // After the questions: the run itself, and how it ended shown.
     void startRun(const QString& parameters, bool pause, bool uppercase, bool runMode);
     // The status bar's word on the last run goes when another file is opened.
@@ -367,20 +394,18 @@ private:
     void mnuHelpWord();
 
     void wireEditMenu();
-    void wireDirectivesMenu();
-    void wireDosMenu();
     void wireLabelCommands();
     // The live check: marks in the text, the Problems panel, the count in the status bar,
     // View > Problems and Options > Checks.
     void wireProblems();
     void showProblems();
+    language::ProblemsPanel* makeProblemsPanel();
+    void problemsPanelShown(bool on);
     void chooseChecks();
     language::LiveCheck* m_liveCheck = nullptr;
     language::ProblemsPanel* m_problemsPanel = nullptr;
     class QLabel* m_problemsStatus = nullptr;
     void wireCodePageMenu();
-    platform::CodePage codePageFor(const QString& number) const;
-    bool windowsNames() const;
     // The document's code page: remembered for the file, else the system's.
     void useRememberedCodePage(const QString& fileName);
     void showCodePage();
@@ -388,15 +413,18 @@ private:
     void offerGuessedCodePage(const QString& number);
     QString m_offeredPage;   // the page the status bar offers to read the file in
     bool m_offerWired = false;
-    QString m_codePageNumber;
+    editor::CodePageSwitch* m_codePages = nullptr;
     void wireHelpMenu();
     // Line commands: comment toggle, matching parenthesis, bookmarks, blanks shown.
     void wireLineCommands();
-    void wireRenameCommands();
+    void toggleComment();
+    void useCommentColons(bool on);
+    void goToMatchingParenthesis();
+    void goToBookmark(bool forward);
+    void showBlanks(bool on);
     // The label at the caret, or nothing (the user told why).
     std::optional<QString> labelAtCaret();
 
-    void wirePrintMenu();
     void wireFolding();
     // The Outline panel, made when first shown and brought up to date while it is shown.
     void showOutline(bool shown);
@@ -455,8 +483,6 @@ private:
     bool confirmLineFeeds(bool run);
     // A literal kept-byte character, which the code page would write as the byte it keeps.
     bool refuseLiteralKeptByte(const QString& fileName, int from = 0, int to = -1);
-    // The code page and the text as one step of undo.
-    void changePageWithText(const QString& oldText, const QString& newText, const QString& newNumber);
     QToolBar* m_readOnlyBar = nullptr;
     class QLabel* m_readOnlyText = nullptr;
     batchtext::ByteNotes m_readNotes;   // of the document's file as last read; cleared once told or saved

@@ -42,8 +42,6 @@ private:
 
 void frmBatEditor::wireWindowCommands()
 {
-    connect(m_actions.mnuFileNewWindow, &QAction::triggered, this, [this] { StartWindow(QString()); });
-    connect(m_actions.mnuFileOpenCalled, &QAction::triggered, this, &frmBatEditor::OpenCalledFile);
     txtEditor->viewport()->installEventFilter(new CtrlClick(txtEditor, [this] { OpenCalledFile(); }));
 }
 

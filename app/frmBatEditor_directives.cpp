@@ -12,11 +12,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-void frmBatEditor::wireDirectivesMenu()
-{
-    connect(m_actions.mnuOptionsBatch, &QAction::triggered, this, &frmBatEditor::EditBatchOptions);
-}
-
 QString frmBatEditor::ReadBatchOption(const QString& tag) { return ReadBatchOptions({tag}).front(); }
 
 QStringList frmBatEditor::ReadBatchOptions(const QStringList& tags)

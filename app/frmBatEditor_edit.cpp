@@ -48,18 +48,12 @@ protected:
 
 void frmBatEditor::wireEditMenu()
 {
-    connect(m_actions.mnuEditCopy, &QAction::triggered, this, &frmBatEditor::mnuEditCopy);
-    connect(m_actions.mnuEditCut, &QAction::triggered, this, &frmBatEditor::mnuEditCut);
-    connect(m_actions.mnuEditPaste, &QAction::triggered, this, &frmBatEditor::mnuEditPaste);
-    connect(m_actions.mnuEditAll, &QAction::triggered, this, &frmBatEditor::mnuEditAll);
-    connect(m_actions.mnuEditCopyTo, &QAction::triggered, this, &frmBatEditor::WriteSelection);
-    connect(m_actions.mnuEditPasteFrom, &QAction::triggered, this, &frmBatEditor::ReadSelection);
     connect(tmrClipboard, &QTimer::timeout, this, &frmBatEditor::tmrClipboardTick);
-    // The keys of the older convention too, which the editor's key filter passes on as it
-    // does Ctrl+C, Ctrl+V and Ctrl+X; the menu shows the first of each.
-    m_actions.mnuEditCopy->setShortcuts({QKeySequence(QStringLiteral("Ctrl+C")), QKeySequence(QStringLiteral("Ctrl+Ins"))});
-    m_actions.mnuEditCut->setShortcuts({QKeySequence(QStringLiteral("Ctrl+X")), QKeySequence(QStringLiteral("Shift+Del"))});
-    m_actions.mnuEditPaste->setShortcuts({QKeySequence(QStringLiteral("Ctrl+V")), QKeySequence(QStringLiteral("Shift+Ins"))});
+    // Undo and Redo follow the editor's history.
+    m_actions.mnuEditUndo->setEnabled(false);
+    m_actions.mnuEditRedo->setEnabled(false);
+    connect(txtEditor, &QPlainTextEdit::undoAvailable, m_actions.mnuEditUndo, &QAction::setEnabled);
+    connect(txtEditor, &QPlainTextEdit::redoAvailable, m_actions.mnuEditRedo, &QAction::setEnabled);
 
     txtEditor->installEventFilter(new EditKeys(txtEditor));
     txtEditor->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -42,10 +42,6 @@ void frmBatEditor::wireFolding()
     BatchEdit* edit = txtEditor;
     txtEditor->setFoldSource({[edit](const QTextBlock& b) { return foldEnd(edit->script(), b) > b.blockNumber(); },
                               [edit](const QTextBlock& b) { return foldEnd(edit->script(), b); }});
-    connect(m_actions.mnuViewFoldAll, &QAction::triggered, txtEditor, &BatchEdit::foldAll);
-    connect(m_actions.mnuViewUnfoldAll, &QAction::triggered, txtEditor, &BatchEdit::unfoldAll);
-    m_actions.mnuViewOutline->setCheckable(true);
-    connect(m_actions.mnuViewOutline, &QAction::triggered, this, &frmBatEditor::showOutline);
 }
 
 // ---------------------------------------------------------------- the Outline panel

@@ -15,10 +15,6 @@
 void frmBatEditor::wireHelpMenu()
 {
     helpkeys::install();
-    connect(m_actions.mnuHelpContents, &QAction::triggered, this, &frmBatEditor::mnuHelpContents);
-    connect(m_actions.mnuHelpSearch, &QAction::triggered, this, &frmBatEditor::mnuHelpSearch);
-    connect(m_actions.mnuHelpAbout, &QAction::triggered, this, &frmBatEditor::mnuHelpAbout);
-    connect(m_actions.mnuHelpWord, &QAction::triggered, this, &frmBatEditor::mnuHelpWord);
 }
 
 // Topic 1 is the contents; the viewer's own contents command is not used.

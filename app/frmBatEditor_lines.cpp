@@ -22,58 +22,60 @@ const QString BlanksKey = QStringLiteral("ShowBlanks");
 void frmBatEditor::wireLineCommands()
 {
     platform::Settings& settings = *m_services.settings;
-    m_actions.mnuOptionsCommentColons->setCheckable(true);
     m_actions.mnuOptionsCommentColons->setChecked(settings.get(App, EditorSection, CommentKey, QStringLiteral("REM"))
                                                   == QLatin1String("::"));
-    connect(m_actions.mnuOptionsCommentColons, &QAction::toggled, this, [this](bool on) {
-        putEditorSetting("CommentForm", on ? QStringLiteral("::") : QStringLiteral("REM"));
-    });
-    connect(m_actions.mnuEditComment, &QAction::triggered, this, [this] {
-        if (!editable())
-            return;
-        QTextCursor cursor = txtEditor->textCursor();
-        lineedit::toggleComment(cursor, m_actions.mnuOptionsCommentColons->isChecked() ? lineedit::CommentForm::Colons
-                                                                                      : lineedit::CommentForm::Rem);
-        txtEditor->setTextCursor(cursor);
-    });
-
-    connect(m_actions.mnuSearchMatch, &QAction::triggered, this, [this] {
-        const int caret = txtEditor->textCursor().position();
-        const int paren = blockfacts::parenAt(txtEditor->document(), caret);
-        const std::optional<blockfacts::Pair> pair =
-            paren >= 0 ? blockfacts::pairOf(txtEditor->script(), txtEditor->document(), paren) : std::nullopt;
-        if (!pair) {
-            m_status->showMessage(QStringLiteral("The caret is at no parenthesis of a block."));
-            return;
-        }
-        // The caret goes to the same side of the partner as it stood of its parenthesis.
-        const int here = paren;
-        const int at = here == pair->open ? pair->close : pair->open;
-        if (at < 0) {
-            m_status->showMessage(here == pair->open ? QStringLiteral("This block has no closing parenthesis.")
-                                                     : QStringLiteral("This parenthesis closes no block."));
-            return;
-        }
-        QTextCursor cursor(txtEditor->document());
-        cursor.setPosition(at + (caret - here));
-        txtEditor->setTextCursor(cursor);
-        txtEditor->ensureCursorVisible();
-    });
-
-    connect(m_actions.mnuSearchBookmark, &QAction::triggered, txtEditor, &BatchEdit::toggleBookmark);
-    for (const bool forward : {true, false})
-        connect(forward ? m_actions.mnuSearchNextBookmark : m_actions.mnuSearchPreviousBookmark, &QAction::triggered,
-                this, [this, forward] {
-                    if (!txtEditor->goToBookmark(forward))
-                        m_status->showMessage(QStringLiteral("No line has a bookmark: Ctrl+F2 sets one."));
-                });
-
-    m_actions.mnuViewBlanks->setCheckable(true);
     const bool blanks = settings.get(App, EditorSection, BlanksKey, QStringLiteral("0")) != QLatin1String("0");
     m_actions.mnuViewBlanks->setChecked(blanks);
     txtEditor->setBlanksShown(blanks);
-    connect(m_actions.mnuViewBlanks, &QAction::toggled, this, [this](bool on) {
-        txtEditor->setBlanksShown(on);
-        putEditorSetting("ShowBlanks", on ? QStringLiteral("1") : QStringLiteral("0"));
-    });
+}
+
+void frmBatEditor::useCommentColons(bool on)
+{
+    putEditorSetting("CommentForm", on ? QStringLiteral("::") : QStringLiteral("REM"));
+}
+
+void frmBatEditor::toggleComment()
+{
+    if (!editable())
+        return;
+    QTextCursor cursor = txtEditor->textCursor();
+    lineedit::toggleComment(cursor, m_actions.mnuOptionsCommentColons->isChecked() ? lineedit::CommentForm::Colons
+                                                                                  : lineedit::CommentForm::Rem);
+    txtEditor->setTextCursor(cursor);
+}
+
+void frmBatEditor::goToMatchingParenthesis()
+{
+    const int caret = txtEditor->textCursor().position();
+    const int paren = blockfacts::parenAt(txtEditor->document(), caret);
+    const std::optional<blockfacts::Pair> pair =
+        paren >= 0 ? blockfacts::pairOf(txtEditor->script(), txtEditor->document(), paren) : std::nullopt;
+    if (!pair) {
+        m_status->showMessage(QStringLiteral("The caret is at no parenthesis of a block."));
+        return;
+    }
+    // The caret goes to the same side of the partner as it stood of its parenthesis.
+    const int here = paren;
+    const int at = here == pair->open ? pair->close : pair->open;
+    if (at < 0) {
+        m_status->showMessage(here == pair->open ? QStringLiteral("This block has no closing parenthesis.")
+                                                 : QStringLiteral("This parenthesis closes no block."));
+        return;
+    }
+    QTextCursor cursor(txtEditor->document());
+    cursor.setPosition(at + (caret - here));
+    txtEditor->setTextCursor(cursor);
+    txtEditor->ensureCursorVisible();
+}
+
+void frmBatEditor::goToBookmark(bool forward)
+{
+    if (!txtEditor->goToBookmark(forward))
+        m_status->showMessage(QStringLiteral("No line has a bookmark: Ctrl+F2 sets one."));
+}
+
+void frmBatEditor::showBlanks(bool on)
+{
+    txtEditor->setBlanksShown(on);
+    putEditorSetting("ShowBlanks", on ? QStringLiteral("1") : QStringLiteral("0"));
 }

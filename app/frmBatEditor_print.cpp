@@ -18,12 +18,6 @@ platform::Printing& toolkitPrinting()
 
 } // namespace
 
-void frmBatEditor::wirePrintMenu()
-{
-    connect(m_actions.mnuFilePrint, &QAction::triggered, this, [this] { PrintBatchFile(); });
-    connect(m_actions.mnuFilePrintPreview, &QAction::triggered, this, &frmBatEditor::PrintPreview);
-}
-
 int frmBatEditor::printOnto(QPrinter& printer)
 {
     printing::Options options;

@@ -5,6 +5,7 @@
 #include "frmBatEditor.h"
 
 #include "editor/bulkload.h"
+#include "editor/codepageswitch.h"
 #include "platform/environment.h"
 #include "platform/privatefiles.h"
 #include "platform/ui.h"
@@ -58,7 +59,7 @@ void frmBatEditor::writeRecovery()
     // the fast reader is there; the thread makes the editor text of it.
     recovery::State state;
     state.fileName = BatchFilename();
-    state.codePageNumber = m_codePageNumber;
+    state.codePageNumber = codePageNumber();
     state.lineEnds = m_document.lineEnds();
     const QTextDocument* document = txtEditor->document();
     bulkload::RawReader reader(document, 0);
@@ -122,9 +123,7 @@ void frmBatEditor::restoreRecovered(const recovery::State& state)
     setText(state.text);
     setBatchFilename(state.fileName);
     // The page the text was kept in, under the choice it was made by.
-    m_codePageNumber = state.codePageNumber;
-    m_document.setCodePage(platform::CodePage(state.codePageName));
     m_document.setLineEnds(state.lineEnds);
     m_document.setModified(true);
-    showCodePage();
+    m_codePages->restore(state.codePageNumber, platform::CodePage(state.codePageName));
 }

@@ -25,15 +25,9 @@ QString selectionOnOneLine(const QTextCursor& cursor)
 
 } // namespace
 
-void frmBatEditor::wireSearchMenu()
+void frmBatEditor::startFind(bool replacing)
 {
-    connect(m_actions.mnuSearchFind, &QAction::triggered, this,
-            [this] { findDialog()->start(false, selectionOnOneLine(txtEditor->textCursor())); });
-    connect(m_actions.mnuSearchReplace, &QAction::triggered, this,
-            [this] { findDialog()->start(true, selectionOnOneLine(txtEditor->textCursor())); });
-    connect(m_actions.mnuSearchFindNext, &QAction::triggered, this, &frmBatEditor::FindNext);
-    connect(m_actions.mnuSearchFindPrevious, &QAction::triggered, this, &frmBatEditor::FindPrevious);
-    connect(m_actions.mnuSearchGoTo, &QAction::triggered, this, &frmBatEditor::mnuSearchGoTo);
+    findDialog()->start(replacing, selectionOnOneLine(txtEditor->textCursor()));
 }
 
 frmFind* frmBatEditor::findDialog()

@@ -2,8 +2,8 @@
 // Go to Label over many labels: the dialog opened and shown, and one letter typed into its
 // filter, beside a list widget filled item by item (the yardstick: the least a list of items
 // costs). 10x the labels should cost 10x the time, and a letter typed less than a frame.
-#include "app/frmCheck.h"
-#include "app/frmLabels.h"
+#include "language/ui/frmCheck.h"
+#include "language/ui/frmLabels.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -83,4 +83,16 @@ Prompt choosePrompt(const QString& text, const Directives& d, bool showEditButto
     return p;
 }
 
+Directives readDirectives(const QString& text, bool& anyFound)
+{
+    Directives d;
+    d.title = directives::ReadBatchOption(text, directives::TitleTag, d.found);
+    d.usage = directives::ReadBatchOption(text, directives::UsageTag, d.found);
+    d.pause = directives::ReadBatchOption(text, directives::PauseTag, d.found);
+    anyFound = d.found;
+    if (hasParameterReference(text))
+        d.uppercase = directives::ReadBatchOption(text, directives::UppercaseTag, anyFound);
+    return d;
+}
+
 } // namespace run

@@ -26,6 +26,10 @@ struct Directives {
     bool found = false;
 };
 
+// The directives of the text as a run reads them: Uppercase only when the text refers to a
+// parameter. anyFound: one of them is present, Uppercase included.
+Directives readDirectives(const QString& text, bool& anyFound);
+
 struct Prompt {
     enum Kind { None, Parameters, Confirmation } kind = None;
     QString caption;                 // empty: the dialog's design caption

@@ -290,4 +290,9 @@ void Runner::stop()
 
 bool Runner::letGo() { return m_going && m_services.processes->letRunGo(); }
 
+QString Runner::runFileName(const QString& folder, char separator)
+{
+    return fromUtf8(runFilePath(toUtf8(folder), separator, 1));
+}
+
 } // namespace run

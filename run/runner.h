@@ -75,6 +75,9 @@ public:
     // startError for the caller to tell. NotWritten and NotStarted leave nothing behind.
     Result run(const Request& request, QString& startError);
 
+    // The name the run copy of a text in folder takes when that name is free.
+    static QString runFileName(const QString& folder, char separator);
+
     // Stops the run that goes, or lets it go on without this program (see Processes).
     void stop();
     bool letGo();

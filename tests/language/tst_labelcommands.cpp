@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's label commands: the check before a run (nothing starts before the answer),
 // Check, Go to Label, and the label index following every kind of edit.
-#include "app/frmCheck.h"
-#include "app/frmLabels.h"
+#include "language/ui/frmCheck.h"
+#include "language/ui/frmLabels.h"
 #include "run/frmParams.h"
 #include "tests/fakes/windowfixture.h"
 

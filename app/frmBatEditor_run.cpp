@@ -2,7 +2,6 @@
 // The DOS menu: running the edited text, recording a DOS session, the DOS shell.
 #include "frmBatEditor.h"
 
-#include "directives/batchoptions.h"
 #include "editor/textpieces.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
@@ -12,8 +11,9 @@
 #include "run/frmOutput.h"
 #include "run/frmParams.h"
 #include "run/runoutcome.h"
-#include "run/runcommand.h"
 #include "run/parameterhistory.h"
+#include "run/parameterprompt.h"
+#include "run/recorder.h"
 #include "run/runner.h"
 #include "run/runspanel.h"
 #include "run/runstatus.h"
@@ -22,31 +22,20 @@
 #include <algorithm>
 #include <memory>
 #include <QPlainTextEdit>
-#include <QRandomGenerator>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 
 namespace {
 
-const QString RecordingHeader = QStringLiteral("@Echo Off\r\nRem Title Quillan Recorded Batch File\r\n");
-
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
-std::string toUtf8(const QString& text) { return text.toStdString(); }
 
 } // namespace
 
-void frmBatEditor::wireDosMenu()
+void frmBatEditor::showRunsPanel(bool on)
 {
-    connect(m_actions.mnuRecRun, &QAction::triggered, this, [this] { RunBatchFile(false); });
-    connect(m_actions.mnuDOSShell, &QAction::triggered, this, &frmBatEditor::mnuDOSShell);
-    connect(m_actions.mnuRecStart, &QAction::triggered, this, &frmBatEditor::DosSessionRecord);
-    connect(m_actions.mnuRecRunAgain, &QAction::triggered, this, [this] { RunAgain(); });
-    m_actions.mnuViewRuns->setCheckable(true);
-    connect(m_actions.mnuViewRuns, &QAction::triggered, this, [this](bool on) {
-        runsPanel()->setClosedByUser(!on);
-        m_runsPanel->setVisible(on);
-    });
+    runsPanel()->setClosedByUser(!on);
+    m_runsPanel->setVisible(on);
 }
 
 void frmBatEditor::RunBatchFile(bool blnShowEditButton)
@@ -91,7 +80,7 @@ void frmBatEditor::RunAgain(int index)
 
 void frmBatEditor::startRun(const QString& parameters, bool pause, bool uppercase, bool runMode)
 {
-    if (refuseLiteralKeptByte(fromUtf8(run::runFilePath(toUtf8(DefaultPathName()), m_services.files->separator(), 1))))
+    if (refuseLiteralKeptByte(run::Runner::runFileName(DefaultPathName(), m_services.files->separator())))
         return;
     run::Request request;
     request.folder = DefaultPathName();
@@ -260,44 +249,25 @@ void frmBatEditor::ShowRunOutcome(const platform::BatchOutcome& outcome, bool ru
 
 bool frmBatEditor::GetBatchParameters(bool blnShowEditButton, QString& parameters, bool& pause)
 {
-    parameters.clear();
-    pause = false;
-    // The text is read once; the directives are read from it.
-    const QString body = text();
-    run::Directives d;
-    d.title = directives::ReadBatchOption(body, directives::TitleTag, d.found);
-    d.usage = directives::ReadBatchOption(body, directives::UsageTag, d.found);
-    d.pause = directives::ReadBatchOption(body, directives::PauseTag, d.found);
-    mblnOptionFound = d.found;
-    if (run::hasParameterReference(body))
-        d.uppercase = directives::ReadBatchOption(body, directives::UppercaseTag, mblnOptionFound);
-
-    const run::Prompt prompt = run::choosePrompt(body, d, blnShowEditButton);
-    if (prompt.kind == run::Prompt::None)
-        return true;
-
-    frmParams dlg(this);
-    dlg.apply(prompt);
-    if (prompt.kind == run::Prompt::Parameters)
-        dlg.offerParameters(run::loadParameters(*m_services.settings, BatchFilename()));
-    connect(&dlg, &frmParams::editChosen, this, [this] { gblnShowEditor = true; });
-    dlg.exec();
-    if (!dlg.OK())
-        return false;
-    if (prompt.kind == run::Prompt::Parameters)
-        parameters = dlg.Text();
-    pause = dlg.pauseTicked();
-    m_lastUppercase = dlg.upperTicked();
-    return true;
+    const run::PromptAnswer answer =
+        run::askBeforeRun(this, *m_services.settings, text(), BatchFilename(), blnShowEditButton);
+    mblnOptionFound = answer.optionFound;
+    if (answer.editChosen)
+        gblnShowEditor = true;
+    parameters = answer.parameters;
+    pause = answer.pause;
+    if (answer.go)
+        m_lastUppercase = answer.uppercase;
+    return answer.go;
 }
 
 bool frmBatEditor::ShellWait(const QString& CommandLine)
 {
     setWaiting(true);
-    std::string error;
-    const bool started = m_services.processes->startAndWait(toUtf8(CommandLine), std::string(), error);
+    QString error;
+    const bool started = m_recorder.startAndWait(CommandLine, error);
     if (!started)
-        tell(fromUtf8(error));
+        tell(error);
     setWaiting(false);
     return started;
 }
@@ -320,41 +290,32 @@ void frmBatEditor::DosSessionRecord()
 {
     if (isWaiting())
         return;
-    std::string folder, error;
-    if (!m_services.processes->tempFolder(*m_services.env, folder, error)) {
-        tell(fromUtf8(error));
+    QString error;
+    const std::optional<QString> recording = m_recorder.newRecordingFile(BatchFilename(), error);
+    if (!recording) {
+        tell(error);
         return;
     }
-    // A name nobody has yet, in our own folder: the recorder makes the file new, so what it
-    // leaves there is its recording alone, never a file of the user's nor the document's own.
-    const char separator = m_services.files->separator();
-    std::string recording;
-    do
-        recording = run::recordingFilePath(folder, separator, QRandomGenerator::system()->generate64());
-    while (m_services.files->exists(recording) || fromUtf8(recording) == BatchFilename());
     // Closed meanwhile: the recording is not the window's to read any more.
-    if (!ShellPelnor(fromUtf8(recording)) || m_closingAnyway)
+    if (!ShellPelnor(*recording) || m_closingAnyway)
         return;
-
     if (txtEditor->document()->isEmpty())
-        setText(RecordingHeader);
+        setText(run::Recorder::header());
     // Once the recording file is gone the recorded lines live only in the editor: the document
     // takes lines read from a file not its own as unsaved text like any other.
-    ReadBatchFileIntoEditor(fromUtf8(recording));
-    m_services.files->remove(recording);
+    ReadBatchFileIntoEditor(*recording);
+    m_recorder.discard(*recording);
 }
 
 bool frmBatEditor::ShellPelnor(const QString& strTempFilename)
 {
-    platform::FileSystem& fs = *m_services.files;
-    const std::string program = fs.programDir() + fs.separator() + m_services.processes->programFileName("Pelnor");
-    if (!fs.exists(program)) {
-        tell(QStringLiteral("The recorder \"%1\" was not found. It records a DOS session and must lie in the "
-                            "folder of this program.")
-                 .arg(fromUtf8(program)));
+    QString error;
+    const QString commandLine = m_recorder.commandLine(strTempFilename, error);
+    if (commandLine.isEmpty()) {
+        tell(error);
         return false;
     }
-    return ShellWait(fromUtf8(run::recorderCommandLine(program, toUtf8(strTempFilename))));
+    return ShellWait(commandLine);
 }
 
 void frmBatEditor::mnuDOSShell()
