@@ -260,9 +260,12 @@ Runner::Result Runner::run(const Request& original, QString& startError)
     done.outcome.output.clear();   // kept decoded, as the transcript
     done.ending = started ? endingOf(outcome) : Ending::NotStarted;
     if (outcome.outputKept || outcome.captured) {
-        done.transcript = plainTranscript(outputText(outcome.output, m_document.codePage().name()));
+        // Only the end of a long output is decoded: its last lines by their line feeds, which
+        // hold at least as many lines as the transcript keeps.
+        const std::size_t from = startOfLastLines(outcome.output, MaxTranscriptLines);
+        done.transcript = plainTranscript(outputText(outcome.output.substr(from), m_document.codePage().name()));
         const int dropped = keepLastLines(done.transcript, MaxTranscriptLines);
-        done.transcriptCut = dropped > 0 || outcome.outputCut;
+        done.transcriptCut = from > 0 || dropped > 0 || outcome.outputCut;
         if (done.transcriptCut)
             done.transcriptNote = QStringLiteral("Only the last %L1 lines of a longer output are kept.")
                                       .arg(MaxTranscriptLines);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "runspanel.h"
 
+#include "editor/bulkload.h"
 #include "run/runner.h"
 
 #include <QCloseEvent>
@@ -205,7 +206,8 @@ void RunsPanel::showRun(int index)
         return;
     }
     const Record& r = m_runner.runs()[std::size_t(index)];
-    txtTranscript->setPlainText(r.transcript);
+    // Ten thousand lines go in through the fast loader, as a file does.
+    bulkload::setPlainText(txtTranscript, r.transcript);
     m_stopLines.clear();
     showStops(index);
     txtTranscript->moveCursor(QTextCursor::End);

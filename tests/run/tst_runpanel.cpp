@@ -74,6 +74,8 @@ private slots:
     void plainTranscript();
     void keepLastLines_data();
     void keepLastLines();
+    void startOfLastLines_data() { keepLastLines_data(); }
+    void startOfLastLines();
     void stops_data();
     void stops();
     void parameterHistory();
@@ -126,6 +128,15 @@ void tst_RunPanel::keepLastLines()
     QTEST(dropped, "dropped");
 }
 
+// The bytes of the same lines are cut where the text is: only they are decoded.
+void tst_RunPanel::startOfLastLines()
+{
+    QFETCH(QString, text);
+    QFETCH(int, max);
+    const std::string bytes = text.toStdString();
+    QTEST(QString::fromStdString(bytes.substr(run::startOfLastLines(bytes, max))), "kept");
+}
+
 void tst_RunPanel::stops_data()
 {
     QTest::addColumn<QString>("transcript");
@@ -153,6 +164,14 @@ void tst_RunPanel::stops_data()
     QTest::newRow("Wine: a file") << "Failed to open 'notes.txt'" << batch << QStringList{"2:notes.txt:4"};
     QTest::newRow("Windows: a file with its folder") << "Could Not Find C:\\work\\notes.txt" << batch
                                                     << QStringList{"2:C:\\work\\notes.txt:4"};
+    QTest::newRow("DOS: a file") << "File not found - NOTES.TXT" << batch << QStringList{"2:NOTES.TXT:4"};
+    QTest::newRow("Windows: a file in a FOR") << "Error occurred while processing: notes.txt." << batch
+                                              << QStringList{"2:notes.txt:4"};
+    QTest::newRow("Windows: the file named") << "The system cannot find the file notes.txt." << batch
+                                             << QStringList{"2:notes.txt:4"};
+    QTest::newRow("a file first") << "out\nnotes.txt: File Not Found\nmore" << batch << QStringList{"2:notes.txt:4"};
+    QTest::newRow("after many lines, indented") << QString(QStringLiteral("x\n")).repeated(300) + "  Label not found\n"
+                                                << batch << QStringList{"0::1,5"};
     QTest::newRow("the same message twice is one") << "Failed to open 'notes.txt'\nFailed to open 'notes.txt'" << batch
                                                    << QStringList{"2:notes.txt:4"};
     QTest::newRow("a batch's own echo is no message") << "frobnicate\nhello world" << batch << QStringList{};
