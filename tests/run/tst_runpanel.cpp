@@ -10,6 +10,8 @@
 #include "tests/fakes/windowfixture.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
 #include <QCompleter>
 #include <QDockWidget>
 #include <QLabel>
@@ -82,6 +84,8 @@ private slots:
     void panelShowsEachRun();
     void stopsFollowEdits_data();
     void stopsFollowEdits();
+    void variablesOnlyOfARunThatReachedItsEnd_data();
+    void variablesOnlyOfARunThatReachedItsEnd();
     void panelClosedStaysClosed();
     void runAgainRepeatsTheChoices();
     void promptOffersTheLastParameters();
@@ -334,6 +338,60 @@ void tst_RunPanel::stopsFollowEdits()
     auto* transcript = panel->findChild<QPlainTextEdit*>("txtTranscript");
     const QTextBlock message = transcript->document()->findBlockByNumber(1);
     QCOMPARE(message.begin().fragment().charFormat().toolTip(), QStringLiteral("Double-click to go to line %1").arg(line + 1));
+}
+
+void tst_RunPanel::variablesOnlyOfARunThatReachedItsEnd_data()
+{
+    QTest::addColumn<End>("end");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("reached its end") << End::Reached << true;
+    QTest::newRow("ended early") << End::Early << false;
+    QTest::newRow("end unknown") << End::Unknown << false;
+}
+
+// With Pause on, the run writes its variables at its start and at its end: the panel lists those
+// it set or changed, beside the transcript, only when it reached its end; the files go.
+void tst_RunPanel::variablesOnlyOfARunThatReachedItsEnd()
+{
+    QFETCH(End, end);
+    QFETCH(bool, listed);
+    fakes::WindowFixture f;
+    const QString tmp = f.path("tmp");
+    QVERIFY(QDir().mkpath(tmp));
+    f.platform.env.vars["TMP"] = tmp.toStdString();
+    f.window->setBatchFilename(f.path("env.bat"));
+    f.window->setText(QStringLiteral("REM PAUSE YES\r\nset QUILLAN_T=a b\r\nset QUILLAN_U=2\r\n"));
+    f.window->show();
+    platform::BatchOutcome o;
+    o.exitKnown = true;
+    o.captured = true;
+    o.outputKept = true;
+    o.output = "ran\r\n";
+    o.end = end;
+    f.platform.processes.outcome = o;
+    // What the interpreter's SET lines would write, into the files the run copy names.
+    QStringList written;
+    f.platform.processes.whileRunning = [&](const fakes::StartedProcess&) {
+        const QString copy = QString::fromLatin1(fakes::readAll(QString::fromStdString(f.platform.processes.batchRuns.back().runFile)));
+        auto it = QRegularExpression(QStringLiteral("@set > \"([^\"]+)\"")).globalMatch(copy);
+        for (const QByteArray& vars : {QByteArray("PATH=/bin\r\nQUILLAN_U=1\r\n"),
+                                       QByteArray("PATH=/bin\r\nQUILLAN_T=a b\r\nQUILLAN_U=2\r\n")}) {
+            if (!it.hasNext())
+                return;
+            written << it.next().captured(1);
+            fakes::writeAll(written.back(), vars);
+        }
+    };
+    answerPrompt(QString());   // the Pause directive brings the prompt; OK as it stands
+    f.trigger("mnuRecRun");
+    QVERIFY(!f.platform.processes.batchRuns.back().endMarker.empty());   // Pause on
+    QCOMPARE(written.size(), 2);
+    auto* dock = f.window->findChild<QDockWidget*>("dockRuns");
+    auto* variables = dock->findChild<QPlainTextEdit*>("txtEnvironment");
+    QCOMPARE(variables->isVisible(), listed);
+    if (listed)
+        QCOMPARE(variables->toPlainText(), QStringLiteral("QUILLAN_T=a b\nQUILLAN_U=2"));
+    QCOMPARE(QDir(tmp).entryList(QDir::Files), QStringList());
 }
 
 void tst_RunPanel::panelClosedStaysClosed()
