@@ -37,7 +37,8 @@ private:
     // Two cursors per line. text spans its text: once that is empty, the line's own text is
     // gone. span reaches over the line breaks on either side (those it has), its end staying
     // put when text is typed there: when fewer breaks are left in it than it started with,
-    // one went with the line's text.
+    // one went with the line's text. After an edit that reached it, a line is seated afresh
+    // on the line it is on now, so that the next edit is judged by what the line holds then.
     struct Anchor {
         QTextCursor text;
         QTextCursor span;
