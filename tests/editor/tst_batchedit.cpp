@@ -4,7 +4,10 @@
 #include "editor/batchedit.h"
 #include "editor/editortext.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QMimeData>
+#include <QToolTip>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -354,6 +357,11 @@ void TestBatchEdit::marksOfEachKind()
     QCOMPARE(s.edit.markTips(1), QStringLiteral("Where the last run stopped: fial\nE1: no label fial"));
     QCOMPARE(s.edit.markTips(0), QString());
     QWidget* gutter = s.edit.findChild<QWidget*>(QStringLiteral("lineNumbers"));
+    // The pointer resting on the line's place in the gutter shows them.
+    const int y = s.edit.cursorRect(QTextCursor(s.edit.document()->findBlockByNumber(1))).center().y();
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, y), gutter->mapToGlobal(QPoint(2, y)));
+    QApplication::sendEvent(gutter, &help);
+    QTRY_COMPARE(QToolTip::text(), s.edit.markTips(1));
     const auto barOf = [&](int line) {
         const QRect r = s.edit.cursorRect(QTextCursor(s.edit.document()->findBlockByNumber(line)));
         return QColor(gutter->grab().toImage().pixel(1, r.center().y()));
