@@ -95,7 +95,7 @@ void frmBatEditor::setBatchFilename(const QString& name)
 {
     if (name != m_document.fileName()) {
         clearRunOutcome();
-        txtEditor->setMarkedLines({}, QString());
+        txtEditor->setMarks(BatchEdit::MarkKind::RunStop, {});
     }
     m_document.setFileName(name);
     m_watcher->watch(name);

@@ -306,10 +306,11 @@ void frmBatEditor::showProblems()
         for (const language::Severity s : {language::Severity::Error, language::Severity::Warning, language::Severity::Note})
             for (std::size_t i = k; i < end; ++i)
                 if (found[i].severity() == s)
-                    marks.push_back({found[i].line, found[i].column, found[i].length, colorOf(s)});
+                    marks.push_back({found[i].line, found[i].column, found[i].length, colorOf(s),
+                                     QLatin1String(found[i].code()) + QStringLiteral(": ") + found[i].message});
         k = end;
     }
-    txtEditor->setMarks(std::move(marks));
+    txtEditor->setMarks(BatchEdit::MarkKind::Problem, std::move(marks));
     m_problemsPanel->setDiagnostics(found);
     if (!m_liveCheck->isEnabled())
         m_problemsStatus->setText(QString());

@@ -92,6 +92,7 @@ void frmBatEditor::startRun(const QString& parameters, bool pause, bool uppercas
         auto pieces = std::make_shared<editortext::DocumentPieces>(document);
         return [pieces](QString& piece) { return pieces->next(piece); };
     };
+    request.document = txtEditor->document();
     platform::BatchOutcome outcome;
     const bool ran = RunAndWait(request, outcome);
     // The parameters of a run are offered at the next prompt for this file; a run from the
@@ -109,20 +110,17 @@ run::Runner& frmBatEditor::runner()
         m_runStatus = new run::RunStatus(*m_runner, statusBar(), this);
         // The panel comes with a run, unless the user closed it.
         connect(m_runner, &run::Runner::runStarted, this, [this] {
-            txtEditor->setMarkedLines({}, QString());
+            txtEditor->setMarks(BatchEdit::MarkKind::RunStop, {});
             if (!m_runsPanel || !m_runsPanel->closedByUser())
                 runsPanel()->show();
         });
-        // The lines that the run's messages name are marked beside the text.
-        connect(m_runner, &run::Runner::runEnded, this, [this](int index) {
-            std::vector<int> lines;
-            QStringList messages;
-            for (const run::Stop& stop : m_runner->runs()[std::size_t(index)].stops) {
-                lines.insert(lines.end(), stop.lines.begin(), stop.lines.end());
-                messages << stop.message;
-            }
-            txtEditor->setMarkedLines(lines, QStringLiteral("Where the last run stopped:\n") + messages.join(u'\n'));
-        });
+        // The lines that the last run's messages name are marked beside the text, as they move.
+        const auto markStops = [this](int index) {
+            if (index == int(m_runner->runs().size()) - 1)
+                txtEditor->setMarks(BatchEdit::MarkKind::RunStop, run::stopMarks(m_runner->runs()[std::size_t(index)]));
+        };
+        connect(m_runner, &run::Runner::runEnded, this, markStops);
+        connect(m_runner, &run::Runner::stopsMoved, this, markStops);
     }
     return *m_runner;
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Runs panel: a run that showed 100,000 lines, from its end to its transcript shown; and the
-// processor time the window takes while a run of two seconds goes, its status bar ticking.
+// processor time the window takes while a run goes, its status bar ticking.
 #include "app/backends.h"
 #include "app/frmBatEditor.h"
 #include "tests/fakes/windowfixture.h"
@@ -44,19 +44,30 @@ void BM_TranscriptOf100000Lines(benchmark::State& state)
     state.counters["lines_shown"] = transcript ? transcript->blockCount() : 0;
 }
 
-void BM_RunOfTwoSecondsProcessorShare(benchmark::State& state)
+// A run of a batch that sleeps for range(0) seconds, without a terminal (range(1) 0: its output
+// captured) or in one (1: a stand-in terminal, the run script and its signal FIFO as for a real
+// one). The window's processor time over the run's wall time.
+void BM_RunProcessorShare(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QString interpreter = dir.filePath(QStringLiteral("sleepcmd"));
-    {
-        QFile f(interpreter);
+    const auto script = [&](const char* name, const QByteArray& text) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile f(path);
         if (!f.open(QIODevice::WriteOnly))
-            return state.SkipWithError("no interpreter");
-        f.write("#!/bin/sh\nsleep 2\n");
-    }
-    QFile::setPermissions(interpreter, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            return QString();
+        f.write(text);
+        f.close();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    };
+    const QString interpreter = script("sleepcmd", "#!/bin/sh\nsleep " + QByteArray::number(state.range(0)) + "\n");
+    const QString terminal = script("term", "#!/bin/sh\n[ \"$1\" = -e ] && shift\n\"$@\" < /dev/null > /dev/null 2>&1\n");
+    if (interpreter.isEmpty() || terminal.isEmpty())
+        return state.SkipWithError("no interpreter");
     qputenv("COMSPEC", QFile::encodeName(interpreter));
-    qputenv("QUILLAN_TERMINAL", "");
+    qputenv("QUILLAN_TERMINAL", state.range(1) ? QFile::encodeName(terminal) : QByteArray());
+    if (state.range(1))
+        qputenv("DISPLAY", ":5");
     backend::Platform backends;
     const platform::Services services = backends.services();
     frmBatEditor window(services, QString(), dir.path());
@@ -74,6 +85,7 @@ void BM_RunOfTwoSecondsProcessorShare(benchmark::State& state)
         state.SetIterationTime(w);
     }
     state.counters["cpu_share_pct"] = wall > 0 ? 100.0 * cpu / wall : 0;
+    state.counters["cpu_ms_per_run"] = 1000.0 * cpu / double(state.iterations());
     qunsetenv("COMSPEC");
     qunsetenv("QUILLAN_TERMINAL");
 }
@@ -81,4 +93,10 @@ void BM_RunOfTwoSecondsProcessorShare(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_TranscriptOf100000Lines)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RunOfTwoSecondsProcessorShare)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunProcessorShare)
+    ->Args({2, 0})
+    ->Args({5, 0})
+    ->Args({5, 1})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -23,6 +24,7 @@
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <QWheelEvent>
 
@@ -59,6 +61,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override { m_editor->paintGutter(event); }
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return QWidget::event(event);
+        const auto* help = static_cast<QHelpEvent*>(event);
+        m_editor->gutterToolTip(help->pos(), help->globalPos());
+        return true;
+    }
     void mousePressEvent(QMouseEvent* event) override
     {
         if (event->button() == Qt::LeftButton)
@@ -265,12 +275,15 @@ void BatchEdit::onUpdateRequest(const QRect& rect, int dy)
         m_gutter->update(0, rect.y(), m_gutter->width(), rect.height());
 }
 
-void BatchEdit::setMarkedLines(const std::vector<int>& lines, const QString& tip)
+void BatchEdit::gutterToolTip(const QPoint& at, const QPoint& global)
 {
-    m_marked = lines;
-    std::sort(m_marked.begin(), m_marked.end());
-    m_gutter->setToolTip(m_marked.empty() ? QString() : tip);
-    m_gutter->update();
+    // The gutter's rows stand beside the viewport's.
+    const QTextBlock block = cursorForPosition(QPoint(0, at.y())).block();
+    const QString tips = block.isValid() ? markTips(block.blockNumber()) : QString();
+    if (tips.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(global, tips, m_gutter);
 }
 
 void BatchEdit::paintGutter(QPaintEvent* event)
@@ -304,12 +317,9 @@ void BatchEdit::paintGutter(QPaintEvent* event)
                 ++nextMark;
             if (nextMark != marked.end() && *nextMark == n)
                 painter.fillRect(QRect(0, int(top), m_gutter->width(), int(height)), bookmark);
-            // The first mark of a line is its most severe: the caller lists them so.
+            // The first mark of a line says most: where a run stopped, then the most severe problem.
             if (mark < markTo && m_marks[mark].line == n)
                 painter.fillRect(QRect(0, int(top), 3, int(height)), m_marks[mark].color);
-            // Where a run stopped.
-            if (std::binary_search(m_marked.begin(), m_marked.end(), n))
-                painter.fillRect(QRect(0, int(top), 3, lineHeight), QColor(200, 30, 30));
             if (m_lineNumbers) {
                 painter.setPen(n == caretBlock ? current : number);
                 painter.drawText(QRect(0, int(top), right, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
@@ -608,13 +618,52 @@ void BatchEdit::paintMarks(QPainter& painter, const QRect& area)
 
 // ---------------------------------------------------------------- marks
 
-void BatchEdit::setMarks(std::vector<Mark> marks)
+namespace {
+
+bool before(const BatchEdit::Mark& a, const BatchEdit::Mark& b)
 {
-    if (marks.empty() && m_marks.empty())
+    return a.line != b.line ? a.line < b.line : a.kind < b.kind;
+}
+
+} // namespace
+
+void BatchEdit::setMarks(MarkKind kind, std::vector<Mark> marks)
+{
+    const auto theirs = [kind](const Mark& m) { return m.kind == kind; };
+    if (marks.empty() && std::none_of(m_marks.begin(), m_marks.end(), theirs))
         return;
-    m_marks = std::move(marks);
-    viewport()->update();
+    for (Mark& m : marks)
+        m.kind = kind;
+    // A check lists its problems in line order already; the order within a line is the caller's.
+    if (!std::is_sorted(marks.begin(), marks.end(), before))
+        std::stable_sort(marks.begin(), marks.end(), before);
+    m_marks.erase(std::remove_if(m_marks.begin(), m_marks.end(), theirs), m_marks.end());
+    std::vector<Mark> all;
+    all.reserve(m_marks.size() + marks.size());
+    std::merge(std::make_move_iterator(m_marks.begin()), std::make_move_iterator(m_marks.end()),
+               std::make_move_iterator(marks.begin()), std::make_move_iterator(marks.end()), std::back_inserter(all),
+               before);
+    m_marks = std::move(all);
+    if (kind == MarkKind::Problem)
+        viewport()->update();
     m_gutter->update();
+}
+
+std::vector<BatchEdit::Mark> BatchEdit::marks(MarkKind kind) const
+{
+    std::vector<Mark> out;
+    std::copy_if(m_marks.begin(), m_marks.end(), std::back_inserter(out), [kind](const Mark& m) { return m.kind == kind; });
+    return out;
+}
+
+QString BatchEdit::markTips(int line) const
+{
+    const auto [from, to] = marksOf(line, line);
+    QStringList tips;
+    for (std::size_t k = from; k < to; ++k)
+        if (!m_marks[k].tip.isEmpty() && !tips.contains(m_marks[k].tip))
+            tips << m_marks[k].tip;
+    return tips.join(u'\n');
 }
 
 std::pair<std::size_t, std::size_t> BatchEdit::marksOf(int first, int last) const
@@ -648,6 +697,8 @@ void BatchEdit::paintProblemMarks(const QRect& area)
             if (!block.isVisible() || !layout || layout->lineCount() == 0 || box.bottom() < area.top())
                 continue;
             const Mark& m = m_marks[k];
+            if (m.kind != MarkKind::Problem)
+                continue;   // a bar in the gutter only
             const int last = std::max(0, block.length() - 2);
             const int start = std::clamp(m.column, 0, last);
             int markEnd = m.column + std::max(1, m.length);

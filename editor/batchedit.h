@@ -36,9 +36,6 @@ public:
 
     void setLineNumbersVisible(bool on);
     bool lineNumbersVisible() const { return m_lineNumbers; }
-    // Lines (from 0) the gutter marks, with a tip for them: where the last run stopped.
-    void setMarkedLines(const std::vector<int>& lines, const QString& tip);
-    const std::vector<int>& markedLines() const { return m_marked; }
     void setCurrentLineHighlighted(bool on);
     bool currentLineHighlighted() const { return m_currentLine; }
     // Qt cannot lay out a line of some 65 million characters (the size of its glyph arrays
@@ -82,17 +79,25 @@ public:
 
     // Every match of the pattern in the lines shown gets a faint background; none without one.
     void setMatchesShown(const std::optional<search::Pattern>& pattern);
-    // Places marked in the text with a wavy underline and in the gutter with a bar (problems
-    // a check found). Lines from 0, in line order; a mark past its line's end marks its last
-    // character.
+    // Marks beside the text, one list of them, each kind set by its owner, which replaces only
+    // its own: where the last run stopped (a bar in the gutter) and the problems a check found
+    // (a bar, and a wavy underline in the text). A line's bar takes the colour of its first
+    // mark, the kinds in this order and each kind's marks in the order given; the tips of a
+    // line's marks show when the pointer rests on its place in the gutter. Lines from 0; a mark
+    // past its line's end marks its last character.
+    enum class MarkKind { RunStop, Problem };
     struct Mark {
         int line;
         int column;
         int length;
         QColor color;
+        QString tip;
+        MarkKind kind = MarkKind::Problem;   // as set
     };
-    void setMarks(std::vector<Mark> marks);
-    const std::vector<Mark>& marks() const { return m_marks; }
+    void setMarks(MarkKind kind, std::vector<Mark> marks);
+    std::vector<Mark> marks(MarkKind kind) const;
+    // The tips of the marks of a line, a line each; empty when it has none.
+    QString markTips(int line) const;
 
     // The colour of each colour class (language::styleOf) under the current palette.
     QColor colorOf(language::TokenKind kind) const;
@@ -159,6 +164,7 @@ private:
     friend class Gutter;
 
     void paintGutter(QPaintEvent* event);
+    void gutterToolTip(const QPoint& at, const QPoint& global);
     // What is drawn over the text: matches, the caret's parenthesis partner, blanks and line ends.
     void paintMarks(QPainter& painter, const QRect& area);
     QWidget* gutterWidget() const;
@@ -206,7 +212,6 @@ private:
     mutable QHash<int, bool> m_foldStarts;   // by block number, since the last change of the text
     int m_hiddenLines = 0;
     int m_foldedBlockCount = 0;   // the lines of the text when hidden lines were last counted
-    std::vector<int> m_marked;   // sorted
     bool m_lineNumbers = true;
     bool m_currentLine = true;
     int m_longestHighlightedLine = LongestHighlightedLine;
@@ -243,6 +248,6 @@ private:
     QColor m_parenColor;
     QColor m_matchColor;
     QColor m_markColor;
-    std::vector<Mark> m_marks;
+    std::vector<Mark> m_marks;   // by line, then by kind
     QCompleter* m_completer = nullptr;
 };

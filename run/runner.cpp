@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "runner.h"
 
+#include "editor/lineanchors.h"
 #include "platform/filesystem.h"
 #include "platform/ui.h"
 #include "run/runcommand.h"
@@ -74,6 +75,15 @@ QStringList changedVariables(const QString& before, const QString& after)
             changed << entry.first + u'=' + entry.second;
     }
     return changed;
+}
+
+std::vector<BatchEdit::Mark> stopMarks(const Record& run)
+{
+    std::vector<BatchEdit::Mark> marks;
+    for (const Stop& stop : run.stops)
+        for (int line : stop.lines)
+            marks.push_back({line, 0, 0, QColor(200, 30, 30), QStringLiteral("Where the last run stopped: ") + stop.message});
+    return marks;
 }
 
 QString endingText(Ending ending)
@@ -250,9 +260,12 @@ Runner::Result Runner::run(const Request& original, QString& startError)
     done.outcome.output.clear();   // kept decoded, as the transcript
     done.ending = started ? endingOf(outcome) : Ending::NotStarted;
     if (outcome.outputKept || outcome.captured) {
-        done.transcript = plainTranscript(outputText(outcome.output, m_document.codePage().name()));
+        // Only the end of a long output is decoded: its last lines by their line feeds, which
+        // hold at least as many lines as the transcript keeps.
+        const std::size_t from = startOfLastLines(outcome.output, MaxTranscriptLines);
+        done.transcript = plainTranscript(outputText(outcome.output.substr(from), m_document.codePage().name()));
         const int dropped = keepLastLines(done.transcript, MaxTranscriptLines);
-        done.transcriptCut = dropped > 0 || outcome.outputCut;
+        done.transcriptCut = from > 0 || dropped > 0 || outcome.outputCut;
         if (done.transcriptCut)
             done.transcriptNote = QStringLiteral("Only the last %L1 lines of a longer output are kept.")
                                       .arg(MaxTranscriptLines);
@@ -262,6 +275,7 @@ Runner::Result Runner::run(const Request& original, QString& startError)
             while (pieces(piece))
                 text += piece;
             done.stops = findStops(done.transcript, text);
+            holdStops(done, original.document);
         }
     } else if (started) {
         done.transcriptNote = outcome.noOutputWhy.empty()
@@ -280,6 +294,74 @@ Runner::Result Runner::run(const Request& original, QString& startError)
         return Result::NotStarted;
     }
     return Result::Ran;
+}
+
+void Runner::holdStops(Record& record, QTextDocument* document)
+{
+    if (!document || record.stops.empty())
+        return;
+    if (m_anchors && m_anchors->document() != document) {
+        for (Record& r : m_runs)
+            letGoOfStops(r);
+        delete m_anchors;
+        m_anchors = nullptr;
+    }
+    if (!m_anchors) {
+        m_anchors = new editor::LineAnchors(document, this);
+        connect(m_anchors, &editor::LineAnchors::moved, this, &Runner::followStops);
+    }
+    for (Stop& stop : record.stops) {
+        stop.held.clear();
+        for (int line : stop.lines)
+            stop.held.push_back(m_anchors->hold(line));
+    }
+    // The oldest runs let go of theirs first; this one keeps its own.
+    for (std::size_t i = 0; i + 1 < m_runs.size() && m_anchors->count() > MaxHeldStopLines; ++i)
+        letGoOfStops(m_runs[i]);
+}
+
+void Runner::letGoOfStops(Record& record)
+{
+    bool any = false;
+    for (Stop& stop : record.stops) {
+        for (int id : stop.held)
+            if (m_anchors)
+                m_anchors->release(id);
+        any = any || !stop.held.empty();
+        stop.held.clear();
+        stop.lines.clear();
+    }
+    if (any)
+        emit stopsMoved(int(&record - m_runs.data()));
+}
+
+void Runner::followStops()
+{
+    for (std::size_t i = 0; i < m_runs.size(); ++i) {
+        bool moved = false;
+        for (Stop& stop : m_runs[i].stops) {
+            std::vector<int> lines, held;
+            for (int id : stop.held) {
+                const int line = m_anchors->line(id);
+                if (line < 0)
+                    continue;   // deleted
+                // Two of its lines joined into one.
+                if (!lines.empty() && lines.back() == line) {
+                    m_anchors->release(id);
+                    continue;
+                }
+                lines.push_back(line);
+                held.push_back(id);
+            }
+            if (lines != stop.lines || held != stop.held) {
+                stop.lines = std::move(lines);
+                stop.held = std::move(held);
+                moved = true;
+            }
+        }
+        if (moved)
+            emit stopsMoved(int(i));
+    }
 }
 
 void Runner::stop()

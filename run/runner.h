@@ -4,6 +4,7 @@
 // it and reports how it ended. The window asks for a run and shows what it reports; the runs of
 // this session are kept here, for the Runs panel and for running again.
 
+#include "editor/batchedit.h"
 #include "editor/document.h"
 #include "platform/processes.h"
 #include "platform/services.h"
@@ -18,7 +19,11 @@
 #include <set>
 #include <vector>
 
+class QTextDocument;
 class QWidget;
+namespace editor {
+class LineAnchors;
+}
 
 namespace run {
 
@@ -35,6 +40,9 @@ struct Request {
     bool uppercase = true;  // the Uppercase choice the parameters were given with
     // The editor text, read afresh from its start by each reader this gives.
     std::function<editor::Document::TextPieces()> text;
+    // The document that holds it, if any: the lines that the run's messages name follow its
+    // edits. Without one they stay the lines they were at the end of the run.
+    QTextDocument* document = nullptr;
 };
 
 // One run of this session.
@@ -50,7 +58,9 @@ struct Record {
     QString transcript;       // what the run showed, decoded; empty when nothing could be kept
     QString transcriptNote;   // why there is none, or that only its end is kept
     bool transcriptCut = false;   // only its end is kept
-    std::vector<Stop> stops;  // the interpreter's messages that name a label, a command or a file
+    // The interpreter's messages that name a label, a command or a file; their lines follow the
+    // edits of the text, and a line deleted is no longer among them.
+    std::vector<Stop> stops;
     QStringList environment;  // NAME=VALUE of the variables it set or changed, when it reached its end
     bool going() const { return durationMs < 0; }
 };
@@ -62,6 +72,13 @@ capturingVariables(const std::function<editor::Document::TextPieces()>& text, co
 // The NAME=VALUE lines of after whose variable was not in before, or had another value there;
 // names compared ignoring letter case, as the interpreter does, and in their order.
 QStringList changedVariables(const QString& before, const QString& after);
+
+// The gutter's marks of the lines where a run stopped, with their messages for tips.
+std::vector<BatchEdit::Mark> stopMarks(const Record& run);
+
+// At most this many lines of the runs' messages follow edits; past it, the oldest runs' lines
+// are let go, and their messages no longer lead anywhere.
+inline constexpr int MaxHeldStopLines = 5000;
 
 class Runner : public QObject {
     Q_OBJECT
@@ -90,6 +107,8 @@ public:
 signals:
     void runStarted(int index);
     void runEnded(int index);
+    // The lines that a run's messages lead to moved with an edit, or went.
+    void stopsMoved(int index);
 
 private:
     void tell(const QString& message);
@@ -100,6 +119,9 @@ private:
                                                const std::string& token, std::string& runFile);
     // The folder cannot take the run copy: whether to run it from our temporary folder.
     bool agreeToRunFromTemp(const Request& request, const QString& why);
+    void holdStops(Record& record, QTextDocument* document);
+    void followStops();
+    void letGoOfStops(Record& record);
 
     platform::Services m_services;
     editor::Document& m_document;
@@ -107,6 +129,7 @@ private:
     bool m_going = false;
     std::vector<Record> m_runs;
     std::set<QString> m_tempAgreed;   // files the user let run from the temporary folder
+    editor::LineAnchors* m_anchors = nullptr;   // the stops' lines, on the document of the last run
 };
 
 } // namespace run

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "runspanel.h"
 
+#include "editor/bulkload.h"
 #include "run/runner.h"
 
 #include <QCloseEvent>
@@ -71,6 +72,7 @@ RunsPanel::RunsPanel(const Runner& runner, QWidget* parent) : QDockWidget(QStrin
     txtTranscript->setReadOnly(true);
     txtTranscript->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtTranscript->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    txtTranscript->setUndoRedoEnabled(false);   // its links are formats, not edits to undo
     shownLayout->addWidget(lblNote);
     shownLayout->addWidget(lstStops);
     shownLayout->addWidget(txtTranscript, 1);
@@ -122,6 +124,10 @@ RunsPanel::RunsPanel(const Runner& runner, QWidget* parent) : QDockWidget(QStrin
         updateRun(index);
         if (selectedRun() == index)
             showRun(index);
+    });
+    connect(&runner, &Runner::stopsMoved, this, [this](int index) {
+        if (selectedRun() == index)
+            showStops(index);
     });
     for (int i = 0; i < int(runner.runs().size()); ++i)
         addRun(i);
@@ -200,25 +206,53 @@ void RunsPanel::showRun(int index)
         return;
     }
     const Record& r = m_runner.runs()[std::size_t(index)];
-    txtTranscript->setPlainText(r.transcript);
-    // The messages that name a line are links in the transcript too: a double-click goes there.
+    // Ten thousand lines go in through the fast loader, as a file does.
+    bulkload::setPlainText(txtTranscript, r.transcript);
     m_stopLines.clear();
-    for (const Stop& stop : r.stops) {
-        const QTextBlock block = txtTranscript->document()->findBlockByNumber(stop.transcriptLine);
-        if (!block.isValid() || stop.lines.empty())
-            continue;
-        m_stopLines.emplace(stop.transcriptLine, stop.lines.front());
-        QTextCursor c(block);
-        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        QTextCharFormat link;
-        link.setForeground(palette().color(QPalette::Link));
-        link.setFontUnderline(true);
-        link.setToolTip(QStringLiteral("Double-click to go to line %1").arg(stop.lines.front() + 1));
-        c.mergeCharFormat(link);
-    }
+    showStops(index);
     txtTranscript->moveCursor(QTextCursor::End);
     lblNote->setText(r.transcriptNote);
     lblNote->setVisible(!r.transcriptNote.isEmpty());
+    // The variables only of a run that reached its end: an early end left them half way.
+    const bool env = r.ending == Ending::Reached && !r.environment.isEmpty();
+    txtEnvironment->setPlainText(r.environment.join(u'\n'));
+    txtEnvironment->parentWidget()->setVisible(env);
+}
+
+void RunsPanel::showStops(int index)
+{
+    const Record& r = m_runner.runs()[std::size_t(index)];
+    // The messages that name a line are links in the transcript too: a double-click goes there.
+    // A message whose lines went with an edit is a link no more.
+    std::map<int, int> links;
+    for (const Stop& stop : r.stops)
+        if (!stop.lines.empty())
+            links.emplace(stop.transcriptLine, stop.lines.front());
+    const auto format = [this](int row, const QTextCharFormat& f, bool merge) {
+        const QTextBlock block = txtTranscript->document()->findBlockByNumber(row);
+        if (!block.isValid())
+            return;
+        QTextCursor c(block);
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        if (merge)
+            c.mergeCharFormat(f);
+        else
+            c.setCharFormat(f);
+    };
+    for (const auto& [row, line] : m_stopLines)
+        if (!links.count(row))
+            format(row, QTextCharFormat(), false);
+    for (const auto& [row, line] : links) {
+        const auto was = m_stopLines.find(row);
+        if (was != m_stopLines.end() && was->second == line)
+            continue;
+        QTextCharFormat link;
+        link.setForeground(palette().color(QPalette::Link));
+        link.setFontUnderline(true);
+        link.setToolTip(QStringLiteral("Double-click to go to line %1").arg(line + 1));
+        format(row, link, true);
+    }
+    m_stopLines = std::move(links);
     lstStops->clear();
     for (const Stop& stop : r.stops) {
         auto* item = new QListWidgetItem(stop.lines.empty()
@@ -233,10 +267,6 @@ void RunsPanel::showRun(int index)
     }
     lstStops->setVisible(lstStops->count() > 0);
     lstStops->setMaximumHeight(lstStops->sizeHintForRow(0) * std::min(lstStops->count(), 4) + 6);
-    // The variables only of a run that reached its end: an early end left them half way.
-    const bool env = r.ending == Ending::Reached && !r.environment.isEmpty();
-    txtEnvironment->setPlainText(r.environment.join(u'\n'));
-    txtEnvironment->parentWidget()->setVisible(env);
 }
 
 } // namespace run

@@ -49,6 +49,8 @@ private:
     void addRun(int index);
     void updateRun(int index);
     void showRun(int index);
+    // Its messages in the list and as links in the transcript shown.
+    void showStops(int index);
 
     const Runner& m_runner;
     bool m_closedByUser = false;

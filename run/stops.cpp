@@ -39,6 +39,17 @@ const std::vector<Pattern>& patterns()
     return list;
 }
 
+// A word or two that every message above holds: a line without any is passed over at once,
+// which spares the patterns the thousands of lines a run shows.
+const QRegularExpression& anyMessage()
+{
+    static const QRegularExpression re(
+        QStringLiteral("batch label|GOTO not found|Label not found|as an internal or external command|Failed to open|"
+                       "Could Not Find|File not found|Error occurred while processing|cannot find the file"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
 bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
 // Whether a line runs the command: its name starts one of the line's commands.
@@ -75,9 +86,16 @@ std::vector<Stop> findStops(const QString& transcript, const QString& text)
 {
     std::vector<Stop> stops;
     QSet<QString> seen;
-    const QStringList shown = transcript.split(u'\n');
-    for (int i = 0; i < shown.size() && int(stops.size()) < MaxStops; ++i) {
-        const QString line = shown[i].trimmed();
+    qsizetype at = 0;
+    for (int i = 0; at <= transcript.size() && int(stops.size()) < MaxStops; ++i) {
+        qsizetype end = transcript.indexOf(u'\n', at);
+        if (end < 0)
+            end = transcript.size();
+        const QStringView row = QStringView(transcript).mid(at, end - at);
+        at = end + 1;
+        if (!anyMessage().match(row).hasMatch())
+            continue;
+        const QString line = row.trimmed().toString();
         if (line.isEmpty() || seen.contains(line))
             continue;
         for (const Pattern& p : patterns()) {

@@ -16,6 +16,7 @@ struct Stop {
     QString name;             // the label, command or file it names; empty when it names none
     int transcriptLine = 0;   // from 0
     std::vector<int> lines;   // lines of the text (from 0) that name it, in order
+    std::vector<int> held;    // in step with lines: their ids where they are held across edits
 };
 
 // At most this many messages are looked at, and this many lines kept for each.

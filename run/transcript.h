@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <string_view>
+
 namespace run {
 
 inline constexpr int MaxTranscriptLines = 10000;
@@ -15,5 +17,9 @@ QString plainTranscript(const QString& shown);
 
 // Keeps the last maxLines lines of text; returns how many lines went before them.
 int keepLastLines(QString& text, int maxLines);
+
+// Where the last maxLines lines of bytes start (lines end in LF, in every code page and in
+// UTF-8 alike): only that much of a long output need be decoded. 0 for a shorter output.
+std::size_t startOfLastLines(std::string_view bytes, int maxLines);
 
 } // namespace run

@@ -4,7 +4,10 @@
 #include "editor/batchedit.h"
 #include "editor/editortext.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QMimeData>
+#include <QToolTip>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -127,6 +130,7 @@ private slots:
     void coloursStayReadable();
     void aNewPaletteRecolours();
     void gutterFollowsTheLineCount();
+    void marksOfEachKind();
     void currentLine();
     void noCurrentLineOnALineTooLongToLayOut_data();
     void noCurrentLineOnALineTooLongToLayOut();
@@ -378,6 +382,50 @@ void TestBatchEdit::gutterFollowsTheLineCount()
     edit.setLineNumbersVisible(false);
     QCOMPARE(edit.gutterWidth(), 0);
     QCOMPARE(edit.viewport()->geometry().left(), edit.contentsRect().left());
+}
+
+// Each kind of mark is set by its owner, who replaces only those of its kind; a line's bar
+// in the gutter has the colour of the mark that says most, and its tip tells of all of them.
+void TestBatchEdit::marksOfEachKind()
+{
+    using Kind = BatchEdit::MarkKind;
+    Shown s(QStringLiteral("echo a\ngoto fial\necho c\necho d"));
+    const QColor stopped(200, 30, 30), error(0, 0, 220), warning(0, 160, 0);
+    s.edit.setMarks(Kind::Problem, {{1, 5, 4, error, QStringLiteral("E1: no label fial")},
+                                    {2, 0, 4, warning, QStringLiteral("W2: c")}});
+    s.edit.setMarks(Kind::RunStop, {{1, 0, 0, stopped, QStringLiteral("Where the last run stopped: fial")}});
+    QCOMPARE(s.edit.marks(Kind::Problem).size(), std::size_t(2));
+    QCOMPARE(s.edit.marks(Kind::RunStop).size(), std::size_t(1));
+    QCOMPARE(s.edit.markTips(1), QStringLiteral("Where the last run stopped: fial\nE1: no label fial"));
+    QCOMPARE(s.edit.markTips(0), QString());
+    QWidget* gutter = s.edit.findChild<QWidget*>(QStringLiteral("lineNumbers"));
+    // The pointer resting on the line's place in the gutter shows them.
+    const int y = s.edit.cursorRect(QTextCursor(s.edit.document()->findBlockByNumber(1))).center().y();
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, y), gutter->mapToGlobal(QPoint(2, y)));
+    QApplication::sendEvent(gutter, &help);
+    QTRY_COMPARE(QToolTip::text(), s.edit.markTips(1));
+    const auto barOf = [&](int line) {
+        const QRect r = s.edit.cursorRect(QTextCursor(s.edit.document()->findBlockByNumber(line)));
+        return QColor(gutter->grab().toImage().pixel(1, r.center().y()));
+    };
+    QCOMPARE(barOf(1), stopped);
+    QCOMPARE(barOf(2), warning);
+    QVERIFY(barOf(0) != stopped && barOf(0) != error && barOf(0) != warning);
+    // A new check replaces the problems only; where the run stopped stays.
+    s.edit.setMarks(Kind::Problem, {{1, 5, 4, error, QStringLiteral("E1: no label fial")}});
+    QCOMPARE(s.edit.marks(Kind::RunStop).size(), std::size_t(1));
+    QCOMPARE(barOf(2), barOf(0));
+    // A new run without a stop clears its own marks only.
+    s.edit.setMarks(Kind::RunStop, {});
+    QCOMPARE(s.edit.marks(Kind::Problem).size(), std::size_t(1));
+    QCOMPARE(barOf(1), error);
+    QCOMPARE(s.edit.markTips(1), QStringLiteral("E1: no label fial"));
+    // Marks given out of line order are kept in it.
+    s.edit.setMarks(Kind::RunStop, {{3, 0, 0, stopped, QStringLiteral("d")}, {0, 0, 0, stopped, QStringLiteral("a")}});
+    const std::vector<BatchEdit::Mark> stops = s.edit.marks(Kind::RunStop);
+    QCOMPARE(stops.front().line, 0);
+    QCOMPARE(stops.back().line, 3);
+    QCOMPARE(barOf(3), stopped);
 }
 
 void TestBatchEdit::currentLine()

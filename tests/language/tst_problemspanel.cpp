@@ -75,7 +75,7 @@ void TestProblemsPanel::problemsFollowTyping()
     typeAndWait(f, QStringLiteral("@echo off\nset x = 1\ngoto fial\n"));
     QCOMPARE(f.window->problemsPanel()->diagnostics().size(), std::size_t(2));
     QCOMPARE(statusText(f), QStringLiteral("1 error, 1 warning"));
-    const std::vector<BatchEdit::Mark>& marks = f.window->batchEdit()->marks();
+    const std::vector<BatchEdit::Mark> marks = f.window->batchEdit()->marks(BatchEdit::MarkKind::Problem);
     QCOMPARE(marks.size(), std::size_t(2));
     QCOMPARE(marks[1].line, 2);
     QCOMPARE(marks[1].column, 5);
@@ -83,7 +83,7 @@ void TestProblemsPanel::problemsFollowTyping()
     // Mended, the marks go with the pause that follows.
     typeAndWait(f, QStringLiteral(":fial\n"));
     QCOMPARE(statusText(f), QStringLiteral("1 warning"));
-    QCOMPARE(f.window->batchEdit()->marks().size(), std::size_t(1));
+    QCOMPARE(f.window->batchEdit()->marks(BatchEdit::MarkKind::Problem).size(), std::size_t(1));
 }
 
 void TestProblemsPanel::enterGoesToTheProblem()

@@ -864,7 +864,10 @@ void tst_PosixProcesses::runLetGoEndsOnItsOwnAndLeavesNothing()
     timer.stop();
     const QString runFile = QString::fromStdString(r.runFile);
     const bool kept = QFile::exists(runFile);
-    QTRY_VERIFY(release(fifo));
+    // Released once: QTRY_VERIFY evaluates its expression again after it held, and a second
+    // release would find the reader gone with the first one's line, and fail for good.
+    bool released = false;
+    QTRY_VERIFY(released || (released = release(fifo)));
     QVERIFY2(ok, error.c_str());
     QVERIFY(letGo);
     QVERIFY(o.letGo);

@@ -89,25 +89,33 @@ void tst_RunE2E::runModeRunsAndEnds()
 }
 
 #ifndef _WIN32
-// The system's requests to end a program, as signals.
+// The system's requests to end a program, as signals, while the parameters prompt is open: the
+// built program opens it for every kind of parameter reference, and a run without one would
+// have run the file before the request.
 void tst_RunE2E::requestToEndCancelsTheParameters_data()
 {
     QTest::addColumn<int>("sig");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGHUP") << int(SIGHUP);
-    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::addColumn<QByteArray>("text");   // each asks for parameters
+    QTest::newRow("SIGTERM") << int(SIGTERM) << QByteArray("echo %1\r\n");
+    QTest::newRow("SIGHUP") << int(SIGHUP) << QByteArray("echo %1\r\n");
+    QTest::newRow("SIGINT") << int(SIGINT) << QByteArray("echo %1\r\n");
+    QTest::newRow("%~1") << int(SIGTERM) << QByteArray("echo %~1\r\n");
+    QTest::newRow("%~dpn1") << int(SIGTERM) << QByteArray("cd /d %~dpn1\r\n");
+    QTest::newRow("%*") << int(SIGTERM) << QByteArray("echo %*\r\n");
+    QTest::newRow("SHIFT") << int(SIGTERM) << QByteArray("shift\r\necho done\r\n");
 }
 
 void tst_RunE2E::requestToEndCancelsTheParameters()
 {
     QFETCH(int, sig);
+    QFETCH(QByteArray, text);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString file = dir.filePath("go.bat");
     {
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("echo %1\r\n");   // asks for parameters
+        f.write(text);
     }
     const QString store = dir.filePath("registry.reg"), rec = dir.filePath("rec");
     // The association step of the start writes its scripts beside the program.

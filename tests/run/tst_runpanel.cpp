@@ -10,6 +10,8 @@
 #include "tests/fakes/windowfixture.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
 #include <QCompleter>
 #include <QDockWidget>
 #include <QLabel>
@@ -40,6 +42,31 @@ void answerPrompt(const QString& typed, QStringList* offered = nullptr)
     });
 }
 
+// The lines the gutter marks as where the last run stopped.
+std::vector<int> stopLines(fakes::WindowFixture& f)
+{
+    std::vector<int> lines;
+    for (const BatchEdit::Mark& m : f.window->batchEdit()->marks(BatchEdit::MarkKind::RunStop))
+        lines.push_back(m.line);
+    return lines;
+}
+
+// A run of the text whose interpreter said that a label is missing.
+void runWithMissingLabel(fakes::WindowFixture& f, const QString& text)
+{
+    f.window->setBatchFilename(f.path("go.bat"));
+    f.window->setText(text);
+    f.window->show();
+    platform::BatchOutcome o;
+    o.exitKnown = true;
+    o.exitCode = 1;
+    o.captured = true;
+    o.outputKept = true;
+    o.output = "hello\r\nThe system cannot find the batch label specified - fial\r\n";
+    f.platform.processes.outcome = o;
+    f.trigger("mnuRecRun");
+}
+
 } // namespace
 
 class tst_RunPanel : public QObject {
@@ -49,10 +76,16 @@ private slots:
     void plainTranscript();
     void keepLastLines_data();
     void keepLastLines();
+    void startOfLastLines_data() { keepLastLines_data(); }
+    void startOfLastLines();
     void stops_data();
     void stops();
     void parameterHistory();
     void panelShowsEachRun();
+    void stopsFollowEdits_data();
+    void stopsFollowEdits();
+    void variablesOnlyOfARunThatReachedItsEnd_data();
+    void variablesOnlyOfARunThatReachedItsEnd();
     void panelClosedStaysClosed();
     void runAgainRepeatsTheChoices();
     void promptOffersTheLastParameters();
@@ -99,6 +132,15 @@ void tst_RunPanel::keepLastLines()
     QTEST(dropped, "dropped");
 }
 
+// The bytes of the same lines are cut where the text is: only they are decoded.
+void tst_RunPanel::startOfLastLines()
+{
+    QFETCH(QString, text);
+    QFETCH(int, max);
+    const std::string bytes = text.toStdString();
+    QTEST(QString::fromStdString(bytes.substr(run::startOfLastLines(bytes, max))), "kept");
+}
+
 void tst_RunPanel::stops_data()
 {
     QTest::addColumn<QString>("transcript");
@@ -126,6 +168,14 @@ void tst_RunPanel::stops_data()
     QTest::newRow("Wine: a file") << "Failed to open 'notes.txt'" << batch << QStringList{"2:notes.txt:4"};
     QTest::newRow("Windows: a file with its folder") << "Could Not Find C:\\work\\notes.txt" << batch
                                                     << QStringList{"2:C:\\work\\notes.txt:4"};
+    QTest::newRow("DOS: a file") << "File not found - NOTES.TXT" << batch << QStringList{"2:NOTES.TXT:4"};
+    QTest::newRow("Windows: a file in a FOR") << "Error occurred while processing: notes.txt." << batch
+                                              << QStringList{"2:notes.txt:4"};
+    QTest::newRow("Windows: the file named") << "The system cannot find the file notes.txt." << batch
+                                             << QStringList{"2:notes.txt:4"};
+    QTest::newRow("a file first") << "out\nnotes.txt: File Not Found\nmore" << batch << QStringList{"2:notes.txt:4"};
+    QTest::newRow("after many lines, indented") << QString(QStringLiteral("x\n")).repeated(300) + "  Label not found\n"
+                                                << batch << QStringList{"0::1,5"};
     QTest::newRow("the same message twice is one") << "Failed to open 'notes.txt'\nFailed to open 'notes.txt'" << batch
                                                    << QStringList{"2:notes.txt:4"};
     QTest::newRow("a batch's own echo is no message") << "frobnicate\nhello world" << batch << QStringList{};
@@ -212,9 +262,13 @@ void tst_RunPanel::panelShowsEachRun()
     QTest::mouseDClick(transcript->viewport(), Qt::LeftButton, {}, message.center() + QPoint(4, 0));
     QCOMPARE(f.window->editor()->textCursor().blockNumber(), 1);
     // And marked beside the text, until another file is opened.
-    QCOMPARE(f.window->batchEdit()->markedLines(), std::vector<int>{1});
+    QCOMPARE(stopLines(f), std::vector<int>{1});
+    QCOMPARE(f.window->batchEdit()->markTips(1),
+             QStringLiteral("Where the last run stopped: The system cannot find the batch label specified - fial"));
     f.window->setBatchFilename(f.path("go.bat"));
-    QCOMPARE(f.window->batchEdit()->markedLines(), std::vector<int>{1});
+    QCOMPARE(stopLines(f), std::vector<int>{1});
+    f.window->setBatchFilename(f.path("other.bat"));
+    QCOMPARE(stopLines(f), std::vector<int>{});
 
     // A run that could not start is a row too.
     f.platform.processes.fail = true;
@@ -223,6 +277,121 @@ void tst_RunPanel::panelShowsEachRun()
     QCOMPARE(list->topLevelItemCount(), 2);
     QCOMPARE(list->topLevelItem(1)->text(run::RunsPanel::Ended), QStringLiteral("could not start"));
     QCOMPARE(dock->findChild<QLabel*>("lblTranscriptNote")->isVisible(), false);
+}
+
+void tst_RunPanel::stopsFollowEdits_data()
+{
+    // The edit: the text from (line, column) to (line, column) replaced by "typed"; or, with
+    // a line of -1, a new text.
+    QTest::addColumn<QList<int>>("from");
+    QTest::addColumn<QList<int>>("to");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("line");   // where the message leads now; -1: nowhere
+    using L = QList<int>;
+    QTest::newRow("a line typed above") << L{0, 0} << L{0, 0} << "rem x\n" << 2;
+    QTest::newRow("Enter at its start") << L{1, 0} << L{1, 0} << "\n" << 2;
+    QTest::newRow("typed inside it") << L{1, 4} << L{1, 4} << "  " << 1;
+    QTest::newRow("a line typed below") << L{2, 0} << L{2, 0} << "echo x\n" << 1;
+    QTest::newRow("the line above deleted") << L{0, 0} << L{1, 0} << "" << 0;
+    QTest::newRow("its line deleted") << L{1, 0} << L{2, 0} << "" << -1;
+    QTest::newRow("a new text") << L{-1} << L{-1} << "echo other\ngoto fial\n" << -1;
+}
+
+// Where the run stopped moves with the lines typed and deleted above: the gutter, the list
+// and the link in the transcript all lead to the line that named it, wherever it is now.
+void tst_RunPanel::stopsFollowEdits()
+{
+    QFETCH(QList<int>, from);
+    QFETCH(QList<int>, to);
+    QFETCH(QString, typed);
+    QFETCH(int, line);
+    fakes::WindowFixture f;
+    runWithMissingLabel(f, QStringLiteral("echo hello\r\ngoto fial\r\n:fial\r\necho end\r\n"));
+    QCOMPARE(stopLines(f), std::vector<int>{1});
+    QTextDocument* doc = f.window->batchEdit()->document();
+    if (from[0] < 0) {
+        f.window->setText(typed);
+    } else {
+        QTextCursor c(doc);
+        c.setPosition(doc->findBlockByNumber(from[0]).position() + from[1]);
+        c.setPosition(doc->findBlockByNumber(to[0]).position() + to[1], QTextCursor::KeepAnchor);
+        c.insertText(typed);
+    }
+    auto* panel = f.window->findChild<run::RunsPanel*>("dockRuns");
+    auto* stops = panel->findChild<QListWidget*>("lstStops");
+    QCOMPARE(stops->count(), 1);
+    QCOMPARE(panel->lineOfTranscriptRow(1), line);
+    if (line < 0) {
+        QCOMPARE(stopLines(f), std::vector<int>{});
+        QVERIFY2(stops->item(0)->text().startsWith(QStringLiteral("The system cannot find")), qPrintable(stops->item(0)->text()));
+        // Nor is the message a link any longer.
+        auto* transcript = panel->findChild<QPlainTextEdit*>("txtTranscript");
+        QVERIFY(!transcript->document()->findBlockByNumber(1).begin().fragment().charFormat().fontUnderline());
+        return;
+    }
+    QCOMPARE(stopLines(f), std::vector<int>{line});
+    QVERIFY2(stops->item(0)->text().startsWith(QStringLiteral("Line %1: ").arg(line + 1)), qPrintable(stops->item(0)->text()));
+    f.window->editor()->moveCursor(QTextCursor::End);
+    emit stops->itemActivated(stops->item(0));
+    QCOMPARE(f.window->editor()->textCursor().blockNumber(), line);
+    // The link's tip names the line it goes to now.
+    auto* transcript = panel->findChild<QPlainTextEdit*>("txtTranscript");
+    const QTextBlock message = transcript->document()->findBlockByNumber(1);
+    QCOMPARE(message.begin().fragment().charFormat().toolTip(), QStringLiteral("Double-click to go to line %1").arg(line + 1));
+}
+
+void tst_RunPanel::variablesOnlyOfARunThatReachedItsEnd_data()
+{
+    QTest::addColumn<End>("end");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("reached its end") << End::Reached << true;
+    QTest::newRow("ended early") << End::Early << false;
+    QTest::newRow("end unknown") << End::Unknown << false;
+}
+
+// With Pause on, the run writes its variables at its start and at its end: the panel lists those
+// it set or changed, beside the transcript, only when it reached its end; the files go.
+void tst_RunPanel::variablesOnlyOfARunThatReachedItsEnd()
+{
+    QFETCH(End, end);
+    QFETCH(bool, listed);
+    fakes::WindowFixture f;
+    const QString tmp = f.path("tmp");
+    QVERIFY(QDir().mkpath(tmp));
+    f.platform.env.vars["TMP"] = tmp.toStdString();
+    f.window->setBatchFilename(f.path("env.bat"));
+    f.window->setText(QStringLiteral("REM PAUSE YES\r\nset QUILLAN_T=a b\r\nset QUILLAN_U=2\r\n"));
+    f.window->show();
+    platform::BatchOutcome o;
+    o.exitKnown = true;
+    o.captured = true;
+    o.outputKept = true;
+    o.output = "ran\r\n";
+    o.end = end;
+    f.platform.processes.outcome = o;
+    // What the interpreter's SET lines would write, into the files the run copy names.
+    QStringList written;
+    f.platform.processes.whileRunning = [&](const fakes::StartedProcess&) {
+        const QString copy = QString::fromLatin1(fakes::readAll(QString::fromStdString(f.platform.processes.batchRuns.back().runFile)));
+        auto it = QRegularExpression(QStringLiteral("@set > \"([^\"]+)\"")).globalMatch(copy);
+        for (const QByteArray& vars : {QByteArray("PATH=/bin\r\nQUILLAN_U=1\r\n"),
+                                       QByteArray("PATH=/bin\r\nQUILLAN_T=a b\r\nQUILLAN_U=2\r\n")}) {
+            if (!it.hasNext())
+                return;
+            written << it.next().captured(1);
+            fakes::writeAll(written.back(), vars);
+        }
+    };
+    answerPrompt(QString());   // the Pause directive brings the prompt; OK as it stands
+    f.trigger("mnuRecRun");
+    QVERIFY(!f.platform.processes.batchRuns.back().endMarker.empty());   // Pause on
+    QCOMPARE(written.size(), 2);
+    auto* dock = f.window->findChild<QDockWidget*>("dockRuns");
+    auto* variables = dock->findChild<QPlainTextEdit*>("txtEnvironment");
+    QCOMPARE(variables->isVisible(), listed);
+    if (listed)
+        QCOMPARE(variables->toPlainText(), QStringLiteral("QUILLAN_T=a b\nQUILLAN_U=2"));
+    QCOMPARE(QDir(tmp).entryList(QDir::Files), QStringList());
 }
 
 void tst_RunPanel::panelClosedStaysClosed()
