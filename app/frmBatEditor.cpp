@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmBatEditor.h"
+#include "platform/utf8text.h"
+#include "platform/programname.h"
 
 #include "app/commandline.h"
 #include "app/placement.h"
@@ -38,7 +40,7 @@
 
 namespace {
 
-const QString AppTitle = QStringLiteral("Quillan");
+const QString AppTitle = QString::fromLatin1(platform::ProgramName);
 const QString BatchFilter =
     QStringLiteral("Batch Files (*.bat)|*.bat|Batch and Command Files (*.bat;*.cmd)|*.bat;*.cmd|(All files (*.*)|*.*");
 
@@ -143,8 +145,8 @@ const Menu MenuBar[] = {
       {&Actions::mnuHelpWord, "mnuHelpWord", "Help on the &Word", "Ctrl+F1", 950}}},
 };
 
-QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
-std::string toUtf8(const QString& text) { return text.toStdString(); }
+using platform::fromUtf8;
+using platform::toUtf8;
 std::string toPath(const QString& name) { return platform::pathBytes(name); }
 
 // The help file beside the program; none in the register mode, which shows no help.

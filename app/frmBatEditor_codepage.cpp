@@ -2,6 +2,7 @@
 // Options > Code Page: the code page of this document, chosen from a list, applied by reading
 // the file's bytes again, and remembered for the file.
 #include "frmBatEditor.h"
+#include "platform/programname.h"
 
 #include "editor/codepagememory.h"
 #include "editor/standins.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-const QString AppTitle = QStringLiteral("Quillan");
+const QString AppTitle = QString::fromLatin1(platform::ProgramName);
 const QString SystemPage = QStringLiteral("System");
 
 struct PageItem {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The DOS menu: running the edited text, recording a DOS session, the DOS shell.
 #include "frmBatEditor.h"
+#include "platform/utf8text.h"
+#include "platform/programname.h"
 
 #include "directives/batchoptions.h"
 #include "editor/textpieces.h"
@@ -31,8 +33,8 @@ namespace {
 
 const QString RecordingHeader = QStringLiteral("@Echo Off\r\nRem Title Quillan Recorded Batch File\r\n");
 
-QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
-std::string toUtf8(const QString& text) { return text.toStdString(); }
+using platform::fromUtf8;
+using platform::toUtf8;
 
 } // namespace
 
@@ -215,7 +217,7 @@ bool frmBatEditor::CloseDuringWait()
         this,
         run ? QStringLiteral("A batch file is running. Quillan closes when it ends.")
             : QStringLiteral("A DOS session is being recorded. Quillan closes when it ends."),
-        buttons, 0, 0, platform::mb::Question, QStringLiteral("Quillan"));
+        buttons, 0, 0, platform::mb::Question, QString::fromLatin1(platform::ProgramName));
     m_askingClose = false;
     const QString chosen = buttons.value(answer, buttons.first());
     if (!isWaiting())

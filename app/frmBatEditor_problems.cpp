@@ -2,6 +2,7 @@
 // The live check: the problems of the text marked in it, counted in the status bar and listed in
 // the Problems panel; View > Problems and Options > Checks.
 #include "frmBatEditor.h"
+#include "platform/programname.h"
 
 #include "language/ui/frmChecks.h"
 #include "language/ui/livecheck.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-const QString App = QStringLiteral("Quillan");
+const QString App = QString::fromLatin1(platform::ProgramName);
 const QString Section = QStringLiteral("Checks");
 
 QColor colorOf(language::Severity s)

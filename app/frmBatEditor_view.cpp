@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The View menu, the editor's options (font, wrap, zoom), recent files, drops and the status bar.
 #include "frmBatEditor.h"
+#include "platform/programname.h"
 #include "editor/paths.h"
 
 #include "editor/recentfiles.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-const QString App = QStringLiteral("Quillan");
+const QString App = QString::fromLatin1(platform::ProgramName);
 const QString EditorSection = QStringLiteral("Editor");
 
 bool fileNamesIgnoreCase(const platform::FileSystem& files) { return files.separator() == '\\'; }
