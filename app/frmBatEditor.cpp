@@ -498,7 +498,7 @@ void frmBatEditor::correctFrame()
 void frmBatEditor::closeEvent(QCloseEvent* event)
 {
     // During a wait for a run or a recording the user says whether to wait for its end.
-    if (isWaiting() && !CloseDuringWait()) {
+    if (isBusy() && !CloseDuringWait()) {
         event->ignore();
         return;
     }
@@ -506,7 +506,7 @@ void frmBatEditor::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (isWaiting()) {
+    if (isBusy()) {
         m_closingAnyway = true;
         m_services.processes->letRunGo();
     }
@@ -651,7 +651,7 @@ frmBatEditor::ChangeAnswer frmBatEditor::askAboutChange(bool beforeSave)
 void frmBatEditor::CheckFileOnDisk()
 {
     // One question at a time, and none while a run or a dialog has the user's attention.
-    if (m_checkingFile || isWaiting() || QApplication::activeModalWidget())
+    if (m_checkingFile || isBusy() || QApplication::activeModalWidget())
         return;
     m_checkingFile = true;
     switch (m_document.diskChange(false)) {

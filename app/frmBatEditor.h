@@ -243,8 +243,9 @@ public:
     // The check of the text as it is typed, and the panel that lists its problems.
     language::LiveCheck* liveCheck() const { return m_liveCheck; }
     language::ProblemsPanel* problemsPanel() const { return m_problemsPanel; }
-    // A process is being waited for (a run or a recording).
-    bool isWaiting() const { return m_waitDepth > 0; }
+    // A command keeps the event loop turning until it ends: a run or a recording waited for,
+    // a Find or Replace through a large text. Runs, recordings and closing wait for it.
+    bool isBusy() const { return m_busyDepth > 0; }
 
     // The file dialog objects, shared by the File and Edit commands.
     platform::CommonDialog dlgOpen;
@@ -345,12 +346,12 @@ private:
     // The status bar line, and a message or the captured output when there is more to show.
     void ShowRunOutcome(const platform::BatchOutcome& outcome, bool runMode, bool pause);
     void mnuDOSShell();
-    void setWaiting(bool waiting);
+    void setBusy(bool busy);
     // A close asked for during a wait: true to close now, the run going on in its window (or
     // stopped where it has none); false to close once the wait is over.
     bool CloseDuringWait();
     void showStop(bool shown);
-    int m_waitDepth = 0;
+    int m_busyDepth = 0;
     bool m_closeAfterWait = false;   // a close asked for during a wait, carried out after it
     bool m_runGoing = false;         // the wait is for a run (else for the recorder)
     bool m_closingAnyway = false;    // closing while the wait goes on: nothing more is read or shown

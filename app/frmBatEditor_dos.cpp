@@ -54,7 +54,7 @@ void frmBatEditor::wireDosMenu()
 void frmBatEditor::RunBatchFile(bool blnShowEditButton)
 {
     // One wait at a time.
-    if (isWaiting())
+    if (isBusy())
         return;
     // A jump to a missing label stops the batch half way; the user hears of it first.
     if (!CheckTargetsBeforeRun() || !confirmLineFeeds(true))
@@ -69,7 +69,7 @@ void frmBatEditor::RunBatchFile(bool blnShowEditButton)
 
 void frmBatEditor::RunAgain(int index)
 {
-    if (isWaiting())
+    if (isBusy())
         return;
     const run::Record* last = nullptr;
     if (index < 0)
@@ -161,7 +161,7 @@ run::RunsPanel* frmBatEditor::runsPanel()
 bool frmBatEditor::RunAndWait(const run::Request& request, platform::BatchOutcome& outcome)
 {
     run::Runner& runs = runner();
-    setWaiting(true);
+    setBusy(true);
     m_runGoing = true;
     showStop(true);
     QString error;
@@ -170,7 +170,7 @@ bool frmBatEditor::RunAndWait(const run::Request& request, platform::BatchOutcom
     m_runGoing = false;
     if (result == run::Runner::Result::NotStarted && !m_closingAnyway)
         tell(error);
-    setWaiting(false);
+    setBusy(false);
     if (result != run::Runner::Result::Ran)
         return false;
     outcome = runs.runs().back().outcome;
@@ -220,7 +220,7 @@ bool frmBatEditor::CloseDuringWait()
         buttons, 0, 0, platform::mb::Question, QString::fromLatin1(platform::ProgramName));
     m_askingClose = false;
     const QString chosen = buttons.value(answer, buttons.first());
-    if (!isWaiting())
+    if (!isBusy())
         return true;   // it ended while the question was open
     if (chosen == QLatin1String("Close anyway"))
         return true;
@@ -295,19 +295,19 @@ bool frmBatEditor::GetBatchParameters(bool blnShowEditButton, QString& parameter
 
 bool frmBatEditor::ShellWait(const QString& CommandLine)
 {
-    setWaiting(true);
+    setBusy(true);
     std::string error;
     const bool started = m_services.processes->startAndWait(toUtf8(CommandLine), std::string(), error);
     if (!started)
         tell(fromUtf8(error));
-    setWaiting(false);
+    setBusy(false);
     return started;
 }
 
-void frmBatEditor::setWaiting(bool waiting)
+void frmBatEditor::setBusy(bool busy)
 {
-    m_waitDepth += waiting ? 1 : -1;
-    const bool idle = m_waitDepth == 0;
+    m_busyDepth += busy ? 1 : -1;
+    const bool idle = m_busyDepth == 0;
     m_actions.mnuRecRun->setEnabled(idle);
     m_actions.mnuRecRunAgain->setEnabled(idle);
     m_actions.mnuRecStart->setEnabled(idle);
@@ -320,7 +320,7 @@ void frmBatEditor::setWaiting(bool waiting)
 
 void frmBatEditor::DosSessionRecord()
 {
-    if (isWaiting())
+    if (isBusy())
         return;
     std::string folder, error;
     if (!m_services.processes->tempFolder(*m_services.env, folder, error)) {

@@ -85,14 +85,14 @@ void frmBatEditor::find(bool forward)
     const search::DocumentLines lines(txtEditor->document());
     const search::Position from = search::startOf(cursor, forward);
     // A search through a very large text lets the window repaint as it goes.
-    setWaiting(true);
+    setBusy(true);
     const search::Progress progress = [this](int, int) {
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return true;
     };
     const search::Match match = forward ? search::findNext(lines, pattern, from, dialog->wrap(), progress)
                                         : search::findPrevious(lines, pattern, from, dialog->wrap(), progress);
-    setWaiting(false);
+    setBusy(false);
     if (match) {
         search::select(cursor, match);
         txtEditor->setTextCursor(cursor);
@@ -145,14 +145,14 @@ int frmBatEditor::ReplaceAll()
         find(true);
         return 0;
     }
-    setWaiting(true);
+    setBusy(true);
     const int count = search::replaceAll(
         txtEditor->document(), pattern, dialog->replaceText(), [this](int done, int lines) {
             m_status->bar()->showMessage(QStringLiteral("Replacing... %1%").arg(qint64(done) * 100 / lines));
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             return true;
         });
-    setWaiting(false);
+    setBusy(false);
     m_status->showMessage(count ? QStringLiteral("Replaced %1 of \"%2\".").arg(count).arg(pattern.text())
                                 : QStringLiteral("Cannot find \"%1\".").arg(pattern.text()));
     return count;
