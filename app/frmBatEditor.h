@@ -187,7 +187,8 @@ public:
     void FindPrevious();
     void ReplaceOne();
     int ReplaceAll();
-    void GoToLine(int line);
+    // Lines and columns from 0; a line past the end is the last.
+    void goToLine(int line, int column = 0);
     frmFind* findDialog();
 
     // --- recent files, drops ---
@@ -330,7 +331,6 @@ private:
     // Before a run: true to go on; false when a jump's label is missing and the user chose to
     // go to its line or to cancel.
     bool CheckTargetsBeforeRun();
-    void goToLine(int line, int column);
     bool GetBatchParameters(bool blnShowEditButton, QString& parameters, bool& pause);
     bool m_lastUppercase = true;   // the Uppercase tick of the last prompt
     // Runs the text and waits for it, as ShellWait does, learning how it ended.

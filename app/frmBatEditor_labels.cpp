@@ -24,9 +24,8 @@ const language::Script& frmBatEditor::labels() { return m_labelTracker->index();
 
 void frmBatEditor::goToLine(int line, int column)
 {
-    const QTextBlock block = txtEditor->document()->findBlockByNumber(line);
-    if (!block.isValid())
-        return;
+    const QTextBlock block =
+        txtEditor->document()->findBlockByNumber(std::clamp(line, 0, txtEditor->document()->blockCount() - 1));
     QTextCursor cursor(block);
     cursor.setPosition(block.position() + std::clamp(column, 0, block.length() - 1));
     txtEditor->setTextCursor(cursor);

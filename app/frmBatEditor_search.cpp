@@ -158,20 +158,11 @@ int frmBatEditor::ReplaceAll()
     return count;
 }
 
-void frmBatEditor::GoToLine(int line)
-{
-    const QTextBlock block =
-        txtEditor->document()->findBlockByNumber(std::clamp(line, 1, txtEditor->document()->blockCount()) - 1);
-    QTextCursor cursor(block);
-    txtEditor->setTextCursor(cursor);
-    txtEditor->centerCursor();
-}
-
 void frmBatEditor::mnuSearchGoTo()
 {
     // By the file's lines, whatever display breaks the text is shown with.
     frmGoToLine dialog(longlines::fileLine(txtEditor->textCursor().blockNumber(), m_breaks) + 1,
                        txtEditor->document()->blockCount() - int(m_breaks.continued.size()), this);
     if (dialog.exec() == QDialog::Accepted)
-        GoToLine(longlines::shownLine(dialog.line() - 1, m_breaks) + 1);
+        goToLine(longlines::shownLine(dialog.line() - 1, m_breaks));
 }
