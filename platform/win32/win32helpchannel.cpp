@@ -55,7 +55,7 @@ std::string defaultFolder()
     PWSTR local = nullptr;
     std::string folder;
     if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &local)))
-        folder = win32::narrow(local) + "\\" + ProgramName + "\\Help";
+        folder = win32::narrow(local) + "\\" + platform::ProgramName + "\\Help";
     CoTaskMemFree(local);
     return folder;
 }
