@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "checkmode.h"
+#include "platform/programname.h"
 
 #include "app/commandline.h"
 #include "editor/codepagememory.h"
@@ -13,7 +14,7 @@
 namespace checkmode {
 
 namespace {
-const QString App = QStringLiteral("Quillan");
+const QString App = QString::fromLatin1(platform::ProgramName);
 } // namespace
 
 int run(const QStringList& files, const platform::Services& services, const QString& startDir,

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmAbout.h"
+#include "platform/programname.h"
 
 #include "app/help.h"
 #include "platform/filesystem.h"
@@ -49,7 +50,7 @@ frmAbout::frmAbout(const platform::Services& services, QWidget* parent)
     place(Image1, 105, 75, 480, 480);
     Image1->installEventFilter(this);
 
-    auto* Label1 = new QLabel(QStringLiteral("Quillan"), this);
+    auto* Label1 = new QLabel(QString::fromLatin1(platform::ProgramName), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont big(QStringLiteral("MS Sans Serif"));
     big.setStyleHint(QFont::SansSerif);

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmBatEditor.h"
+#include "platform/utf8text.h"
+#include "platform/programname.h"
 
 #include "app/commandline.h"
 #include "app/placement.h"
@@ -24,12 +26,12 @@
 
 namespace {
 
-const QString AppTitle = QStringLiteral("Quillan");
+const QString AppTitle = QString::fromLatin1(platform::ProgramName);
 const QString BatchFilter =
     QStringLiteral("Batch Files (*.bat)|*.bat|Batch and Command Files (*.bat;*.cmd)|*.bat;*.cmd|(All files (*.*)|*.*");
 
-QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
-std::string toUtf8(const QString& text) { return text.toStdString(); }
+using platform::fromUtf8;
+using platform::toUtf8;
 
 // The help file beside the program; none in the register mode, which shows no help.
 QString helpFileFor(const commandline::Parsed& command, const platform::FileSystem& files)
@@ -296,7 +298,7 @@ void frmBatEditor::correctFrame()
 void frmBatEditor::closeEvent(QCloseEvent* event)
 {
     // During a wait for a run or a recording the user says whether to wait for its end.
-    if (isWaiting() && !CloseDuringWait()) {
+    if (isBusy() && !CloseDuringWait()) {
         event->ignore();
         return;
     }
@@ -304,7 +306,7 @@ void frmBatEditor::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (isWaiting()) {
+    if (isBusy()) {
         m_closingAnyway = true;
         m_services.processes->letRunGo();
     }

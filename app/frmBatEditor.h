@@ -203,7 +203,8 @@ public:
     void FindPrevious();
     void ReplaceOne();
     int ReplaceAll();
-    void GoToLine(int line);
+    // Lines and columns from 0; a line past the end is the last.
+    void goToLine(int line, int column = 0);
     frmFind* findDialog();
 
     // --- recent files, drops ---
@@ -261,8 +262,9 @@ public:
     // The check of the text as it is typed, and the panel that lists its problems.
     language::LiveCheck* liveCheck() const { return m_liveCheck; }
     language::ProblemsPanel* problemsPanel() const { return m_problemsPanel; }
-    // A process is being waited for (a run or a recording).
-    bool isWaiting() const { return m_waitDepth > 0; }
+    // A command keeps the event loop turning until it ends: a run or a recording waited for,
+    // a Find or Replace through a large text. Runs, recordings and closing wait for it.
+    bool isBusy() const { return m_busyDepth > 0; }
 
     // The file dialog objects, shared by the File and Edit commands.
     platform::CommonDialog dlgOpen;
@@ -356,7 +358,6 @@ private:
     // Before a run: true to go on; false when a jump's label is missing and the user chose to
     // go to its line or to cancel.
     bool CheckTargetsBeforeRun();
-    void goToLine(int line, int column);
     bool GetBatchParameters(bool blnShowEditButton, QString& parameters, bool& pause);
     bool m_lastUppercase = true;   // the Uppercase tick of the last prompt
     // Runs the text and waits for it, as ShellWait does, learning how it ended.
@@ -374,12 +375,12 @@ private:
     // The status bar line, and a message or the captured output when there is more to show.
     void ShowRunOutcome(const platform::BatchOutcome& outcome, bool runMode, bool pause);
     void mnuDOSShell();
-    void setWaiting(bool waiting);
+    void setBusy(bool busy);
     // A close asked for during a wait: true to close now, the run going on in its window (or
     // stopped where it has none); false to close once the wait is over.
     bool CloseDuringWait();
     void showStop(bool shown);
-    int m_waitDepth = 0;
+    int m_busyDepth = 0;
     bool m_closeAfterWait = false;   // a close asked for during a wait, carried out after it
     bool m_runGoing = false;         // the wait is for a run (else for the recorder)
     bool m_closingAnyway = false;    // closing while the wait goes on: nothing more is read or shown

@@ -32,7 +32,7 @@ void frmBatEditor::EditBatchOptions()
     dlg.chkPause->setChecked(directives::isOn(values[2]));
     dlg.chkUcase->setChecked(directives::isOn(values[3]));
     dlg.exec();
-    if (dlg.OK)
+    if (dlg.OK())
         WriteBatchOptions(dlg.txtTitle->text(), dlg.txtUsage->text(), dlg.chkPause->isChecked(),
                           dlg.chkUcase->isChecked());
 }

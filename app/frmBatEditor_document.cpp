@@ -3,6 +3,8 @@
 // As, reading and writing the file, another program's change of it, and the bar of a file that
 // opens read-only.
 #include "frmBatEditor.h"
+#include "platform/utf8text.h"
+#include "platform/programname.h"
 
 #include "editor/batchedit.h"
 #include "editor/bulkload.h"
@@ -30,9 +32,9 @@
 
 namespace {
 
-const QString AppTitle = QStringLiteral("Quillan");
+const QString AppTitle = QString::fromLatin1(platform::ProgramName);
 
-QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+using platform::fromUtf8;
 std::string toPath(const QString& name) { return platform::pathBytes(name); }
 
 } // namespace
@@ -224,7 +226,7 @@ frmBatEditor::ChangeAnswer frmBatEditor::askAboutChange(bool beforeSave)
 void frmBatEditor::CheckFileOnDisk()
 {
     // One question at a time, and none while a run or a dialog has the user's attention.
-    if (m_checkingFile || isWaiting() || QApplication::activeModalWidget())
+    if (m_checkingFile || isBusy() || QApplication::activeModalWidget())
         return;
     m_checkingFile = true;
     switch (m_document.diskChange(false)) {

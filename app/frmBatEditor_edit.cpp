@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Edit menu: the clipboard, Select all, Copy To and Paste From.
 #include "frmBatEditor.h"
+#include "platform/programname.h"
 
 #include "editor/bulkload.h"
 #include "editor/editortext.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-const QString AppTitle = QStringLiteral("Quillan");
+const QString AppTitle = QString::fromLatin1(platform::ProgramName);
 
 // The editor's own clipboard keys and menu would bypass the Edit commands (and their line
 // rules), and its undo and zoom keys the menu items; they are sent to the menu's actions instead.

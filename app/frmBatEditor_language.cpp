@@ -3,6 +3,7 @@
 // Batch and the check before a run; Rename Label and Find References; the live check with its
 // marks in the text, the Problems panel, the count in the status bar and Options > Checks.
 #include "frmBatEditor.h"
+#include "platform/programname.h"
 
 #include "app/frmReferences.h"
 #include "editor/standins.h"
@@ -36,9 +37,8 @@ const language::Script& frmBatEditor::labels() { return m_labelTracker->index();
 
 void frmBatEditor::goToLine(int line, int column)
 {
-    const QTextBlock block = txtEditor->document()->findBlockByNumber(line);
-    if (!block.isValid())
-        return;
+    const QTextBlock block =
+        txtEditor->document()->findBlockByNumber(std::clamp(line, 0, txtEditor->document()->blockCount() - 1));
     QTextCursor cursor(block);
     cursor.setPosition(block.position() + std::clamp(column, 0, block.length() - 1));
     txtEditor->setTextCursor(cursor);
@@ -203,7 +203,7 @@ void frmBatEditor::FindReferences()
 
 namespace {
 
-const QString App = QStringLiteral("Quillan");
+const QString App = QString::fromLatin1(platform::ProgramName);
 const QString Section = QStringLiteral("Checks");
 
 QColor colorOf(language::Severity s)

@@ -2,6 +2,7 @@
 // Line commands: the comment toggle and its form, the matching parenthesis, bookmarks, and the
 // blanks and line ends shown.
 #include "frmBatEditor.h"
+#include "platform/programname.h"
 
 #include "editor/blockfacts.h"
 #include "editor/lineedit.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-const QString App = QStringLiteral("Quillan");
+const QString App = QString::fromLatin1(platform::ProgramName);
 const QString EditorSection = QStringLiteral("Editor");
 const QString CommentKey = QStringLiteral("CommentForm");
 const QString BlanksKey = QStringLiteral("ShowBlanks");

@@ -101,7 +101,7 @@ void frmBatEditor::dropEvent(QDropEvent* event)
 
 void frmBatEditor::OpenFile(const QString& fileName)
 {
-    if (isWaiting() || SaveBatchFile(true) == platform::mb::Cancel)
+    if (isBusy() || SaveBatchFile(true) == platform::mb::Cancel)
         return;
     // A dropped file comes as a URL, "C:/..." on Windows: shown and kept in the system's form.
     openChosenFile(paths::nativePath(fileName, QChar::fromLatin1(m_services.files->separator())));

@@ -3,6 +3,7 @@
 // the unsaved text goes to this window's recovery file; a clean save or close removes it. At the
 // start, the files that editors which ended without either left behind are offered in turn.
 #include "frmBatEditor.h"
+#include "platform/programname.h"
 
 #include "editor/bulkload.h"
 #include "editor/codepageswitch.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-const QString AppTitle = QStringLiteral("Quillan");
+const QString AppTitle = QString::fromLatin1(platform::ProgramName);
 // The pause after the last change; and the longest a change waits while typing goes on.
 constexpr int QuietMs = 2000;
 constexpr int LongestMs = 10000;

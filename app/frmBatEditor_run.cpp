@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The DOS menu: running the edited text, recording a DOS session, the DOS shell.
 #include "frmBatEditor.h"
+#include "platform/utf8text.h"
+#include "platform/programname.h"
 
 #include "editor/textpieces.h"
 #include "platform/environment.h"
@@ -28,7 +30,7 @@
 
 namespace {
 
-QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+using platform::fromUtf8;
 
 } // namespace
 
@@ -41,7 +43,7 @@ void frmBatEditor::showRunsPanel(bool on)
 void frmBatEditor::RunBatchFile(bool blnShowEditButton)
 {
     // One wait at a time.
-    if (isWaiting())
+    if (isBusy())
         return;
     // A jump to a missing label stops the batch half way; the user hears of it first.
     if (!CheckTargetsBeforeRun() || !confirmLineFeeds(true))
@@ -56,7 +58,7 @@ void frmBatEditor::RunBatchFile(bool blnShowEditButton)
 
 void frmBatEditor::RunAgain(int index)
 {
-    if (isWaiting())
+    if (isBusy())
         return;
     const run::Record* last = nullptr;
     if (index < 0)
@@ -146,7 +148,7 @@ run::RunsPanel* frmBatEditor::runsPanel()
 bool frmBatEditor::RunAndWait(const run::Request& request, platform::BatchOutcome& outcome)
 {
     run::Runner& runs = runner();
-    setWaiting(true);
+    setBusy(true);
     m_runGoing = true;
     showStop(true);
     QString error;
@@ -155,7 +157,7 @@ bool frmBatEditor::RunAndWait(const run::Request& request, platform::BatchOutcom
     m_runGoing = false;
     if (result == run::Runner::Result::NotStarted && !m_closingAnyway)
         tell(error);
-    setWaiting(false);
+    setBusy(false);
     if (result != run::Runner::Result::Ran)
         return false;
     outcome = runs.runs().back().outcome;
@@ -202,10 +204,10 @@ bool frmBatEditor::CloseDuringWait()
         this,
         run ? QStringLiteral("A batch file is running. Quillan closes when it ends.")
             : QStringLiteral("A DOS session is being recorded. Quillan closes when it ends."),
-        buttons, 0, 0, platform::mb::Question, QStringLiteral("Quillan"));
+        buttons, 0, 0, platform::mb::Question, QString::fromLatin1(platform::ProgramName));
     m_askingClose = false;
     const QString chosen = buttons.value(answer, buttons.first());
-    if (!isWaiting())
+    if (!isBusy())
         return true;   // it ended while the question was open
     if (chosen == QLatin1String("Close anyway"))
         return true;
@@ -261,19 +263,19 @@ bool frmBatEditor::GetBatchParameters(bool blnShowEditButton, QString& parameter
 
 bool frmBatEditor::ShellWait(const QString& CommandLine)
 {
-    setWaiting(true);
+    setBusy(true);
     QString error;
     const bool started = m_recorder.startAndWait(CommandLine, error);
     if (!started)
         tell(error);
-    setWaiting(false);
+    setBusy(false);
     return started;
 }
 
-void frmBatEditor::setWaiting(bool waiting)
+void frmBatEditor::setBusy(bool busy)
 {
-    m_waitDepth += waiting ? 1 : -1;
-    const bool idle = m_waitDepth == 0;
+    m_busyDepth += busy ? 1 : -1;
+    const bool idle = m_busyDepth == 0;
     m_actions.mnuRecRun->setEnabled(idle);
     m_actions.mnuRecRunAgain->setEnabled(idle);
     m_actions.mnuRecStart->setEnabled(idle);
@@ -286,7 +288,7 @@ void frmBatEditor::setWaiting(bool waiting)
 
 void frmBatEditor::DosSessionRecord()
 {
-    if (isWaiting())
+    if (isBusy())
         return;
     QString error;
     const std::optional<QString> recording = m_recorder.newRecordingFile(BatchFilename(), error);

@@ -82,14 +82,14 @@ void frmBatEditor::find(bool forward)
     const search::Lines& lines = m_breaks.any() ? static_cast<const search::Lines&>(fileLines) : shownLines;
     const search::Position from = m_breaks.any() ? fileLines.startOf(cursor, forward) : search::startOf(cursor, forward);
     // A search through a very large text lets the window repaint as it goes.
-    setWaiting(true);
+    setBusy(true);
     const search::Progress progress = [this](int, int) {
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return true;
     };
     const search::Match match = forward ? search::findNext(lines, pattern, from, dialog->wrap(), progress)
                                         : search::findPrevious(lines, pattern, from, dialog->wrap(), progress);
-    setWaiting(false);
+    setBusy(false);
     if (match) {
         if (m_breaks.any())
             fileLines.select(cursor, match);
@@ -145,26 +145,17 @@ int frmBatEditor::ReplaceAll()
         find(true);
         return 0;
     }
-    setWaiting(true);
+    setBusy(true);
     const int count = search::replaceAll(
         txtEditor->document(), pattern, dialog->replaceText(), [this](int done, int lines) {
             m_status->bar()->showMessage(QStringLiteral("Replacing... %1%").arg(qint64(done) * 100 / lines));
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             return true;
         });
-    setWaiting(false);
+    setBusy(false);
     m_status->showMessage(count ? QStringLiteral("Replaced %1 of \"%2\".").arg(count).arg(pattern.text())
                                 : QStringLiteral("Cannot find \"%1\".").arg(pattern.text()));
     return count;
-}
-
-void frmBatEditor::GoToLine(int line)
-{
-    const QTextBlock block =
-        txtEditor->document()->findBlockByNumber(std::clamp(line, 1, txtEditor->document()->blockCount()) - 1);
-    QTextCursor cursor(block);
-    txtEditor->setTextCursor(cursor);
-    txtEditor->centerCursor();
 }
 
 void frmBatEditor::mnuSearchGoTo()
@@ -173,5 +164,5 @@ void frmBatEditor::mnuSearchGoTo()
     frmGoToLine dialog(longlines::fileLine(txtEditor->textCursor().blockNumber(), m_breaks) + 1,
                        txtEditor->document()->blockCount() - int(m_breaks.continued.size()), this);
     if (dialog.exec() == QDialog::Accepted)
-        GoToLine(longlines::shownLine(dialog.line() - 1, m_breaks) + 1);
+        goToLine(longlines::shownLine(dialog.line() - 1, m_breaks));
 }

@@ -2,6 +2,7 @@
 // The editor's display (line numbers, current line, font, wrap, zoom) and the status bar
 // (StatusFields): the caret, the selection, the file's form.
 #include "frmBatEditor.h"
+#include "platform/programname.h"
 
 #include "language/ui/livecheck.h"
 #include "platform/codepages.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-const QString App = QStringLiteral("Quillan");
+const QString App = QString::fromLatin1(platform::ProgramName);
 const QString EditorSection = QStringLiteral("Editor");
 
 } // namespace

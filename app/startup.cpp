@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "startup.h"
+#include "platform/programname.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -11,8 +12,8 @@ namespace startup {
 
 void prepareApplication()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Quillan"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Quillan"));
+    QCoreApplication::setApplicationName(QString::fromLatin1(platform::ProgramName));
+    QCoreApplication::setOrganizationName(QString::fromLatin1(platform::ProgramName));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLAN_VERSION));
     // The desktop matches the windows to the entry of this name (the Wayland application id).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quillan.Quillan"));

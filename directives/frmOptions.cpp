@@ -191,12 +191,12 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent)
     txtTitle->setFocus();
 
     connect(cmdOK, &QPushButton::clicked, this, [this] {
-        OK = true;
-        hide();
+        m_ok = true;
+        accept();
     });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { hide(); });
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    OK = false;
+    m_ok = false;
     forms::fitCaptions(this);
     forms::centre(this);
 }

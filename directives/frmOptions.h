@@ -44,7 +44,8 @@ public:
     // The load step: the controls as the dialog first shows them, OK false, centred on the screen.
     explicit frmOptions(QWidget* parent = nullptr);
 
-    bool OK = false;
+    // The dialog was closed with its OK button; false from the load until then.
+    bool OK() const { return m_ok; }
 
     QLabel* Label1;
     QLineEdit* txtTitle;
@@ -58,6 +59,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool m_ok = false;
 };
 
 } // namespace directives

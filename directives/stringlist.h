@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An ordered list of texts numbered from 1, filled by splitting one text at a delimiter and
-// read back by joining its items with it. Kept as the list type the directive lines were first
-// written with; the tests and the directives' fuzz target check its rules.
+// read back by joining its items with it. The directive writer's rules are told with it, line
+// by line (tests/directives/writebylist.h), and the tests and the directives' fuzz target
+// check the writer against that telling. The writer itself (batchoptions.h) finds its lines in
+// one pass and changes only those, so the program does not link this list.
 
 #include <QList>
 #include <QString>

@@ -575,7 +575,7 @@ void BatchEdit::paintMarks(QPainter& painter, const QRect& area)
                 painter.setPen(m_markColor);
                 for (int i = 0; i < text.size(); ++i) {
                     const char16_t c = text.at(i).unicode();
-                    const char* inside = c >= 0xE000 && c <= 0xE0FF && !(literals && standins::isLiteral(block, i))
+                    const char* inside = ::text::isStandIn(c) && !(literals && standins::isLiteral(block, i))
                                              ? lineEndInside(c)
                                              : nullptr;
                     if (c != u' ' && c != u'\t' && !inside)

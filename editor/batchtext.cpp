@@ -80,7 +80,7 @@ std::string pauseTrailer(std::string_view token)
 {
     // The blanks pad from column 1 to the next 14-column print zone.
     std::string t(CrLf);
-    t.append(14, ' ').append("Echo *** Quillan File Finished!");
+    t.append(14, ' ').append("Echo ").append(EndMarker);
     if (!token.empty())
         t.append(1, ' ').append(token);
     t.append(CrLf);

@@ -30,6 +30,9 @@ struct ByteNotes {
 // ends: the line ends of the same bytes (lineends::count).
 ByteNotes noteBytes(std::string_view fileBytes, const lineends::Counts& ends);
 
+// What the trailer prints at a run's end: seen in a run's output, the batch ran to its end.
+inline constexpr const char* EndMarker = "*** Quillan File Finished!";
+
 // The trailer that makes a run announce its end and wait for a key. A run's own token (letters
 // and digits), when given, follows the announcement after a blank: output of the batch's own
 // cannot pass for the end of this run.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "codepagememory.h"
+#include "platform/programname.h"
 
 #include "editor/paths.h"
 #include "platform/ui.h"
@@ -10,7 +11,7 @@ namespace codepagememory {
 
 namespace {
 
-const QString App = QStringLiteral("Quillan");
+const QString App = QString::fromLatin1(platform::ProgramName);
 const QString PagesSection = QStringLiteral("CodePages");
 const QString SystemPage = QStringLiteral("System");
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document.h"
+#include "platform/utf8text.h"
 
 #include "editor/codepageguess.h"
 
@@ -22,7 +23,7 @@ namespace editor {
 namespace {
 
 // Platform messages are UTF-8; names are the system's own bytes.
-QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+using platform::fromUtf8;
 std::string toPath(const QString& name) { return platform::pathBytes(name); }
 
 // A digest of a file's bytes, to tell whether another program changed them: the toolkit's own

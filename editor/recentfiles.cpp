@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recentfiles.h"
+#include "platform/programname.h"
 
 #include "paths.h"
 
@@ -8,7 +9,7 @@
 namespace recentfiles {
 
 namespace {
-const QString App = QStringLiteral("Quillan");
+const QString App = QString::fromLatin1(platform::ProgramName);
 const QString Section = QStringLiteral("Recent Files");
 constexpr int MaxCaption = 60;
 

@@ -100,7 +100,7 @@ std::optional<QChar> firstLiteralKeptByte(const QTextDocument* document, int fro
             for (int i = 0; i < text.size(); ++i) {
                 const int at = f.position() + i;
                 const char16_t c = text.at(i).unicode();
-                if (at >= from && at < to && c >= 0xF700 && c <= 0xF7FF)
+                if (at >= from && at < to && ::text::isKeptByte(c))
                     return text.at(i);
             }
         }
@@ -110,7 +110,7 @@ std::optional<QChar> firstLiteralKeptByte(const QTextDocument* document, int fro
 
 std::vector<int> linesWithLineFeeds(const QTextDocument* document, std::size_t most)
 {
-    constexpr QChar LineFeedStandIn(0xE00A);
+    constexpr QChar LineFeedStandIn(char16_t(::text::StandInFirst + u'\n'));
     const bool literals = mayHoldLiterals(document);
     std::vector<int> lines;
     bulkload::RawReader raw(document, 0);

@@ -24,7 +24,7 @@ namespace standins {
 
 constexpr int LiteralProperty = QTextFormat::UserProperty + 0x5C1;
 
-inline bool inRange(char16_t c) { return text::isStandIn(c) || (c >= text::KeptByteFirst && c <= text::KeptByteLast); }
+inline bool inRange(char16_t c) { return text::isStandIn(c) || text::isKeptByte(c); }
 bool anyInRange(QStringView text);
 
 // Whether literal characters may be in the document: set once one goes in, cleared when the

@@ -11,6 +11,9 @@
 
 namespace platform {
 
+// How the names of a run's own temporary files begin (its pipes, what its window showed).
+inline constexpr const char* RunTempPrefix = "quillan-run-";
+
 // A batch file to run and wait for.
 struct BatchRun {
     std::string commandLine;

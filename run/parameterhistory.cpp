@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "parameterhistory.h"
+#include "platform/programname.h"
 
 #include "platform/ui.h"
 
@@ -9,7 +10,7 @@ namespace run {
 
 namespace {
 
-const QString App = QStringLiteral("Quillan");
+const QString App = QString::fromLatin1(platform::ProgramName);
 const QString Section = QStringLiteral("Run Parameters");
 
 QString keyOf(const QString& file)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recorder.h"
+#include "platform/utf8text.h"
 
 #include "platform/filesystem.h"
 #include "platform/processes.h"
@@ -11,8 +12,8 @@ namespace run {
 
 namespace {
 
-QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
-std::string toUtf8(const QString& text) { return text.toStdString(); }
+using platform::fromUtf8;
+using platform::toUtf8;
 
 } // namespace
 

@@ -1,21 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "runcommand.h"
 
+#include "editor/batchtext.h"
+
 #include <random>
 
 namespace run {
 
-namespace {
-
-const char* const RunFileName = "quillan.bat";
-
-} // namespace
+std::string runFileName(int attempt)
+{
+    return attempt <= 1 ? std::string("quillan.bat") : "quillan" + std::to_string(attempt) + ".bat";
+}
 
 std::string runFilePath(const std::string& folder, char separator, int attempt)
 {
-    if (attempt <= 1)
-        return folder + separator + RunFileName;
-    return folder + separator + "quillan" + std::to_string(attempt) + ".bat";
+    return folder + separator + runFileName(attempt);
 }
 
 std::string commandWord(const std::string& path)
@@ -49,7 +48,7 @@ std::string newRunToken()
 
 std::string endMarker(const std::string& token)
 {
-    return std::string("*** Quillan File Finished! ") + token;
+    return std::string(batchtext::EndMarker) + " " + token;
 }
 
 std::string recordingFilePath(const std::string& tempFolder, char separator, std::uint64_t token)

@@ -15,6 +15,8 @@ inline constexpr int RunFileNames = 100;
 // "quillan2.bat", "quillan3.bat"... A run takes the first of these that is free, creating it
 // itself, so that it never writes over a file of the user's or another run's.
 std::string runFilePath(const std::string& folder, char separator, int attempt);
+// The same name without its folder.
+std::string runFileName(int attempt);
 
 // The command line that starts the run file with the parameters, as typed.
 std::string runCommandLine(const std::string& runFile, const std::string& parameters);

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "runner.h"
+#include "platform/utf8text.h"
+#include "platform/programname.h"
 
 #include "editor/lineanchors.h"
 #include "platform/filesystem.h"
@@ -19,8 +21,8 @@ namespace run {
 
 namespace {
 
-QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
-std::string toUtf8(const QString& text) { return text.toStdString(); }
+using platform::fromUtf8;
+using platform::toUtf8;
 
 } // namespace
 
@@ -105,7 +107,7 @@ Runner::Runner(const platform::Services& services, editor::Document& document, Q
 
 void Runner::tell(const QString& message)
 {
-    m_services.messages->show(m_window, message, platform::mb::OkOnly, QStringLiteral("Quillan"));
+    m_services.messages->show(m_window, message, platform::mb::OkOnly, QString::fromLatin1(platform::ProgramName));
 }
 
 Ending Runner::endingOf(const platform::BatchOutcome& outcome) const
@@ -153,8 +155,7 @@ std::optional<editor::FileError> Runner::writeCopy(const std::string& folder, co
     if (error && error->kind == editor::FileError::Exists)
         error->message = QStringLiteral("There is no free name for the run file in %1: %2 to %3 are all there. "
                                         "Nothing was run.")
-                             .arg(fromUtf8(folder), QStringLiteral("quillan.bat"),
-                                  QStringLiteral("quillan%1.bat").arg(RunFileNames));
+                             .arg(fromUtf8(folder), fromUtf8(runFileName(1)), fromUtf8(runFileName(RunFileNames)));
     return error;
 }
 
@@ -168,7 +169,7 @@ bool Runner::agreeToRunFromTemp(const Request& request, const QString& why)
         QStringLiteral("%1\n\nThe batch file can run from a private temporary folder of yours instead, with %2 "
                        "still its working folder. %~dp0 then names the temporary folder, not %2.")
             .arg(why, request.folder),
-        buttons, 0, 1, platform::mb::Question, QStringLiteral("Quillan"));
+        buttons, 0, 1, platform::mb::Question, QString::fromLatin1(platform::ProgramName));
     if (answer != 0)
         return false;
     m_tempAgreed.insert(request.documentFile);

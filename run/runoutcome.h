@@ -3,14 +3,15 @@
 // What the user is told when a run has ended: a line for the status bar, and a message when the
 // exit status is not 0 or the batch stopped before its end.
 
+#include "editor/batchtext.h"
 #include "platform/processes.h"
 
 #include <QString>
 
 namespace run {
 
-// The text the pause trailer prints: seen in a run's output, the batch ran to its end.
-inline constexpr const char* EndMarker = "*** Quillan File Finished!";
+// Seen in a run's output, the batch ran to its end.
+using batchtext::EndMarker;
 
 struct OutcomeReport {
     QString status;    // always: "Run ended: exit status 3"

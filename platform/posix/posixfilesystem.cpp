@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "posixfilesystem.h"
+#include "platform/utf8text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,10 +22,6 @@
 #include <vector>
 
 namespace platform {
-
-namespace {
-QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
-} // namespace
 
 std::string PosixFileSystem::currentDir() const
 {

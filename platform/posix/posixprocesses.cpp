@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "posixprocesses.h"
+#include "platform/utf8text.h"
 
 #include "posixenvironment.h"
 #include "privatefolder.h"
@@ -28,8 +29,6 @@
 namespace platform {
 
 namespace {
-
-QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 
 bool isSet(const std::optional<std::string>& v) { return v && !v->empty(); }
 
@@ -410,7 +409,7 @@ std::string randomHex()
 bool makeFifo(const std::string& folder, const char* suffix, std::string& path)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        path = folder + "/quillan-run-" + randomHex() + suffix;
+        path = folder + "/" + RunTempPrefix + randomHex() + suffix;
         if (::mkfifo(path.c_str(), 0600) == 0)
             return true;
         if (errno != EEXIST)
@@ -423,7 +422,7 @@ bool makeFifo(const std::string& folder, const char* suffix, std::string& path)
 int makeKeepFile(const std::string& folder, std::string& path)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        path = folder + "/quillan-run-" + randomHex() + ".out";
+        path = folder + "/" + RunTempPrefix + randomHex() + ".out";
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST)
             return fd;

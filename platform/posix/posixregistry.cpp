@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "posixregistry.h"
+#include "platform/programname.h"
 
 #include "platform/codepages.h"
 #include "platform/posix/filesizesignal.h"
@@ -351,14 +352,14 @@ std::string RegistryStore::defaultPath()
         return explicitPath;
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config && config[0] == '/')
-        return std::string(config) + "/Quillan/registry.reg";
+        return std::string(config) + "/" + ProgramName + "/registry.reg";
     const char* home = std::getenv("HOME");
     std::string h = home && *home ? home : "";
     if (h.empty()) {
         if (const passwd* pw = ::getpwuid(::getuid()))
             h = pw->pw_dir ? pw->pw_dir : "";
     }
-    return h + "/.config/Quillan/registry.reg";
+    return h + "/.config/" + ProgramName + "/registry.reg";
 }
 
 void RegistryStore::seed()

@@ -23,8 +23,7 @@ namespace {
 // character, none of the program's stand-ins.
 bool takeable(char32_t c)
 {
-    return c != 0xFFFD && c <= 0xFFFF && !(c >= 0xD800 && c <= 0xDFFF) && !isStandIn(c)
-        && !(c >= KeptByteFirst && c <= KeptByteLast);
+    return c != 0xFFFD && c <= 0xFFFF && !(c >= 0xD800 && c <= 0xDFFF) && !isStandIn(c) && !isKeptByte(c);
 }
 
 std::shared_ptr<CodePage::Tables> makeTables(const std::string& name, const std::array<char32_t, 256>& chars)

@@ -26,6 +26,7 @@ constexpr char16_t StandInLast = 0xE0FF;
 constexpr char16_t KeptByteFirst = 0xF700;
 constexpr char16_t KeptByteLast = 0xF7FF;
 inline bool isStandIn(char32_t c) { return c >= StandInFirst && c <= StandInLast; }
+inline bool isKeptByte(char32_t c) { return c >= KeptByteFirst && c <= KeptByteLast; }
 
 class CodePage {
 public:

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "win32filesystem.h"
+#include "platform/programname.h"
 
 #include "win32text.h"
 
@@ -63,7 +64,7 @@ std::string Win32FileSystem::userProgramDataDir()
     const std::wstring local = win32::localAppData();
     if (local.empty())
         return std::string();
-    const std::wstring dir = local + L"\\Quillan";
+    const std::wstring dir = local + L"\\" + ProgramNameWide;
     if (!CreateDirectoryW(dir.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         return std::string();
     return narrow(dir);

@@ -3,6 +3,7 @@
 // user-access option), named after the user's private folder, whose peer is checked both ways:
 // a pipe name can be taken first by anyone, so what answers must prove to run as this user.
 #include "platform/helpchannel.h"
+#include "platform/programname.h"
 
 #include "win32text.h"
 
@@ -54,7 +55,7 @@ std::string defaultFolder()
     PWSTR local = nullptr;
     std::string folder;
     if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &local)))
-        folder = win32::narrow(local) + "\\Quillan\\Help";
+        folder = win32::narrow(local) + "\\" + platform::ProgramName + "\\Help";
     CoTaskMemFree(local);
     return folder;
 }

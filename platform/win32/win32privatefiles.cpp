@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/privatefiles.h"
+#include "platform/programname.h"
 
 #include "platform/win32/win32text.h"
 
@@ -31,7 +32,7 @@ std::string recoveryFolder(const Environment& env)
     std::string folder = *local;
     while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/'))
         folder.pop_back();
-    return folder + "\\Quillan\\Recovery";
+    return folder + "\\" + ProgramName + "\\Recovery";
 }
 
 bool makeOwnerOnlyFolder(const std::string& path, std::string& error)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "win32processes.h"
+#include "platform/programname.h"
 
 #include "win32environment.h"
 #include "win32text.h"
@@ -187,7 +188,7 @@ Win32Processes::Held Win32Processes::runHeld(const BatchRun& run, const std::str
         std::string folder, why;
         static unsigned counter = 0;
         if (tempFolder(env, folder, why)) {
-            transcript = folder + "\\quillan-run-" + std::to_string(GetCurrentProcessId()) + "-"
+            transcript = folder + "\\" + RunTempPrefix + std::to_string(GetCurrentProcessId()) + "-"
                        + std::to_string(GetTickCount64()) + "-" + std::to_string(++counter) + ".out";
             transcriptFile = CreateFileW(win32::widen(transcript).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
@@ -383,7 +384,7 @@ bool Win32Processes::tempFolder(const Environment& env, std::string& folder, std
         return false;
     }
     std::wstring path = local;
-    for (const wchar_t* part : {L"Quillan", L"Temp"}) {
+    for (const wchar_t* part : {ProgramNameWide, L"Temp"}) {
         path += L'\\';
         path += part;
         if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {

@@ -310,10 +310,10 @@ void TestEditing::goToLine()
 {
     Fixture f;
     f.window->setText(QStringLiteral("a\r\nb\r\nc\r\nd"));
-    f.window->GoToLine(3);
+    f.window->goToLine(2);
     QCOMPARE(f.window->editor()->textCursor().blockNumber(), 2);
     QCOMPARE(f.window->editor()->textCursor().positionInBlock(), 0);
-    f.window->GoToLine(99);
+    f.window->goToLine(98);
     QCOMPARE(f.window->editor()->textCursor().blockNumber(), 3);
     QCOMPARE(label(f, "lblPosition"), QStringLiteral("Ln 4, Col 1"));
     // Through the dialog: it offers the lines there are, starting at the caret's.

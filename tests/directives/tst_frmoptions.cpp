@@ -116,7 +116,7 @@ void TestFrmOptions::layout()
         QVERIFY(d->windowFlags() & Qt::WindowContextHelpButtonHint);
         QVERIFY(!(d->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(!d->windowIcon().isNull());
-        QVERIFY(!d->OK);
+        QVERIFY(!d->OK());
         const double dx = d->logicalDpiX() / 1440.0, dy = d->logicalDpiY() / 1440.0;
         QCOMPARE(d->size(), QSize(qRound(5745 * dx), qRound(2715 * dy)));
         QCOMPARE(d->minimumSize(), d->maximumSize());
@@ -209,7 +209,7 @@ void TestFrmOptions::keys()
         QTest::keyClick(usage, Qt::Key_Return);
         QTest::keyClicks(usage, QStringLiteral("two"));
         QTest::keyClick(usage, Qt::Key_Escape);
-        stillOpen = d->isVisible() && !d->OK;
+        stillOpen = d->isVisible() && !d->OK();
         find<QPushButton>(d, "cmdOK")->click();
     }));
     QVERIFY(stillOpen);
@@ -299,7 +299,7 @@ void TestFrmOptions::ok()
 
     // The next use starts afresh, from the text as it now is.
     QVERIFY(f.options([&](frmOptions* d) {
-        QVERIFY(!d->OK);
+        QVERIFY(!d->OK());
         QCOMPARE(shownIn(d).pause, pause);
         QCOMPARE(shownIn(d).ucase, ucase);
         d->close();

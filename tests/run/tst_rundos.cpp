@@ -561,7 +561,7 @@ void tst_RunDos::waitBlocksOverlapAndDefersClose()
     bool checked = false;
     m_p->processes.whileRunning = [&](const fakes::StartedProcess&) {
         checked = true;
-        QVERIFY(w->isWaiting());
+        QVERIFY(w->isBusy());
         QVERIFY(!w->findChild<QAction*>("mnuRecRun")->isEnabled());
         QVERIFY(!w->findChild<QAction*>("mnuRecStart")->isEnabled());
         QVERIFY(w->findChild<QAction*>("mnuDOSShell")->isEnabled());
