@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bulkload.h"
 
+#include "platform/memory.h"
+
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -174,6 +176,8 @@ bool reserveNodes(QFragmentMapData<Node>& tree, quint32 allocated)
     if (!grown)
         return false;
     tree.fragments = static_cast<Node*>(grown);
+    // The nodes of a large text: fewer page faults while they are written.
+    platform::preferLargePages(grown, std::size_t(allocated) * sizeof(Node));
     return true;
 }
 

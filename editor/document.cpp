@@ -4,6 +4,7 @@
 #include "editor/codepageguess.h"
 
 #include "editor/batchtext.h"
+#include "editor/editortext.h"
 #include "editor/paths.h"
 #include "platform/filesystem.h"
 #include "platform/memory.h"
@@ -205,7 +206,7 @@ Document::DiskChange Document::diskChange(bool forSave)
 
 void Document::keepText() { m_kept = m_files.stamp(toPath(mstrBatchFilename)); }
 
-ReadResult Document::readLines(const QString& fileName, Reading purpose) const
+ReadResult Document::readLines(const QString& fileName, Reading purpose, qsizetype widgetFormUpTo) const
 {
     ReadResult result;
     const auto available = [this] { return m_available ? m_available() : platform::availableMemory(); };
@@ -237,6 +238,20 @@ ReadResult Document::readLines(const QString& fileName, Reading purpose) const
         if (needed > free) {
             result.error = FileError{FileError::TooLarge, tooLargeMessage(fileName, purpose, bytes.size(), needed, free)};
             return result;
+        }
+        // Bytes with no lone CR are their own lines, but for the break after the last line: asked
+        // for, they go straight to the widget's form, and back to lines only when one is too long.
+        if (result.lineEnds.cr == 0 && widgetFormUpTo > 0) {
+            qsizetype longest = 0;
+            if (editortext::decodeToWidget(m_codePage.page(), bytes.data(), bytes.size(), result.lines, &longest)) {
+                if (!bytes.empty() && bytes.back() != '\n')
+                    result.lines.append(u'\n');
+                std::string().swap(bytes);
+                result.inWidgetForm = longest <= widgetFormUpTo;
+                if (!result.inWidgetForm)
+                    result.lines = editortext::fromWidget(result.lines);
+                return result;
+            }
         }
         // Bytes with no lone CR that end in a line feed are their own collected lines (CR LF
         // throughout, or an LF kept inside the last line): decoded as read, with no copy.

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editortext.h"
 
+#include "platform/memory.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace editortext {
@@ -59,6 +62,46 @@ QString toWidget(QString&& editorText)
     char16_t* p = reinterpret_cast<char16_t*>(text.data());
     text.truncate(convertToWidget(p, p + text.size(), p));
     return text;
+}
+
+bool decodeToWidget(const text::CodePage& page, const char* bytes, std::size_t size, QString& out, qsizetype* longest)
+{
+    if (page.isMultibyte())
+        return false;
+    // Each byte's character in the widget's form; bit 16 marks a byte that decodes to CR, bit 17
+    // one that decodes to LF: the two in a row are one line break.
+    constexpr std::uint32_t Cr = 0x10000, Lf = 0x20000;
+    std::uint32_t form[256];
+    for (int b = 0; b < 256; ++b) {
+        const char byte = char(b);
+        char16_t c = 0;
+        page.decode(&byte, 1, &c);
+        form[b] = std::uint32_t(needsStandIn(c) ? standIn(c) : c) | (c == u'\r' ? Cr : 0) | (c == u'\n' ? Lf : 0);
+    }
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+    const unsigned char* const end = p + size;
+    QString text(qsizetype(size), Qt::Uninitialized);
+    platform::preferLargePages(text.data(), size * sizeof(QChar));
+    char16_t* const start = reinterpret_cast<char16_t*>(text.data());
+    char16_t* o = start;
+    char16_t* line = start;
+    qsizetype most = 0;
+    while (p != end) {
+        const std::uint32_t f = form[*p++];
+        if ((f & Cr) && p != end && (form[*p] & Lf)) {
+            most = std::max(most, qsizetype(o - line));
+            *o++ = u'\n';
+            line = o;
+            ++p;
+        } else {
+            *o++ = char16_t(f);
+        }
+    }
+    if (longest)
+        *longest = std::max(most, qsizetype(o - line));
+    text.truncate(o - start);
+    out = std::move(text);
+    return true;
 }
 
 QString fromWidget(const QString& rawText)

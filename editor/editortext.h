@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 namespace editortext {
 
 // For the widget's setPlainText: CR LF becomes '\n', the characters above their stand-ins.
@@ -17,6 +19,12 @@ QString toWidget(const QString& editorText);
 // The same, in the text's own buffer when nothing else shares it: a large text read from a file
 // then needs no second buffer of its size.
 QString toWidget(QString&& editorText);
+// The widget's form of a file's bytes that are their own editor text (no lone CR), decoded from
+// the code page: what toWidget makes of the decoded text, in one pass with no second buffer.
+// *longest gets the length of the longest line. False, out untouched, for a double-byte page,
+// where a character may take two bytes.
+bool decodeToWidget(const text::CodePage& page, const char* bytes, std::size_t size, QString& out,
+                    qsizetype* longest = nullptr);
 // From the document's raw text (blocks separated by U+2029): back to the editor text.
 QString fromWidget(const QString& rawText);
 // A character of a line in the widget, back in the editor text: a stand-in becomes the

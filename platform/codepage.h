@@ -20,6 +20,8 @@ public:
     QString name() const { return QString::fromStdString(m_page.name()); }
 
     QString decode(const QByteArray& bytes) const;
+    // The tables underneath, for a decoding of its own.
+    const text::CodePage& page() const { return m_page; }
     // Returns false, leaving bytes unspecified, when the text holds a character this code page
     // cannot store; *firstBad then receives it.
     bool encode(const QString& text, QByteArray& bytes, QChar* firstBad = nullptr) const;
