@@ -17,6 +17,9 @@
 #include <cstring>
 #include <new>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // The fast path needs the document's private header, and is written against one version's
 // layout of it.
@@ -104,6 +107,39 @@ constexpr quint32 Black = 1;
 inline bool isBreak(char16_t c)
 {
     return c == u'\n' || c == u'\r' || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
+}
+
+// The first line break in p[i, size), or size: eight characters at a time where the processor
+// can, since most of a text is none.
+inline qsizetype nextBreak(const char16_t* p, qsizetype i, qsizetype size)
+{
+#ifdef __SSE2__
+    // A break is at most CR or at least U+2029: a saturated difference of zero tells either.
+    const __m128i low = _mm_set1_epi16(u'\r');
+    const __m128i high = _mm_set1_epi16(short(0x2029));
+    const __m128i zero = _mm_setzero_si128();
+    for (;;) {
+        for (; i + 8 <= size; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i candidates =
+                _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, low), zero), _mm_cmpeq_epi16(_mm_subs_epu16(high, v), zero));
+            if (const int mask = _mm_movemask_epi8(candidates)) {
+                i += __builtin_ctz(unsigned(mask)) / 2;
+                break;
+            }
+        }
+        for (const qsizetype stop = std::min(size, i + 8); i < stop; ++i)
+            if (isBreak(p[i]))
+                return i;
+        if (i >= size)
+            return size;
+    }
+#else
+    for (; i < size; ++i)
+        if (isBreak(p[i]))
+            return i;
+    return size;
+#endif
 }
 
 bool hasBreak(const QString& text)
@@ -200,14 +236,9 @@ bool fill(QTextDocument* doc, QString&& text, const QTextCharFormat& charFormat)
     const qsizetype size = text.size();
     quint32 lines = 1, filled = 0;
     qsizetype lineStart = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = p[i];
-        if (c > u'\r' && c < 0x2029)
-            continue;
-        if (!isBreak(c))
-            continue;
+    for (qsizetype i = nextBreak(p, 0, size); i < size; i = nextBreak(p, i + 1, size)) {
         const qsizetype lineEnd = i;
-        if (c == u'\r' && i + 1 < size && p[i + 1] == u'\n')
+        if (p[i] == u'\r' && i + 1 < size && p[i + 1] == u'\n')
             ++i;
         if (lineEnd > lineStart)
             ++filled;
@@ -274,12 +305,9 @@ bool fill(QTextDocument* doc, QString&& text, const QTextCharFormat& charFormat)
         ++b;
     };
     lineStart = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = p[i];
-        if ((c > u'\r' && c < 0x2029) || !isBreak(c))
-            continue;
+    for (qsizetype i = nextBreak(p, 0, size); i < size; i = nextBreak(p, i + 1, size)) {
         const qsizetype lineEnd = i;
-        if (c == u'\r' && i + 1 < size && p[i + 1] == u'\n')
+        if (p[i] == u'\r' && i + 1 < size && p[i + 1] == u'\n')
             ++i;
         addLine(lineStart, lineEnd, false);
         lineStart = i + 1;
@@ -384,12 +412,9 @@ template <class Visit>
 void forEachLine(const char16_t* p, qsizetype size, Visit visit)
 {
     qsizetype lineStart = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = p[i];
-        if ((c > u'\r' && c < 0x2029) || !isBreak(c))
-            continue;
+    for (qsizetype i = nextBreak(p, 0, size); i < size; i = nextBreak(p, i + 1, size)) {
         const qsizetype lineEnd = i;
-        if (c == u'\r' && i + 1 < size && p[i + 1] == u'\n')
+        if (p[i] == u'\r' && i + 1 < size && p[i + 1] == u'\n')
             ++i;
         visit(lineStart, lineEnd);
         lineStart = i + 1;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editortext.h"
 
-#include "platform/memory.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -64,10 +62,9 @@ QString toWidget(QString&& editorText)
     return text;
 }
 
-bool decodeToWidget(const text::CodePage& page, const char* bytes, std::size_t size, QString& out, qsizetype* longest)
+qsizetype decodeToWidget(const text::CodePage& page, const char* bytes, std::size_t size, char16_t* out,
+                         qsizetype* longest)
 {
-    if (page.isMultibyte())
-        return false;
     // Each byte's character in the widget's form; bit 16 marks a byte that decodes to CR, bit 17
     // one that decodes to LF: the two in a row are one line break.
     constexpr std::uint32_t Cr = 0x10000, Lf = 0x20000;
@@ -78,13 +75,12 @@ bool decodeToWidget(const text::CodePage& page, const char* bytes, std::size_t s
         page.decode(&byte, 1, &c);
         form[b] = std::uint32_t(needsStandIn(c) ? standIn(c) : c) | (c == u'\r' ? Cr : 0) | (c == u'\n' ? Lf : 0);
     }
+    // Each byte is read before its character is written, and a character takes two bytes: at
+    // byte i of the upper half, the writing is at most at byte 2i + 1 of the room, short of it.
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
     const unsigned char* const end = p + size;
-    QString text(qsizetype(size), Qt::Uninitialized);
-    platform::preferLargePages(text.data(), size * sizeof(QChar));
-    char16_t* const start = reinterpret_cast<char16_t*>(text.data());
-    char16_t* o = start;
-    char16_t* line = start;
+    char16_t* o = out;
+    char16_t* line = out;
     qsizetype most = 0;
     while (p != end) {
         const std::uint32_t f = form[*p++];
@@ -99,9 +95,7 @@ bool decodeToWidget(const text::CodePage& page, const char* bytes, std::size_t s
     }
     if (longest)
         *longest = std::max(most, qsizetype(o - line));
-    text.truncate(o - start);
-    out = std::move(text);
-    return true;
+    return o - out;
 }
 
 QString fromWidget(const QString& rawText)

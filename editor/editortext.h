@@ -20,11 +20,11 @@ QString toWidget(const QString& editorText);
 // then needs no second buffer of its size.
 QString toWidget(QString&& editorText);
 // The widget's form of a file's bytes that are their own editor text (no lone CR), decoded from
-// the code page: what toWidget makes of the decoded text, in one pass with no second buffer.
-// *longest gets the length of the longest line. False, out untouched, for a double-byte page,
-// where a character may take two bytes.
-bool decodeToWidget(const text::CodePage& page, const char* bytes, std::size_t size, QString& out,
-                    qsizetype* longest = nullptr);
+// an 8-bit code page: what toWidget makes of the decoded text, in one pass. out has room for size
+// characters and may be where the bytes are, when they sit in the upper half of its room (it
+// never overtakes them). Returns the characters written; *longest gets the longest line's length.
+qsizetype decodeToWidget(const text::CodePage& page, const char* bytes, std::size_t size, char16_t* out,
+                         qsizetype* longest = nullptr);
 // From the document's raw text (blocks separated by U+2029): back to the editor text.
 QString fromWidget(const QString& rawText);
 // A character of a line in the widget, back in the editor text: a stand-in becomes the
