@@ -232,8 +232,13 @@ bool fill(QTextDocument* doc, QString&& text, const QTextCharFormat& charFormat)
     if (!fresh(d))
         return false;
 
-    const char16_t* const p = reinterpret_cast<const char16_t*>(text.constData());
+    // Every block separator points at the one paragraph separator after the text (the line
+    // breaks in the text stay in the buffer unused, as with insertText). It goes in before the
+    // text is read: the buffer may move as it grows.
     const qsizetype size = text.size();
+    const int separatorAt = int(size);
+    text.append(QChar::ParagraphSeparator);
+    const char16_t* const p = reinterpret_cast<const char16_t*>(text.constData());
     quint32 lines = 1, filled = 0;
     qsizetype lineStart = 0;
     for (qsizetype i = nextBreak(p, 0, size); i < size; i = nextBreak(p, i + 1, size)) {
@@ -269,11 +274,6 @@ bool fill(QTextDocument* doc, QString&& text, const QTextCharFormat& charFormat)
     // loading would run short too, and fail where it cannot be caught.
     if (!reserveNodes(fragments, fragmentRoom) || !reserveNodes(blocks, blockRoom))
         throw std::bad_alloc();
-
-    // Every block separator points at the one paragraph separator after the text; the line
-    // breaks in the text stay in the buffer unused, as with insertText.
-    const int separatorAt = int(size);
-    text.append(QChar::ParagraphSeparator);
 
     d->beginEditBlock();
     const int revision = doc->revision();

@@ -253,7 +253,8 @@ ReadResult Document::readLines(const QString& fileName, Reading purpose, qsizety
         // of the buffer their characters will take, and decoded in place there, with no buffer of
         // their own. A file that changed size meanwhile, or has lone CRs, is read the usual way.
         if (widgetFormUpTo > 0 && !m_codePage.page().isMultibyte() && size > 0 && size < std::uint64_t(INT_MAX / 2)) {
-            QString text(qsizetype(size), Qt::Uninitialized);
+            // Room for a break after the last line and the widget's own separator after that.
+            QString text(qsizetype(size) + 2, Qt::Uninitialized);
             platform::preferLargePages(text.data(), std::size_t(size) * sizeof(QChar));
             char* const upper = reinterpret_cast<char*>(text.data()) + size;
             std::size_t got = 0;
@@ -288,7 +289,7 @@ ReadResult Document::readLines(const QString& fileName, Reading purpose, qsizety
         if (!noteOf(bytes, bytes.size()))
             return result;
         if (result.lineEnds.cr == 0 && widgetFormUpTo > 0 && !m_codePage.page().isMultibyte()) {
-            QString text(qsizetype(bytes.size()), Qt::Uninitialized);
+            QString text(qsizetype(bytes.size()) + 2, Qt::Uninitialized);
             platform::preferLargePages(text.data(), bytes.size() * sizeof(QChar));
             toWidgetForm(bytes, text);
             return result;
