@@ -163,6 +163,7 @@ public:
     QString text() const;
     void setText(const QString& text);
     void setText(QString&& text);   // the same, reusing the text's buffer
+    void setWidgetText(QString&& text);   // the same, the text in the widget's form
     // The same, as an edit of the user's: it can be undone and the caret stays where it was.
     void replaceText(const QString& text);
     // The same, given the text as it is now (so it is not read again).

@@ -67,7 +67,7 @@ bool frmBatEditor::openChosenFile(const QString& chosenName)
     const QString numberBefore = codePageNumber();
     const platform::CodePage pageBefore = m_document.codePage();
     useRememberedCodePage(fileName);
-    editor::ReadResult read = m_document.readLines(fileName);
+    editor::ReadResult read = m_document.readLines(fileName, editor::Document::Reading::Open, longlines::bound);
     if (!read && m_services.files->exists(toPath(fileName))) {
         m_codePages->restore(numberBefore, pageBefore);
         tell(read.error->message);
@@ -108,14 +108,16 @@ QString frmBatEditor::text() const { return editortext::DocumentPieces(txtEditor
 
 void frmBatEditor::setText(const QString& text) { setText(QString(text)); }
 
-void frmBatEditor::setText(QString&& text)
+void frmBatEditor::setText(QString&& text) { setWidgetText(editortext::toWidget(std::move(text))); }
+
+void frmBatEditor::setWidgetText(QString&& text)
 {
     // Emptying an empty editor is no change of the text.
     if (text.isEmpty() && txtEditor->document()->isEmpty())
         return;
     m_settingText = true;
     txtEditor->clearBookmarks();
-    bulkload::setPlainText(txtEditor, editortext::toWidget(std::move(text)));
+    bulkload::setPlainText(txtEditor, std::move(text));
     standins::forgetLiterals(txtEditor->document());
     m_settingText = false;
     // The widget's own idea of modified follows the document's, so that an undo back to here
@@ -303,7 +305,7 @@ void frmBatEditor::ReadBatchFileIntoEditor(const QString& strFilename)
     // The document's own file is read in the code page chosen for it last time.
     if (strFilename == BatchFilename())
         useRememberedCodePage(strFilename);
-    editor::ReadResult read = m_document.readLines(strFilename);
+    editor::ReadResult read = m_document.readLines(strFilename, editor::Document::Reading::Open, longlines::bound);
     if (!read) {
         if (read.error->kind == editor::FileError::TooLarge)
             tell(read.error->message);
@@ -325,7 +327,17 @@ void frmBatEditor::placeRead(const QString& strFilename, editor::ReadResult read
     const bool binary = ownFile && read.notes.looksBinary();
     const bool convert =
         ownFile && !binary && read.lineEnds.form() == lineends::Form::LfInside && AskConvertLineEnds(strFilename);
-    if (txtEditor->document()->isEmpty()) {
+    // Lines read in the widget's form are no longer than a shown line and go into an empty
+    // editor as they are.
+    const bool empty = txtEditor->document()->isEmpty();
+    if (read.inWidgetForm && (convert || !empty)) {
+        read.lines = editortext::fromWidget(read.lines);
+        read.inWidgetForm = false;
+    }
+    if (read.inWidgetForm) {
+        m_breaks = longlines::Breaks();
+        setWidgetText(std::move(read.lines));
+    } else if (empty) {
         m_breaks = ownFile && !convert ? longlines::breakLongLines(read.lines) : longlines::Breaks();
         // The lines are wanted again only to convert their line ends.
         setText(convert ? QString(read.lines) : std::move(read.lines));

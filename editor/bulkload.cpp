@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bulkload.h"
 
+#include "platform/memory.h"
+
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -15,6 +17,9 @@
 #include <cstring>
 #include <new>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // The fast path needs the document's private header, and is written against one version's
 // layout of it.
@@ -104,6 +109,39 @@ inline bool isBreak(char16_t c)
     return c == u'\n' || c == u'\r' || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
 }
 
+// The first line break in p[i, size), or size: eight characters at a time where the processor
+// can, since most of a text is none.
+inline qsizetype nextBreak(const char16_t* p, qsizetype i, qsizetype size)
+{
+#ifdef __SSE2__
+    // A break is at most CR or at least U+2029: a saturated difference of zero tells either.
+    const __m128i low = _mm_set1_epi16(u'\r');
+    const __m128i high = _mm_set1_epi16(short(0x2029));
+    const __m128i zero = _mm_setzero_si128();
+    for (;;) {
+        for (; i + 8 <= size; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i candidates =
+                _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, low), zero), _mm_cmpeq_epi16(_mm_subs_epu16(high, v), zero));
+            if (const int mask = _mm_movemask_epi8(candidates)) {
+                i += __builtin_ctz(unsigned(mask)) / 2;
+                break;
+            }
+        }
+        for (const qsizetype stop = std::min(size, i + 8); i < stop; ++i)
+            if (isBreak(p[i]))
+                return i;
+        if (i >= size)
+            return size;
+    }
+#else
+    for (; i < size; ++i)
+        if (isBreak(p[i]))
+            return i;
+    return size;
+#endif
+}
+
 bool hasBreak(const QString& text)
 {
     for (QChar c : text)
@@ -174,6 +212,8 @@ bool reserveNodes(QFragmentMapData<Node>& tree, quint32 allocated)
     if (!grown)
         return false;
     tree.fragments = static_cast<Node*>(grown);
+    // The nodes of a large text: fewer page faults while they are written.
+    platform::preferLargePages(grown, std::size_t(allocated) * sizeof(Node));
     return true;
 }
 
@@ -192,18 +232,18 @@ bool fill(QTextDocument* doc, QString&& text, const QTextCharFormat& charFormat)
     if (!fresh(d))
         return false;
 
-    const char16_t* const p = reinterpret_cast<const char16_t*>(text.constData());
+    // Every block separator points at the one paragraph separator after the text (the line
+    // breaks in the text stay in the buffer unused, as with insertText). It goes in before the
+    // text is read: the buffer may move as it grows.
     const qsizetype size = text.size();
+    const int separatorAt = int(size);
+    text.append(QChar::ParagraphSeparator);
+    const char16_t* const p = reinterpret_cast<const char16_t*>(text.constData());
     quint32 lines = 1, filled = 0;
     qsizetype lineStart = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = p[i];
-        if (c > u'\r' && c < 0x2029)
-            continue;
-        if (!isBreak(c))
-            continue;
+    for (qsizetype i = nextBreak(p, 0, size); i < size; i = nextBreak(p, i + 1, size)) {
         const qsizetype lineEnd = i;
-        if (c == u'\r' && i + 1 < size && p[i + 1] == u'\n')
+        if (p[i] == u'\r' && i + 1 < size && p[i + 1] == u'\n')
             ++i;
         if (lineEnd > lineStart)
             ++filled;
@@ -235,11 +275,6 @@ bool fill(QTextDocument* doc, QString&& text, const QTextCharFormat& charFormat)
     if (!reserveNodes(fragments, fragmentRoom) || !reserveNodes(blocks, blockRoom))
         throw std::bad_alloc();
 
-    // Every block separator points at the one paragraph separator after the text; the line
-    // breaks in the text stay in the buffer unused, as with insertText.
-    const int separatorAt = int(size);
-    text.append(QChar::ParagraphSeparator);
-
     d->beginEditBlock();
     const int revision = doc->revision();
     QTextFragmentData* f = fragments.fragments + 1;
@@ -270,12 +305,9 @@ bool fill(QTextDocument* doc, QString&& text, const QTextCharFormat& charFormat)
         ++b;
     };
     lineStart = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = p[i];
-        if ((c > u'\r' && c < 0x2029) || !isBreak(c))
-            continue;
+    for (qsizetype i = nextBreak(p, 0, size); i < size; i = nextBreak(p, i + 1, size)) {
         const qsizetype lineEnd = i;
-        if (c == u'\r' && i + 1 < size && p[i + 1] == u'\n')
+        if (p[i] == u'\r' && i + 1 < size && p[i + 1] == u'\n')
             ++i;
         addLine(lineStart, lineEnd, false);
         lineStart = i + 1;
@@ -380,12 +412,9 @@ template <class Visit>
 void forEachLine(const char16_t* p, qsizetype size, Visit visit)
 {
     qsizetype lineStart = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = p[i];
-        if ((c > u'\r' && c < 0x2029) || !isBreak(c))
-            continue;
+    for (qsizetype i = nextBreak(p, 0, size); i < size; i = nextBreak(p, i + 1, size)) {
         const qsizetype lineEnd = i;
-        if (c == u'\r' && i + 1 < size && p[i + 1] == u'\n')
+        if (p[i] == u'\r' && i + 1 < size && p[i + 1] == u'\n')
             ++i;
         visit(lineStart, lineEnd);
         lineStart = i + 1;

@@ -5,6 +5,7 @@
 #include "editor/codepageguess.h"
 
 #include "editor/batchtext.h"
+#include "editor/editortext.h"
 #include "editor/paths.h"
 #include "platform/filesystem.h"
 #include "platform/memory.h"
@@ -16,6 +17,8 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <new>
 
 namespace editor {
@@ -206,7 +209,7 @@ Document::DiskChange Document::diskChange(bool forSave)
 
 void Document::keepText() { m_kept = m_files.stamp(toPath(mstrBatchFilename)); }
 
-ReadResult Document::readLines(const QString& fileName, Reading purpose) const
+ReadResult Document::readLines(const QString& fileName, Reading purpose, qsizetype widgetFormUpTo) const
 {
     ReadResult result;
     const auto available = [this] { return m_available ? m_available() : platform::availableMemory(); };
@@ -219,6 +222,64 @@ ReadResult Document::readLines(const QString& fileName, Reading purpose) const
         }
     }
     try {
+        // What the bytes tell, wherever they are held; false when they are too many for the memory.
+        const auto noteOf = [&](std::string_view bytes, std::uint64_t held) {
+            result.disk.known = true;
+            result.disk.stamp = m_files.stamp(toPath(fileName));
+            result.disk.hash = ContentHash::of(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+            result.lineEnds = lineends::count(bytes);
+            result.notes = batchtext::noteBytes(bytes, result.lineEnds);
+            result.pageGuess = QString::fromLatin1(codepageguess::number(codepageguess::guess(bytes)));
+            // The lines tell what the widget will take; the bytes already read are held.
+            const std::uint64_t lines = result.lineEnds.crlf + result.lineEnds.cr + result.lineEnds.lf + 1;
+            const std::uint64_t needed = memoryToRead(bytes.size(), lines), free = available() + held;
+            if (needed <= free)
+                return true;
+            result.error = FileError{FileError::TooLarge, tooLargeMessage(fileName, purpose, bytes.size(), needed, free)};
+            return false;
+        };
+        // The widget's form of bytes with no lone CR, in place when out is where they are, and
+        // back to lines when one is too long to be shown whole.
+        const auto toWidgetForm = [&](std::string_view bytes, QString& out) {
+            qsizetype longest = 0;
+            const bool lastBreak = bytes.empty() || bytes.back() == '\n';   // before the bytes are written over
+            out.truncate(editortext::decodeToWidget(m_codePage.page(), bytes.data(), bytes.size(),
+                                                    reinterpret_cast<char16_t*>(out.data()), &longest));
+            if (!lastBreak)
+                out.append(u'\n');
+            result.inWidgetForm = longest <= widgetFormUpTo;
+            result.lines = result.inWidgetForm ? std::move(out) : editortext::fromWidget(out);
+        };
+        // Asked for the widget's form in an 8-bit code page: the bytes are read into the upper half
+        // of the buffer their characters will take, and decoded in place there, with no buffer of
+        // their own. A file that changed size meanwhile, or has lone CRs, is read the usual way.
+        if (widgetFormUpTo > 0 && !m_codePage.page().isMultibyte() && size > 0 && size < std::uint64_t(INT_MAX / 2)) {
+            // Room for a break after the last line and the widget's own separator after that.
+            QString text(qsizetype(size) + 2, Qt::Uninitialized);
+            platform::preferLargePages(text.data(), std::size_t(size) * sizeof(QChar));
+            char* const upper = reinterpret_cast<char*>(text.data()) + size;
+            std::size_t got = 0;
+            bool over = false;
+            std::string ignored;
+            const bool read = m_files.readPieces(toPath(fileName), [&](const char* piece, std::size_t n) {
+                if (over || n > size - got) {
+                    over = true;
+                    return;
+                }
+                std::memcpy(upper + got, piece, n);
+                got += n;
+            }, ignored);
+            const std::string_view bytes(upper, got);
+            if (read && !over && got == size) {
+                if (!noteOf(bytes, size * sizeof(QChar)))
+                    return result;
+                if (result.lineEnds.cr == 0) {
+                    toWidgetForm(bytes, text);
+                    return result;
+                }
+            }
+            result = ReadResult();
+        }
         std::string bytes, error;
         if (fileName.isEmpty() || !m_files.readFile(toPath(fileName), bytes, error)) {
             result.error = FileError{FileError::Unreadable,
@@ -226,17 +287,12 @@ ReadResult Document::readLines(const QString& fileName, Reading purpose) const
                                          .arg(fileName, plainCause(fromUtf8(error), "the system refused to read it"))};
             return result;
         }
-        result.disk.known = true;
-        result.disk.stamp = m_files.stamp(toPath(fileName));
-        result.disk.hash = ContentHash::of(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-        result.lineEnds = lineends::count(bytes);
-        result.notes = batchtext::noteBytes(bytes, result.lineEnds);
-        result.pageGuess = QString::fromLatin1(codepageguess::number(codepageguess::guess(bytes)));
-        // The lines tell what the widget will take; the bytes already read are held.
-        const std::uint64_t lines = result.lineEnds.crlf + result.lineEnds.cr + result.lineEnds.lf + 1;
-        const std::uint64_t needed = memoryToRead(bytes.size(), lines), free = available() + bytes.size();
-        if (needed > free) {
-            result.error = FileError{FileError::TooLarge, tooLargeMessage(fileName, purpose, bytes.size(), needed, free)};
+        if (!noteOf(bytes, bytes.size()))
+            return result;
+        if (result.lineEnds.cr == 0 && widgetFormUpTo > 0 && !m_codePage.page().isMultibyte()) {
+            QString text(qsizetype(bytes.size()) + 2, Qt::Uninitialized);
+            platform::preferLargePages(text.data(), bytes.size() * sizeof(QChar));
+            toWidgetForm(bytes, text);
             return result;
         }
         // Bytes with no lone CR that end in a line feed are their own collected lines (CR LF

@@ -39,6 +39,7 @@ struct ReadResult {
     DiskState disk;
     batchtext::ByteNotes notes;  // of the file's bytes
     QString pageGuess;           // the code page the bytes look like, as a number ("850"); empty: none
+    bool inWidgetForm = false;   // lines is in the widget's form (editortext::toWidget) already
     std::optional<FileError> error;
     explicit operator bool() const { return !error; }
 };
@@ -97,7 +98,9 @@ public:
     // code page. Nothing about the document changes.
     // A file too large for the memory there is is refused, before its bytes are read when its
     // size says so, else once its lines are counted.
-    ReadResult readLines(const QString& fileName, Reading purpose = Reading::Open) const;
+    // widgetFormUpTo > 0: when the bytes are their own lines and none is longer than that, in an
+    // 8-bit code page, the lines come in the widget's form, decoded and converted in one pass.
+    ReadResult readLines(const QString& fileName, Reading purpose = Reading::Open, qsizetype widgetFormUpTo = 0) const;
     // The size of the file in words when pasting it takes much of the memory there is (or it
     // is large in any case), but fits: before it goes into a text with unsaved changes, the
     // user is asked.

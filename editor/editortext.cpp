@@ -2,6 +2,7 @@
 #include "editortext.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace editortext {
@@ -59,6 +60,42 @@ QString toWidget(QString&& editorText)
     char16_t* p = reinterpret_cast<char16_t*>(text.data());
     text.truncate(convertToWidget(p, p + text.size(), p));
     return text;
+}
+
+qsizetype decodeToWidget(const text::CodePage& page, const char* bytes, std::size_t size, char16_t* out,
+                         qsizetype* longest)
+{
+    // Each byte's character in the widget's form; bit 16 marks a byte that decodes to CR, bit 17
+    // one that decodes to LF: the two in a row are one line break.
+    constexpr std::uint32_t Cr = 0x10000, Lf = 0x20000;
+    std::uint32_t form[256];
+    for (int b = 0; b < 256; ++b) {
+        const char byte = char(b);
+        char16_t c = 0;
+        page.decode(&byte, 1, &c);
+        form[b] = std::uint32_t(needsStandIn(c) ? standIn(c) : c) | (c == u'\r' ? Cr : 0) | (c == u'\n' ? Lf : 0);
+    }
+    // Each byte is read before its character is written, and a character takes two bytes: at
+    // byte i of the upper half, the writing is at most at byte 2i + 1 of the room, short of it.
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+    const unsigned char* const end = p + size;
+    char16_t* o = out;
+    char16_t* line = out;
+    qsizetype most = 0;
+    while (p != end) {
+        const std::uint32_t f = form[*p++];
+        if ((f & Cr) && p != end && (form[*p] & Lf)) {
+            most = std::max(most, qsizetype(o - line));
+            *o++ = u'\n';
+            line = o;
+            ++p;
+        } else {
+            *o++ = char16_t(f);
+        }
+    }
+    if (longest)
+        *longest = std::max(most, qsizetype(o - line));
+    return o - out;
 }
 
 QString fromWidget(const QString& rawText)

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 namespace editortext {
 
 // For the widget's setPlainText: CR LF becomes '\n', the characters above their stand-ins.
@@ -17,6 +19,12 @@ QString toWidget(const QString& editorText);
 // The same, in the text's own buffer when nothing else shares it: a large text read from a file
 // then needs no second buffer of its size.
 QString toWidget(QString&& editorText);
+// The widget's form of a file's bytes that are their own editor text (no lone CR), decoded from
+// an 8-bit code page: what toWidget makes of the decoded text, in one pass. out has room for size
+// characters and may be where the bytes are, when they sit in the upper half of its room (it
+// never overtakes them). Returns the characters written; *longest gets the longest line's length.
+qsizetype decodeToWidget(const text::CodePage& page, const char* bytes, std::size_t size, char16_t* out,
+                         qsizetype* longest = nullptr);
 // From the document's raw text (blocks separated by U+2029): back to the editor text.
 QString fromWidget(const QString& rawText);
 // A character of a line in the widget, back in the editor text: a stand-in becomes the

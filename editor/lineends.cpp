@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lineends.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace lineends {
@@ -17,26 +18,32 @@ Form Counts::form() const
 
 Counts count(std::string_view bytes)
 {
-    Counts c;
-    const char* p = bytes.data();
-    const char* const end = p + bytes.size();
-    // Jump from break to break: most of a file is neither CR nor LF.
-    while (p != end) {
-        const char* cr = static_cast<const char*>(std::memchr(p, '\r', std::size_t(end - p)));
-        const char* stop = cr ? cr : end;
-        for (const char* q = static_cast<const char*>(std::memchr(p, '\n', std::size_t(stop - p))); q;
-             q = static_cast<const char*>(std::memchr(q + 1, '\n', std::size_t(stop - q - 1))))
-            ++c.lf;
-        if (!cr)
-            break;
-        if (cr + 1 != end && cr[1] == '\n') {
-            ++c.crlf;
-            p = cr + 2;
-        } else {
-            ++c.cr;
-            p = cr + 1;
+    // Every CR, every LF and every CR LF pair counted in blocks with no branch, which the
+    // compiler turns into wide compares: a line is some fifty bytes, a search per line costs more.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t crs = 0, lfs = 0, pairs = 0;
+    constexpr std::size_t Block = 1 << 16;
+    for (std::size_t from = 0; from < n; from += Block) {
+        const std::size_t to = std::min(n, from + Block);
+        unsigned cr = 0, lf = 0, pair = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            cr += p[i] == '\r';
+            lf += p[i] == '\n';
         }
+        for (std::size_t i = from + 1; i < to; ++i)
+            pair += (p[i - 1] == '\r') & (p[i] == '\n');
+        // A pair across the blocks' boundary.
+        if (from > 0 && p[from - 1] == '\r' && p[from] == '\n')
+            ++pair;
+        crs += cr;
+        lfs += lf;
+        pairs += pair;
     }
+    Counts c;
+    c.crlf = pairs;
+    c.cr = crs - pairs;
+    c.lf = lfs - pairs;
     return c;
 }
 

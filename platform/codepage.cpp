@@ -2,6 +2,7 @@
 #include "codepage.h"
 
 #include "platform/codepages.h"
+#include "platform/memory.h"
 
 namespace platform {
 
@@ -12,6 +13,7 @@ QString CodePage::converterName(const QString& name) { return CodePage(name).nam
 QString CodePage::decode(const QByteArray& bytes) const
 {
     QString out(bytes.size(), Qt::Uninitialized);
+    platform::preferLargePages(out.data(), std::size_t(out.size()) * sizeof(QChar));
     out.truncate(qsizetype(
         m_page.decode(bytes.constData(), std::size_t(bytes.size()), reinterpret_cast<char16_t*>(out.data()))));
     return out;

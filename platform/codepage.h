@@ -22,6 +22,8 @@ public:
     const text::CodePage& table() const { return m_page; }
 
     QString decode(const QByteArray& bytes) const;
+    // The tables underneath, for a decoding of its own.
+    const text::CodePage& page() const { return m_page; }
     // Returns false, leaving bytes unspecified, when the text holds a character this code page
     // cannot store; *firstBad then receives it.
     bool encode(const QString& text, QByteArray& bytes, QChar* firstBad = nullptr) const;

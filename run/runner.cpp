@@ -155,7 +155,7 @@ std::optional<editor::FileError> Runner::writeCopy(const std::string& folder, co
     if (error && error->kind == editor::FileError::Exists)
         error->message = QStringLiteral("There is no free name for the run file in %1: %2 to %3 are all there. "
                                         "Nothing was run.")
-                             .arg(fromUtf8(folder), fromUtf8(runFileName(1)), fromUtf8(runFileName(RunFileNames)));
+                             .arg(fromUtf8(folder), fromUtf8(run::runFileName(1)), fromUtf8(run::runFileName(RunFileNames)));
     return error;
 }
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/memory.h"
 #include "platform/posix/filesizesignal.h"
 
 #include <algorithm>
@@ -162,9 +163,30 @@ bool PosixFileSystem::readFile(const std::string& path, std::string& bytes, std:
     const int fd = openOrdinary(path, st, error);
     if (fd < 0)
         return false;
-    if (st.st_size > 0)
-        bytes.reserve(std::size_t(st.st_size));
-    const bool ok = readAllFrom(fd, bytes);
+    // Read straight into a buffer of the file's size, with no copy through a smaller one; a
+    // file that grew meanwhile goes on the usual way.
+    bool ok = true;
+    if (st.st_size > 0) {
+        const std::size_t size = std::size_t(st.st_size);
+        bytes.reserve(size + 1);
+        platform::preferLargePages(bytes.data(), size);
+        bytes.resize(size);
+        std::size_t got = 0;
+        while (got < size) {
+            const ssize_t n = ::read(fd, bytes.data() + got, size - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            got += std::size_t(n);
+        }
+        bytes.resize(got);
+        ok = ok && (got < size || readAllFrom(fd, bytes));
+    } else {
+        ok = readAllFrom(fd, bytes);
+    }
     const int saved = errno;
     ::close(fd);
     if (!ok) {

@@ -18,6 +18,9 @@ namespace platform {
 void preferLargePages(void* data, std::size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
+    // A large page is 2 MiB: a smaller buffer holds none, and is not worth the call.
+    if (bytes < (std::size_t(4) << 20))
+        return;
     // Only whole pages inside the buffer; a failure changes nothing.
     const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
     const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
