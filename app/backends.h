@@ -19,7 +19,7 @@
 #include "platform/posix/posixregistry.h"
 #endif
 
-namespace backend {
+namespace app {
 
 #ifdef _WIN32
 using FileSystem = platform::Win32FileSystem;
@@ -58,4 +58,4 @@ struct Platform {
     }
 };
 
-} // namespace backend
+} // namespace app

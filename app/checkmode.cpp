@@ -11,7 +11,7 @@
 #include "platform/codepages.h"
 #include "platform/ui.h"
 
-namespace checkmode {
+namespace app {
 
 namespace {
 const QString App = QString::fromLatin1(platform::ProgramName);
@@ -25,8 +25,8 @@ int run(const QStringList& files, const platform::Services& services, const QStr
     bool unreadable = false;
     bool errors = false;
     for (const QString& name : files) {
-        const QString path = commandline::resolve(name, startDir);
-        const QString number = codepagememory::remembered(*services.settings, path, services.files->separator() == '\\');
+        const QString path = app::resolve(name, startDir);
+        const QString number = editor::remembered(*services.settings, path, services.files->separator() == '\\');
         const editor::Document document(
             *services.files, number.isEmpty() ? platform::CodePage(platform::systemCodePage()) : platform::CodePage(number));
         const editor::ReadResult read = document.readLines(path);
@@ -46,4 +46,4 @@ int run(const QStringList& files, const platform::Services& services, const QStr
     return unreadable ? 2 : errors ? 1 : 0;
 }
 
-} // namespace checkmode
+} // namespace app

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace checkmode {
+namespace app {
 
 // Checks each file (a relative name taken from startDir) with the rules the program's settings
 // leave on, writing its problems to out and what cannot be read to err. Returns the exit
@@ -18,4 +18,4 @@ namespace checkmode {
 int run(const QStringList& files, const platform::Services& services, const QString& startDir,
         const std::function<void(const QString&)>& out, const std::function<void(const QString&)>& err);
 
-} // namespace checkmode
+} // namespace app

@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace commandline {
+namespace app {
 
 Parsed parse(const QString& line)
 {
@@ -19,7 +19,7 @@ Parsed parse(const QString& line)
     }
     if (line.startsWith(QLatin1String("RUN "))) {
         p.mode = Mode::Run;
-        p.fileName = paths::trimBlanks(line.mid(4));
+        p.fileName = editor::paths::trimBlanks(line.mid(4));
         return p;
     }
     p.mode = Mode::Edit;
@@ -176,4 +176,4 @@ QString resolve(const QString& name, const QString& startDir)
     return QDir::toNativeSeparators(QDir(startDir).filePath(name));
 }
 
-} // namespace commandline
+} // namespace app

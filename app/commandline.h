@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace commandline {
+namespace app {
 
 enum class Mode { NewDocument, Register, Run, Edit, Help, Version, BadOption, Unregister, Check };
 
@@ -53,4 +53,4 @@ QString versionText();
 // or an empty one comes back as it is.
 QString resolve(const QString& name, const QString& startDir);
 
-} // namespace commandline
+} // namespace app

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace app {
+
 namespace {
 
 constexpr int AboutWidthTwips = 5640;
@@ -37,15 +39,15 @@ frmAbout::frmAbout(const platform::Services& services, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About!"));
-    setWindowIcon(resources::quillanIcon());
+    setWindowIcon(platform::resources::quillanIcon());
 
-    using forms::place;
+    using platform::place;
     // The controls are laid out on the client area, which is the design size.
-    forms::setClientSize(this, AboutWidthTwips, AboutHeightTwips);
+    platform::setClientSize(this, AboutWidthTwips, AboutHeightTwips);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(resources::quillanPicture());
+    Image1->setPixmap(platform::resources::quillanPicture());
     Image1->setScaledContents(true);
     place(Image1, 105, 75, 480, 480);
     Image1->installEventFilter(this);
@@ -79,7 +81,7 @@ frmAbout::frmAbout(const platform::Services& services, QWidget* parent)
 
     Command1 = new QPushButton(QStringLiteral("OK"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    forms::setHelpNumbers(Command1, 600, 5010);
+    platform::setHelpNumbers(Command1, 600, 5010);
     Command1->setDefault(false);
     place(Command1, 4320, 2115, 1215, 375);
     connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
@@ -105,8 +107,8 @@ frmAbout::frmAbout(const platform::Services& services, QWidget* parent)
     // --- the load step ---
     mintClickCount = 0;
 
-    forms::fitCaptions(this);
-    forms::centre(this);
+    platform::fitCaptions(this);
+    platform::centre(this);
 
     const std::string dir = services.files ? services.files->currentDir() : std::string();
     lblDir->setText(QStringLiteral(" Current Path: ") + QString::fromStdString(dir) + u' ');
@@ -174,3 +176,5 @@ void frmAbout::keyPressEvent(QKeyEvent* event)
     }
     QDialog::keyPressEvent(event);
 }
+
+} // namespace app

@@ -17,6 +17,8 @@ namespace platform {
 class FileSystem;
 }
 
+namespace app {
+
 class frmAbout : public QDialog {
     Q_OBJECT
 public:
@@ -48,3 +50,5 @@ protected:
 private:
     std::int16_t mintClickCount = 0;
 };
+
+} // namespace app

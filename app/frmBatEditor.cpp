@@ -34,9 +34,9 @@ using platform::fromUtf8;
 using platform::toUtf8;
 
 // The help file beside the program; none in the register mode, which shows no help.
-QString helpFileFor(const commandline::Parsed& command, const platform::FileSystem& files)
+QString helpFileFor(const app::Parsed& command, const platform::FileSystem& files)
 {
-    if (command.mode == commandline::Mode::Register)
+    if (command.mode == app::Mode::Register)
         return QString();
     return fromUtf8(files.programDir() + files.separator() + "Quillan.Hlp");
 }
@@ -45,11 +45,11 @@ QString helpFileFor(const commandline::Parsed& command, const platform::FileSyst
 
 frmBatEditor::frmBatEditor(const platform::Services& services, const QString& commandLine, const QString& startDir,
                            QWidget* parent)
-    : frmBatEditor(services, commandline::parse(commandLine), startDir, parent)
+    : frmBatEditor(services, app::parse(commandLine), startDir, parent)
 {
 }
 
-frmBatEditor::frmBatEditor(const platform::Services& services, const commandline::Parsed& command,
+frmBatEditor::frmBatEditor(const platform::Services& services, const app::Parsed& command,
                            const QString& startDir, QWidget* parent)
     : QMainWindow(parent),
       dlgOpen(services.dialogs),
@@ -64,9 +64,9 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
     setObjectName(QStringLiteral("frmBatEditor"));
     setWindowTitle(AppTitle);
 
-    txtEditor = new BatchEdit(this);
+    txtEditor = new editor::BatchEdit(this);
     txtEditor->setObjectName(QStringLiteral("txtEditor"));
-    txtEditor->setProperty(forms::HelpContextID, 500);
+    txtEditor->setProperty(platform::HelpContextID, 500);
     txtEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -115,7 +115,7 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
     connectMenus();
     // With no file of its own, the dialogs start where the user was last.
     if (!m_recentFiles.isEmpty())
-        m_document.setLastFolder(paths::fnDir(m_recentFiles.constFirst(), QChar::fromLatin1(services.files->separator())));
+        m_document.setLastFolder(editor::paths::fnDir(m_recentFiles.constFirst(), QChar::fromLatin1(services.files->separator())));
     // The focus coming back from another program, not from a box of ours (after a Cancel the
     // same question would come again at once); once the activation is through, so that a
     // question does not come up in its midst.
@@ -133,8 +133,8 @@ frmBatEditor::frmBatEditor(const platform::Services& services, const commandline
     tmrClipboard->start();
 
     const double dpi = logicalDpiX();
-    resize(forms::toPixels(placement::DesignWidthTwips, dpi),
-           forms::toPixels(placement::DesignHeightTwips, dpi));
+    resize(platform::toPixels(app::DesignWidthTwips, dpi),
+           platform::toPixels(app::DesignHeightTwips, dpi));
 }
 
 frmBatEditor::~frmBatEditor() = default;
@@ -144,8 +144,8 @@ frmBatEditor::~frmBatEditor() = default;
 void frmBatEditor::setProgramIcon()
 {
     QTimer::singleShot(0, this, [this] {
-        QApplication::setWindowIcon(resources::quillanIcon());
-        setWindowIcon(resources::quillanIcon());
+        QApplication::setWindowIcon(platform::resources::quillanIcon());
+        setWindowIcon(platform::resources::quillanIcon());
     });
 }
 
@@ -158,46 +158,46 @@ void frmBatEditor::tell(const QString& message)
 
 bool frmBatEditor::Load()
 {
-    const commandline::Parsed& cmd = m_command;
+    const app::Parsed& cmd = m_command;
     // The options that print and end are main()'s; a window given one has nothing to load.
-    if (cmd.mode != commandline::Mode::Register && commandline::endsWithoutWindow(cmd.mode))
+    if (cmd.mode != app::Mode::Register && app::endsWithoutWindow(cmd.mode))
         return false;
 
     shell::EnsureBatAssociation(m_services);
-    if (cmd.mode == commandline::Mode::Register)
+    if (cmd.mode == app::Mode::Register)
         return false;
 
     platform::FileSystem& fs = *m_services.files;
     const std::string programDir = fs.programDir();
     fs.setCurrentDir(programDir);
-    fs.setCurrentDrive(toUtf8(paths::fnDrive(fromUtf8(programDir))));
+    fs.setCurrentDrive(toUtf8(editor::paths::fnDrive(fromUtf8(programDir))));
 
     gblnShowEditor = false;
     switch (cmd.mode) {
-    case commandline::Mode::NewDocument:
+    case app::Mode::NewDocument:
         NewBatchFile();
         break;
-    case commandline::Mode::Edit:
-        if (!openChosenFile(commandline::resolve(cmd.fileName, m_startDir)))
+    case app::Mode::Edit:
+        if (!openChosenFile(app::resolve(cmd.fileName, m_startDir)))
             NewBatchFile();
         break;
-    case commandline::Mode::Run:
+    case app::Mode::Run:
         // A file that cannot be read has nothing to run; the reason has been told.
-        if (!openChosenFile(commandline::resolve(cmd.fileName, m_startDir)))
+        if (!openChosenFile(app::resolve(cmd.fileName, m_startDir)))
             return false;
         RunBatchFile(true);
         if (!gblnShowEditor)
             return false;
         break;
-    case commandline::Mode::Register:
-    case commandline::Mode::Unregister:
-    case commandline::Mode::Help:
-    case commandline::Mode::Version:
-    case commandline::Mode::BadOption:
-    case commandline::Mode::Check:
+    case app::Mode::Register:
+    case app::Mode::Unregister:
+    case app::Mode::Help:
+    case app::Mode::Version:
+    case app::Mode::BadOption:
+    case app::Mode::Check:
         break;
     }
-    if (cmd.mode != commandline::Mode::Run)
+    if (cmd.mode != app::Mode::Run)
         offerRecovery();
 
     restorePlacement();
@@ -216,28 +216,28 @@ void frmBatEditor::restorePlacement()
     const double dpi = logicalDpiX();
 
     // Centred at the design size first; each stored value then applies in turn.
-    QRect r(0, 0, forms::toPixels(placement::DesignWidthTwips, dpi),
-            forms::toPixels(placement::DesignHeightTwips, dpi));
+    QRect r(0, 0, platform::toPixels(app::DesignWidthTwips, dpi),
+            platform::toPixels(app::DesignHeightTwips, dpi));
     r.moveLeft(avail.left() + (avail.width() - r.width()) / 2);
     r.moveTop(avail.top() + (avail.height() - r.height()) / 2);
 
     platform::Settings& settings = *m_services.settings;
-    auto stored = [&](const char* key, placement::Kind kind, int currentPx) {
-        const QString def = placement::formatStored(float(forms::toTwips(currentPx, dpi)));
+    auto stored = [&](const char* key, app::Kind kind, int currentPx) {
+        const QString def = app::formatStored(float(platform::toTwips(currentPx, dpi)));
         const QString text = settings.get(AppTitle, QStringLiteral("Window"), QString::fromLatin1(key), def);
-        return placement::storedPixels(text, kind, dpi).value_or(currentPx);
+        return app::storedPixels(text, kind, dpi).value_or(currentPx);
     };
-    r.moveTop(stored("Top", placement::Kind::Place, r.top()));
-    r.moveLeft(stored("Left", placement::Kind::Place, r.left()));
-    r.setHeight(stored("Height", placement::Kind::Size, r.height()));
-    r.setWidth(stored("Width", placement::Kind::Size, r.width()));
+    r.moveTop(stored("Top", app::Kind::Place, r.top()));
+    r.moveLeft(stored("Left", app::Kind::Place, r.left()));
+    r.setHeight(stored("Height", app::Kind::Size, r.height()));
+    r.setWidth(stored("Width", app::Kind::Size, r.width()));
 
     QList<QRect> screens;
     for (QScreen* sc : QGuiApplication::screens())
         screens.append(sc->geometry());
     if (screens.isEmpty())
         screens.append(avail);
-    r = placement::sanitize(r, screens, avail);
+    r = app::sanitize(r, screens, avail);
 
     m_wantedOuter = r;
     move(r.topLeft());
@@ -247,12 +247,12 @@ void frmBatEditor::restorePlacement()
 void frmBatEditor::savePlacement()
 {
     const double dpi = logicalDpiX();
-    const QRect outer = forms::outerRect(this);
+    const QRect outer = platform::outerRect(this);
     platform::Settings& settings = *m_services.settings;
     const QString section = QStringLiteral("Window");
     platform::Settings::Values values;
     auto put = [&](const char* key, int px) {
-        values.append({QString::fromLatin1(key), placement::formatStored(float(forms::toTwips(px, dpi)))});
+        values.append({QString::fromLatin1(key), app::formatStored(float(platform::toTwips(px, dpi)))});
     };
     put("Top", outer.top());
     put("Left", outer.left());
@@ -286,7 +286,7 @@ void frmBatEditor::correctFrame()
 {
     if (m_frameCorrected || !m_wantedOuter.isValid() || !isVisible() || isMaximized() || isMinimized())
         return;
-    const std::optional<QMargins> frame = forms::knownFrame(this);
+    const std::optional<QMargins> frame = platform::knownFrame(this);
     if (!frame)
         return;
     m_frameCorrected = true;

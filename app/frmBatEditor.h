@@ -47,6 +47,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace editor {
+class MatchCounter;
+}
+
 class QAction;
 class QMenu;
 class QPlainTextEdit;
@@ -57,9 +61,15 @@ class QToolBar;
 namespace editor {
 class CodePageSwitch;
 }
+namespace language {
 class LabelTracker;
+}
+namespace run {
 class frmOutput;
+}
+namespace app {
 class frmOutline;
+}
 namespace language {
 class Script;
 class LiveCheck;
@@ -81,7 +91,7 @@ public:
     frmBatEditor(const platform::Services& services, const QString& commandLine, const QString& startDir,
                  QWidget* parent = nullptr);
     // The same, with the command line already read (options and all).
-    frmBatEditor(const platform::Services& services, const commandline::Parsed& command, const QString& startDir,
+    frmBatEditor(const platform::Services& services, const app::Parsed& command, const QString& startDir,
                  QWidget* parent = nullptr);
     ~frmBatEditor() override;
 
@@ -170,7 +180,7 @@ public:
     void replaceText(const QString& oldText, const QString& text);
     bool isDirty() const { return m_document.isModified(); }
     QPlainTextEdit* editor() const { return txtEditor; }
-    BatchEdit* batchEdit() const { return txtEditor; }
+    editor::BatchEdit* batchEdit() const { return txtEditor; }
 
     // The batch directives of the text: a value as the reader finds it, and the four lines
     // rewritten as the Options dialog's OK does.
@@ -206,7 +216,7 @@ public:
     int ReplaceAll();
     // Lines and columns from 0; a line past the end is the last.
     void goToLine(int line, int column = 0);
-    frmFind* findDialog();
+    editor::frmFind* findDialog();
 
     // --- recent files, drops ---
     QStringList recentFiles() const { return m_recentFiles; }
@@ -214,9 +224,9 @@ public:
     void OpenFile(const QString& fileName);
     void OpenRecentFile(int index);
 
-    StatusFields* status() const { return m_status; }
+    editor::StatusFields* status() const { return m_status; }
     // The Outline panel; none until View > Outline first shows it.
-    frmOutline* outline() const { return m_outline; }
+    app::frmOutline* outline() const { return m_outline; }
 
     // --- other windows ---
     // Another window of the program, on the file (a new document for none). False, told, when
@@ -275,7 +285,7 @@ public:
     help::Help& help() { return m_help; }
 
     // The writer of this window's recovery file; none where the environment names no folder.
-    recovery::Writer* recoveryWriter() const { return m_recovery.get(); }
+    editor::recovery::Writer* recoveryWriter() const { return m_recovery.get(); }
     // What the recovery timer does when it runs out: the unsaved text to the recovery file.
     void writeRecovery();
 
@@ -323,7 +333,7 @@ private:
     // Find or Replace, starting with the selection when it is on one line.
     void startFind(bool replacing);
     void find(bool forward);
-    void showFindResult(const search::Match& match, bool forward, const QString& text);
+    void showFindResult(const editor::Match& match, bool forward, const QString& text);
     void mnuSearchGoTo();
 
     // View and the editor's options, recent files, drops, status bar
@@ -431,23 +441,23 @@ private:
     // The Outline panel, made when first shown and brought up to date while it is shown.
     void showOutline(bool shown);
     void refreshOutline();
-    frmOutline* m_outline = nullptr;
+    app::frmOutline* m_outline = nullptr;
     QTimer* m_outlineTimer = nullptr;
     void wireWindowCommands();
 
     // Crash recovery
     void wireRecovery();
     void offerRecovery();
-    void restoreRecovered(const recovery::State& state);
+    void restoreRecovered(const editor::recovery::State& state);
     void recoveryTextChanged();
     // The document became unmodified (saved, read, new), or is closed: no text to keep.
     void dropRecovery();
-    std::unique_ptr<recovery::Writer> m_recovery;
+    std::unique_ptr<editor::recovery::Writer> m_recovery;
     QTimer* tmrRecovery = nullptr;
     QElapsedTimer m_recoveryWaiting;   // since the first change the timer has not yet written
 
     platform::Services m_services;
-    commandline::Parsed m_command;
+    app::Parsed m_command;
     QString m_startDir;
     editor::Document m_document;
     help::Help m_help;
@@ -456,19 +466,19 @@ private:
     QRect m_wantedOuter;
     bool m_frameCorrected = false;
 
-    BatchEdit* txtEditor = nullptr;
+    editor::BatchEdit* txtEditor = nullptr;
     QTimer* tmrClipboard = nullptr;
-    StatusFields* m_status = nullptr;
-    frmFind* m_find = nullptr;
-    class MatchCounter* m_matchCounter = nullptr;   // of the matches highlighted
+    editor::StatusFields* m_status = nullptr;
+    editor::frmFind* m_find = nullptr;
+    editor::MatchCounter* m_matchCounter = nullptr;   // of the matches highlighted
     void updateHighlightedMatches();
     QStringList m_recentFiles;
     QList<QAction*> m_recentActions;
     QAction* m_recentSeparator = nullptr;
     bool m_loaded = false;
     QString m_pendingRecent;   // read during the load step, remembered if the window opens
-    LabelTracker* m_labelTracker = nullptr;
-    frmOutput* m_output = nullptr;   // the output of the last run that no terminal showed
+    language::LabelTracker* m_labelTracker = nullptr;
+    run::frmOutput* m_output = nullptr;   // the output of the last run that no terminal showed
 
     // The text's form and what the user may change of it.
     // A file that looks like no text opens read-only, with a bar that says why.
@@ -477,7 +487,7 @@ private:
     // A file with lines too long to show whole: shown broken, read-only, never written from here.
     void showLongLinesBar();
     bool refuseBrokenLines();
-    longlines::Breaks m_breaks;   // the display breaks of the text shown; none for an ordinary file
+    editor::Breaks m_breaks;   // the display breaks of the text shown; none for an ordinary file
     bool editable() const { return !txtEditor->isReadOnly(); }
     // Before the first save after a read: the bytes that the save would change unasked.
     bool confirmUntouchedBytes(const QString& fileName);
@@ -487,7 +497,7 @@ private:
     bool refuseLiteralKeptByte(const QString& fileName, int from = 0, int to = -1);
     QToolBar* m_readOnlyBar = nullptr;
     class QLabel* m_readOnlyText = nullptr;
-    batchtext::ByteNotes m_readNotes;   // of the document's file as last read; cleared once told or saved
+    editor::ByteNotes m_readNotes;   // of the document's file as last read; cleared once told or saved
     bool m_settingText = false;
     bool m_backToUnmodified = false;
 };

@@ -37,7 +37,7 @@ void frmBatEditor::offerGuessedCodePage(const QString& number)
         return;
     if (!m_offerWired) {
         m_offerWired = true;
-        connect(m_status, &StatusFields::offerTaken, this, [this] {
+        connect(m_status, &editor::StatusFields::offerTaken, this, [this] {
             if (!m_offeredPage.isEmpty())
                 ChooseCodePage(m_offeredPage);
         });

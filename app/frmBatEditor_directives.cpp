@@ -16,7 +16,7 @@ QString frmBatEditor::ReadBatchOption(const QString& tag) { return ReadBatchOpti
 
 QStringList frmBatEditor::ReadBatchOptions(const QStringList& tags)
 {
-    editortext::DocumentPieces pieces(txtEditor->document());
+    editor::DocumentPieces pieces(txtEditor->document());
     return directives::ReadBatchOptions([&pieces](QString& piece) { return pieces.next(piece); }, tags,
                                         mblnOptionFound);
 }
@@ -44,23 +44,23 @@ void frmBatEditor::WriteBatchOptions(const QString& title, const QString& usage,
     // the document, its modified flag and its undo alone.
     QTextDocument* const document = txtEditor->document();
     directives::DirectiveLines lines;
-    editortext::DocumentPieces pieces(document);
+    editor::DocumentPieces pieces(document);
     QString piece;
     while (pieces.next(piece))
         lines.read(piece);
-    if (!editortext::linesAreBlocks(document, lines.count())) {
+    if (!editor::linesAreBlocks(document, lines.count())) {
         const QString old = text();
         const QString updated = directives::WriteBatchOptions(old, title, usage, pause, uppercase);
         if (updated != old)
             replaceText(old, updated);
         return;
     }
-    const std::vector<editortext::LineChange> changes =
+    const std::vector<editor::LineChange> changes =
         directives::batchOptionChanges(lines, title, usage, pause, uppercase);
     if (changes.empty())
         return;
     const int caret = txtEditor->textCursor().position();
-    editortext::changeLines(document, changes);
+    editor::changeLines(document, changes);
     QTextCursor cursor(document);
     cursor.setPosition(std::min(caret, document->characterCount() - 1));
     txtEditor->setTextCursor(cursor);

@@ -67,7 +67,7 @@ bool frmBatEditor::openChosenFile(const QString& chosenName)
     const QString numberBefore = codePageNumber();
     const platform::CodePage pageBefore = m_document.codePage();
     useRememberedCodePage(fileName);
-    editor::ReadResult read = m_document.readLines(fileName, editor::Document::Reading::Open, longlines::bound);
+    editor::ReadResult read = m_document.readLines(fileName, editor::Document::Reading::Open, editor::bound);
     if (!read && m_services.files->exists(toPath(fileName))) {
         m_codePages->restore(numberBefore, pageBefore);
         tell(read.error->message);
@@ -97,18 +97,18 @@ void frmBatEditor::setBatchFilename(const QString& name)
 {
     if (name != m_document.fileName()) {
         clearRunOutcome();
-        txtEditor->setMarks(BatchEdit::MarkKind::RunStop, {});
+        txtEditor->setMarks(editor::BatchEdit::MarkKind::RunStop, {});
     }
     m_document.setFileName(name);
     m_watcher->watch(name);
     setWindowTitle(name.isEmpty() ? AppTitle : name + QStringLiteral(" - ") + AppTitle);
 }
 
-QString frmBatEditor::text() const { return editortext::DocumentPieces(txtEditor->document()).all(); }
+QString frmBatEditor::text() const { return editor::DocumentPieces(txtEditor->document()).all(); }
 
 void frmBatEditor::setText(const QString& text) { setText(QString(text)); }
 
-void frmBatEditor::setText(QString&& text) { setWidgetText(editortext::toWidget(std::move(text))); }
+void frmBatEditor::setText(QString&& text) { setWidgetText(editor::toWidget(std::move(text))); }
 
 void frmBatEditor::setWidgetText(QString&& text)
 {
@@ -117,8 +117,8 @@ void frmBatEditor::setWidgetText(QString&& text)
         return;
     m_settingText = true;
     txtEditor->clearBookmarks();
-    bulkload::setPlainText(txtEditor, std::move(text));
-    standins::forgetLiterals(txtEditor->document());
+    editor::setPlainText(txtEditor, std::move(text));
+    editor::forgetLiterals(txtEditor->document());
     m_settingText = false;
     // The widget's own idea of modified follows the document's, so that an undo back to here
     // is seen.
@@ -137,16 +137,16 @@ void frmBatEditor::replaceText(const QString& oldText, const QString& text)
     QTextCursor cursor(document);
     // The new text is the reader's: its stand-ins go in unmarked.
     cursor.beginEditBlock();
-    if (editortext::linesAreBlocks(document, editortext::lineCount(oldText))) {
-        const editortext::WidgetEdit edit = editortext::editBetween(oldText, text);
+    if (editor::linesAreBlocks(document, editor::lineCount(oldText))) {
+        const editor::WidgetEdit edit = editor::editBetween(oldText, text);
         cursor.setPosition(edit.from);
         cursor.setPosition(edit.to, QTextCursor::KeepAnchor);
-        standins::unmarkInsertFormat(cursor);
+        editor::unmarkInsertFormat(cursor);
         cursor.insertText(edit.text);
     } else {
         cursor.select(QTextCursor::Document);
-        standins::unmarkInsertFormat(cursor);
-        cursor.insertText(editortext::toWidget(text));
+        editor::unmarkInsertFormat(cursor);
+        cursor.insertText(editor::toWidget(text));
     }
     cursor.endEditBlock();
     cursor.setPosition(std::min(caret, document->characterCount() - 1));
@@ -158,7 +158,7 @@ void frmBatEditor::NewBatchFile()
     setText(QString());
     setBatchFilename(QString());
     m_document.setModified(false);
-    m_document.setLineEnds(lineends::Form::CrLf);
+    m_document.setLineEnds(editor::Form::CrLf);
     m_readNotes = {};
     hideReadOnlyBar();
     useRememberedCodePage(QString());
@@ -282,7 +282,7 @@ void frmBatEditor::reloadFromDisk()
         return;
     }
     const bool wasBroken = m_breaks.any();
-    m_breaks = longlines::breakLongLines(read.lines);
+    m_breaks = editor::breakLongLines(read.lines);
     replaceText(read.lines);
     if (m_breaks.any())
         showLongLinesBar();
@@ -305,7 +305,7 @@ void frmBatEditor::ReadBatchFileIntoEditor(const QString& strFilename)
     // The document's own file is read in the code page chosen for it last time.
     if (strFilename == BatchFilename())
         useRememberedCodePage(strFilename);
-    editor::ReadResult read = m_document.readLines(strFilename, editor::Document::Reading::Open, longlines::bound);
+    editor::ReadResult read = m_document.readLines(strFilename, editor::Document::Reading::Open, editor::bound);
     if (!read) {
         if (read.error->kind == editor::FileError::TooLarge)
             tell(read.error->message);
@@ -326,19 +326,19 @@ void frmBatEditor::placeRead(const QString& strFilename, editor::ReadResult read
     const bool ownFile = strFilename == BatchFilename();
     const bool binary = ownFile && read.notes.looksBinary();
     const bool convert =
-        ownFile && !binary && read.lineEnds.form() == lineends::Form::LfInside && AskConvertLineEnds(strFilename);
+        ownFile && !binary && read.lineEnds.form() == editor::Form::LfInside && AskConvertLineEnds(strFilename);
     // Lines read in the widget's form are no longer than a shown line and go into an empty
     // editor as they are.
     const bool empty = txtEditor->document()->isEmpty();
     if (read.inWidgetForm && (convert || !empty)) {
-        read.lines = editortext::fromWidget(read.lines);
+        read.lines = editor::fromWidget(read.lines);
         read.inWidgetForm = false;
     }
     if (read.inWidgetForm) {
-        m_breaks = longlines::Breaks();
+        m_breaks = editor::Breaks();
         setWidgetText(std::move(read.lines));
     } else if (empty) {
-        m_breaks = ownFile && !convert ? longlines::breakLongLines(read.lines) : longlines::Breaks();
+        m_breaks = ownFile && !convert ? editor::breakLongLines(read.lines) : editor::Breaks();
         // The lines are wanted again only to convert their line ends.
         setText(convert ? QString(read.lines) : std::move(read.lines));
     } else {
@@ -346,14 +346,14 @@ void frmBatEditor::placeRead(const QString& strFilename, editor::ReadResult read
         // assignment of the whole text would take them for stand-ins).
         QTextCursor end(txtEditor->document());
         end.movePosition(QTextCursor::End);
-        const QString lines = u'\n' + editortext::toWidget(read.lines);
-        if (standins::mayHoldLiterals(txtEditor->document())) {
+        const QString lines = u'\n' + editor::toWidget(read.lines);
+        if (editor::mayHoldLiterals(txtEditor->document())) {
             end.beginEditBlock();
-            standins::unmarkInsertFormat(end);
+            editor::unmarkInsertFormat(end);
             end.insertText(lines);
             end.endEditBlock();
         } else {
-            bulkload::insertText(end, lines);
+            editor::insertText(end, lines);
         }
     }
     m_document.linesRead(strFilename, read.disk);
@@ -369,19 +369,19 @@ void frmBatEditor::placeRead(const QString& strFilename, editor::ReadResult read
             hideReadOnlyBar();
         if (convert) {
             // One step of undo: the file as read comes back with its line-end form, unmodified.
-            const lineends::Form form = read.lineEnds.form();
+            const editor::Form form = read.lineEnds.form();
             const QString shown = text();
             QTextCursor step(txtEditor->document());
             step.beginEditBlock();
-            replaceText(shown, shown.left(shown.size() - read.lines.size()) + editortext::lfLinesToCrLf(read.lines));
-            const auto setForm = [this](lineends::Form f) {
+            replaceText(shown, shown.left(shown.size() - read.lines.size()) + editor::lfLinesToCrLf(read.lines));
+            const auto setForm = [this](editor::Form f) {
                 m_document.setLineEnds(f);
                 updateFileStatus();
             };
             txtEditor->document()->appendUndoItem(new editor::UndoAction(
-                this, [setForm, form] { setForm(form); }, [setForm] { setForm(lineends::Form::CrLf); }));
+                this, [setForm, form] { setForm(form); }, [setForm] { setForm(editor::Form::CrLf); }));
             step.endEditBlock();
-            m_document.setLineEnds(lineends::Form::CrLf);
+            m_document.setLineEnds(editor::Form::CrLf);
         }
         rememberRecent(strFilename);
         updateFileStatus();
@@ -435,7 +435,7 @@ void frmBatEditor::showReadOnlyBar(const QString& why)
 void frmBatEditor::showLongLinesBar()
 {
     showReadOnlyBar(QString());
-    m_readOnlyText->setText(longlines::explanation(m_breaks));
+    m_readOnlyText->setText(editor::explanation(m_breaks));
     m_readOnlyText->setToolTip(m_readOnlyText->text());
     // Edited, the broken lines would be saved broken.
     m_readOnlyBar->findChild<QToolButton*>(QStringLiteral("cmdEditAnyway"))->hide();
@@ -492,9 +492,9 @@ bool frmBatEditor::confirmUntouchedBytes(const QString& fileName)
 bool frmBatEditor::confirmLineFeeds(bool run)
 {
     // A file kept with its LF line ends when it was read: the user was told then.
-    if (m_document.lineEnds() == lineends::Form::LfInside)
+    if (m_document.lineEnds() == editor::Form::LfInside)
         return true;
-    const std::vector<int> lines = standins::linesWithLineFeeds(txtEditor->document(), 1);
+    const std::vector<int> lines = editor::linesWithLineFeeds(txtEditor->document(), 1);
     if (lines.empty())
         return true;
     const int answer = m_services.messages->show(
@@ -511,7 +511,7 @@ bool frmBatEditor::confirmLineFeeds(bool run)
 
 bool frmBatEditor::refuseLiteralKeptByte(const QString& fileName, int from, int to)
 {
-    const std::optional<QChar> bad = standins::firstLiteralKeptByte(txtEditor->document(), from, to);
+    const std::optional<QChar> bad = editor::firstLiteralKeptByte(txtEditor->document(), from, to);
     if (!bad)
         return false;
     tell(QStringLiteral("The text holds the character \"%1\" (U+%2), which the code page %3 cannot store. Nothing "
@@ -543,7 +543,7 @@ bool frmBatEditor::WriteBatchFile(const QString& strFilename, bool blnWritePause
     if (ownFile && (!checkFileBeforeSave() || !confirmLineFeeds(false) || !confirmUntouchedBytes(strFilename)))
         return false;
     // Written piece by piece from the widget: no copy of a large text.
-    editortext::DocumentPieces pieces(txtEditor->document());
+    editor::DocumentPieces pieces(txtEditor->document());
     const auto next = [&pieces](QString& piece) { return pieces.next(piece); };
     if (const std::optional<editor::FileError> error = m_document.write(strFilename, next, blnWritePause)) {
         if (error->kind != editor::FileError::ReadOnly || !ownFile) {

@@ -72,10 +72,10 @@ void frmBatEditor::wireEditMenu()
 QString frmBatEditor::selectedText() const
 {
     const QTextCursor cursor = txtEditor->textCursor();
-    QString text = editortext::DocumentPieces(txtEditor->document(), cursor.selectionStart(), cursor.selectionEnd()).all();
+    QString text = editor::DocumentPieces(txtEditor->document(), cursor.selectionStart(), cursor.selectionEnd()).all();
     if (!m_breaks.any())
         return text;
-    return longlines::withoutBreaks(text, txtEditor->document()->findBlock(cursor.selectionStart()).blockNumber(),
+    return editor::withoutBreaks(text, txtEditor->document()->findBlock(cursor.selectionStart()).blockNumber(),
                                     m_breaks);
 }
 
@@ -84,7 +84,7 @@ void frmBatEditor::replaceSelection(const QString& widgetText)
     if (!editable())
         return;
     QTextCursor cursor = txtEditor->textCursor();
-    bulkload::insertText(cursor, widgetText);
+    editor::insertText(cursor, widgetText);
     txtEditor->setTextCursor(cursor);
 }
 
@@ -101,7 +101,7 @@ void frmBatEditor::mnuEditCut()
     // Only what reached the clipboard is taken out of the text.
     if (editable() && clipboard.clear() && clipboard.setText(selectedText())) {
         QTextCursor cursor = txtEditor->textCursor();
-        bulkload::removeText(cursor);
+        editor::removeText(cursor);
         txtEditor->setTextCursor(cursor);
     }
 }
@@ -115,12 +115,12 @@ void frmBatEditor::mnuEditPaste()
     if (!text || !editable())
         return;
     QTextCursor cursor = txtEditor->textCursor();
-    if (standins::anyInRange(*text) || standins::mayHoldLiterals(txtEditor->document())) {
+    if (editor::anyInRange(*text) || editor::mayHoldLiterals(txtEditor->document())) {
         // Characters of the stand-in ranges are the user's own here, not stand-ins.
-        standins::insertFromOutside(cursor, *text);
+        editor::insertFromOutside(cursor, *text);
         txtEditor->setTextCursor(cursor);
     } else {
-        replaceSelection(editortext::pastedToWidget(*text));
+        replaceSelection(editor::pastedToWidget(*text));
     }
 }
 
@@ -157,7 +157,7 @@ void frmBatEditor::WriteSelection()
     const QTextCursor selection = txtEditor->textCursor();
     if (refuseBrokenLines() || refuseLiteralKeptByte(dlgSaveAs.FileName, selection.selectionStart(), selection.selectionEnd()))
         return;
-    editortext::DocumentPieces pieces(txtEditor->document(), selection.selectionStart(), selection.selectionEnd());
+    editor::DocumentPieces pieces(txtEditor->document(), selection.selectionStart(), selection.selectionEnd());
     const auto next = [&pieces](QString& piece) { return pieces.next(piece); };
     if (const std::optional<editor::FileError> error = m_document.writeCopy(dlgSaveAs.FileName, next))
         tell(error->message);
@@ -195,15 +195,15 @@ void frmBatEditor::ReadSelection()
         return;
     try {
         QTextCursor cursor = txtEditor->textCursor();
-        if (standins::mayHoldLiterals(txtEditor->document())) {
+        if (editor::mayHoldLiterals(txtEditor->document())) {
             // The file's stand-ins go in unmarked, whatever the character before them.
             cursor.beginEditBlock();
-            standins::unmarkInsertFormat(cursor);
-            cursor.insertText(editortext::toWidget(read.lines));
+            editor::unmarkInsertFormat(cursor);
+            cursor.insertText(editor::toWidget(read.lines));
             cursor.endEditBlock();
             txtEditor->setTextCursor(cursor);
         } else {
-            replaceSelection(editortext::toWidget(read.lines));
+            replaceSelection(editor::toWidget(read.lines));
         }
     } catch (const std::bad_alloc&) {
         tell(QStringLiteral("%1 could not be pasted: there is not enough memory for its text.").arg(file));

@@ -39,7 +39,7 @@ int foldEnd(const language::Script& script, const QTextBlock& block)
 
 void frmBatEditor::wireFolding()
 {
-    BatchEdit* edit = txtEditor;
+    editor::BatchEdit* edit = txtEditor;
     txtEditor->setFoldSource({[edit](const QTextBlock& b) { return foldEnd(edit->script(), b) > b.blockNumber(); },
                               [edit](const QTextBlock& b) { return foldEnd(edit->script(), b); }});
 }
@@ -51,11 +51,11 @@ void frmBatEditor::showOutline(bool shown)
     if (!m_outline) {
         if (!shown)
             return;
-        m_outline = new frmOutline(this);
+        m_outline = new app::frmOutline(this);
         addDockWidget(Qt::LeftDockWidgetArea, m_outline);
         // The dock's close box unticks the menu item.
-        connect(m_outline, &frmOutline::closed, m_actions.mnuViewOutline, [this] { m_actions.mnuViewOutline->setChecked(false); });
-        connect(m_outline, &frmOutline::jumpTo, this, [this](int line) { goToLine(line, 0); });
+        connect(m_outline, &app::frmOutline::closed, m_actions.mnuViewOutline, [this] { m_actions.mnuViewOutline->setChecked(false); });
+        connect(m_outline, &app::frmOutline::jumpTo, this, [this](int line) { goToLine(line, 0); });
         // Edits are gathered for a moment before the list is read again.
         m_outlineTimer = new QTimer(this);
         m_outlineTimer->setSingleShot(true);

@@ -14,7 +14,7 @@
 
 void frmBatEditor::wireHelpMenu()
 {
-    helpkeys::install();
+    help::install();
 }
 
 // Topic 1 is the contents; the viewer's own contents command is not used.
@@ -24,9 +24,9 @@ void frmBatEditor::mnuHelpSearch() { help::HelpSearch(this); }
 
 void frmBatEditor::mnuHelpAbout()
 {
-    frmAbout about(m_services, this);
+    app::frmAbout about(m_services, this);
     about.lblVersion->setText(
-        frmAbout::versionText(QUILLAN_VERSION_MAJOR, QUILLAN_VERSION_MINOR, QUILLAN_VERSION_REVISION));
+        app::frmAbout::versionText(QUILLAN_VERSION_MAJOR, QUILLAN_VERSION_MINOR, QUILLAN_VERSION_REVISION));
     about.exec();
 }
 

@@ -30,7 +30,7 @@
 
 void frmBatEditor::wireLabelCommands()
 {
-    m_labelTracker = new LabelTracker(txtEditor, this);
+    m_labelTracker = new language::LabelTracker(txtEditor, this);
 }
 
 const language::Script& frmBatEditor::labels() { return m_labelTracker->index(); }
@@ -53,7 +53,7 @@ void frmBatEditor::GoToLabel()
         tell(QStringLiteral("This batch file has no labels."));
         return;
     }
-    frmLabels dlg(std::move(found), labels().lineCount(), this);
+    language::frmLabels dlg(std::move(found), labels().lineCount(), this);
     if (dlg.exec() == QDialog::Accepted && dlg.chosenLine() >= 0)
         goToLine(dlg.chosenLine(), 0);
 }
@@ -70,7 +70,7 @@ void frmBatEditor::CheckBatch()
         m_liveCheck->setEnabled(false);
     // A line feed inside a line is the widget's stand-in, which the text the rules read has not.
     if (m_liveCheck->rulesInUse().isOn(language::Rule::LineFeedInLine)) {
-        for (const int line : standins::linesWithLineFeeds(txtEditor->document())) {
+        for (const int line : editor::linesWithLineFeeds(txtEditor->document())) {
             language::Diagnostic d;
             d.rule = language::Rule::LineFeedInLine;
             d.line = line;
@@ -85,9 +85,9 @@ void frmBatEditor::CheckBatch()
         tell(QStringLiteral("No problems found."));
         return;
     }
-    frmCheck dlg(problems, this);
+    language::frmCheck dlg(problems, this);
     dlg.exec();
-    if (dlg.outcome() == frmCheck::GoToLine)
+    if (dlg.outcome() == language::frmCheck::GoToLine)
         goToLine(dlg.chosen().line, dlg.chosen().column);
 }
 
@@ -96,17 +96,17 @@ bool frmBatEditor::CheckTargetsBeforeRun()
     std::vector<language::Problem> missing = language::missingTargets(labels());
     if (missing.empty())
         return true;
-    frmCheck dlg(std::move(missing), frmCheck::BeforeRun, this);
+    language::frmCheck dlg(std::move(missing), language::frmCheck::BeforeRun, this);
     dlg.exec();
     switch (dlg.outcome()) {
-    case frmCheck::RunAnyway:
+    case language::frmCheck::RunAnyway:
         return true;
-    case frmCheck::GoToLine:
+    case language::frmCheck::GoToLine:
         // In the run mode the editor is then shown, at the line.
         gblnShowEditor = true;
         goToLine(dlg.chosen().line, dlg.chosen().column);
         return false;
-    case frmCheck::Cancelled:
+    case language::frmCheck::Cancelled:
         break;
     }
     return false;
@@ -187,14 +187,14 @@ void frmBatEditor::FindReferences()
         tell(QStringLiteral("No GOTO or CALL jumps to :%1.").arg(*name));
         return;
     }
-    std::vector<frmReferences::Row> rows;
+    std::vector<app::frmReferences::Row> rows;
     QTextBlock block = txtEditor->document()->firstBlock();
     for (const language::Jump& j : jumps) {
         while (block.isValid() && block.blockNumber() < j.line)
             block = block.next();
         rows.push_back({j.line, j.column, block.text()});
     }
-    frmReferences dlg(*name, std::move(rows), this);
+    app::frmReferences dlg(*name, std::move(rows), this);
     if (dlg.exec() == QDialog::Accepted && dlg.chosen())
         goToLine(dlg.chosen()->line, dlg.chosen()->column);
 }
@@ -297,7 +297,7 @@ void frmBatEditor::showProblems()
 {
     const std::vector<language::Diagnostic>& found = m_liveCheck->diagnostics();
     // The gutter shows the most severe mark of a line first.
-    std::vector<BatchEdit::Mark> marks;
+    std::vector<editor::BatchEdit::Mark> marks;
     marks.reserve(found.size());
     for (std::size_t k = 0; k < found.size();) {
         std::size_t end = k;
@@ -310,7 +310,7 @@ void frmBatEditor::showProblems()
                                      QLatin1String(found[i].code()) + QStringLiteral(": ") + found[i].message});
         k = end;
     }
-    txtEditor->setMarks(BatchEdit::MarkKind::Problem, std::move(marks));
+    txtEditor->setMarks(editor::BatchEdit::MarkKind::Problem, std::move(marks));
     m_problemsPanel->setDiagnostics(found);
     if (!m_liveCheck->isEnabled())
         m_problemsStatus->setText(QString());
@@ -320,7 +320,7 @@ void frmBatEditor::showProblems()
 
 void frmBatEditor::chooseChecks()
 {
-    frmChecks dlg(m_liveCheck->rulesInUse(), m_liveCheck->isEnabled(), this);
+    language::frmChecks dlg(m_liveCheck->rulesInUse(), m_liveCheck->isEnabled(), this);
     if (dlg.exec() != QDialog::Accepted)
         return;
     const language::RuleSet rules = dlg.rules();

@@ -40,17 +40,17 @@ void frmBatEditor::toggleComment()
     if (!editable())
         return;
     QTextCursor cursor = txtEditor->textCursor();
-    lineedit::toggleComment(cursor, m_actions.mnuOptionsCommentColons->isChecked() ? lineedit::CommentForm::Colons
-                                                                                  : lineedit::CommentForm::Rem);
+    editor::toggleComment(cursor, m_actions.mnuOptionsCommentColons->isChecked() ? editor::CommentForm::Colons
+                                                                                  : editor::CommentForm::Rem);
     txtEditor->setTextCursor(cursor);
 }
 
 void frmBatEditor::goToMatchingParenthesis()
 {
     const int caret = txtEditor->textCursor().position();
-    const int paren = blockfacts::parenAt(txtEditor->document(), caret);
-    const std::optional<blockfacts::Pair> pair =
-        paren >= 0 ? blockfacts::pairOf(txtEditor->script(), txtEditor->document(), paren) : std::nullopt;
+    const int paren = editor::parenAt(txtEditor->document(), caret);
+    const std::optional<editor::Pair> pair =
+        paren >= 0 ? editor::pairOf(txtEditor->script(), txtEditor->document(), paren) : std::nullopt;
     if (!pair) {
         m_status->showMessage(QStringLiteral("The caret is at no parenthesis of a block."));
         return;

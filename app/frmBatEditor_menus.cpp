@@ -282,7 +282,7 @@ void describe(QAction* a, const char* name, const char* caption, const char* key
         a->setShortcuts(sequences);
     }
     if (help)
-        a->setProperty(forms::HelpContextID, help);
+        a->setProperty(platform::HelpContextID, help);
 }
 
 } // namespace
@@ -296,7 +296,7 @@ void frmBatEditor::buildMenus()
         menu->setObjectName(QString::fromLatin1(menus[m].name));
         menu->menuAction()->setObjectName(QString::fromLatin1(menus[m].name));
         if (menus[m].help)
-            menu->menuAction()->setProperty(forms::HelpContextID, menus[m].help);
+            menu->menuAction()->setProperty(platform::HelpContextID, menus[m].help);
         for (const MenuTable::Item& item : menus[m].items) {
             switch (item.kind) {
             case MenuTable::Kind::Line: {
@@ -315,7 +315,7 @@ void frmBatEditor::buildMenus()
                 break;
             }
             case MenuTable::Kind::Recent:
-                for (int i = 0; i < recentfiles::MaxFiles; ++i) {
+                for (int i = 0; i < editor::recentfiles::MaxFiles; ++i) {
                     QAction* a = menu->addAction(QString());
                     describe(a, qPrintable(QString::fromLatin1(item.name).arg(i + 1)), nullptr, "", item.help);
                     a->setVisible(false);
@@ -326,7 +326,7 @@ void frmBatEditor::buildMenus()
                 QMenu* sub = menu->addMenu(QString::fromUtf8(item.caption));
                 sub->setObjectName(QString::fromLatin1(item.name));
                 sub->menuAction()->setObjectName(QString::fromLatin1(item.name));
-                sub->menuAction()->setProperty(forms::HelpContextID, item.help);
+                sub->menuAction()->setProperty(platform::HelpContextID, item.help);
                 auto* group = new QActionGroup(sub);
                 for (std::size_t k = 0; k < item.choiceCount; ++k) {
                     const MenuTable::Choice& c = item.choices[k];

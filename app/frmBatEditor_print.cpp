@@ -20,18 +20,18 @@ platform::Printing& toolkitPrinting()
 
 int frmBatEditor::printOnto(QPrinter& printer)
 {
-    printing::Options options;
+    editor::printing::Options options;
     options.title = BatchFilename().isEmpty() ? QStringLiteral("Untitled") : BatchFilename();
     // The chosen font at its own size: the zoom is for the screen.
     options.font = txtEditor->editorFont();
     options.lineNumbers = txtEditor->lineNumbersVisible();
     options.highlighting = txtEditor->highlighting();
-    options.colors = BatchEdit::paperColors();
+    options.colors = editor::BatchEdit::paperColors();
     if (printer.printRange() == QPrinter::PageRange) {
         options.fromPage = printer.fromPage();
         options.toPage = printer.toPage();
     }
-    return printing::print(*txtEditor->document(), printer, options).pages;
+    return editor::printing::print(*txtEditor->document(), printer, options).pages;
 }
 
 bool frmBatEditor::PrintBatchFile()

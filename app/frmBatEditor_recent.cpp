@@ -20,12 +20,12 @@ bool fileNamesIgnoreCase(const platform::FileSystem& files) { return files.separ
 
 void frmBatEditor::wireRecentFiles()
 {
-    m_recentFiles = recentfiles::load(*m_services.settings);
+    m_recentFiles = editor::recentfiles::load(*m_services.settings);
     rebuildRecentMenu();
     // A file dropped on the window opens as File > Open would; text dropped on the editor
     // is inserted as Paste does.
     setAcceptDrops(true);
-    connect(txtEditor, &BatchEdit::fileDropped, this, &frmBatEditor::OpenFile);
+    connect(txtEditor, &editor::BatchEdit::fileDropped, this, &frmBatEditor::OpenFile);
 }
 
 void frmBatEditor::rememberRecent(const QString& fileName)
@@ -34,11 +34,11 @@ void frmBatEditor::rememberRecent(const QString& fileName)
         m_pendingRecent = fileName;
         return;
     }
-    const QStringList files = recentfiles::added(m_recentFiles, fileName, !fileNamesIgnoreCase(*m_services.files));
+    const QStringList files = editor::recentfiles::added(m_recentFiles, fileName, !fileNamesIgnoreCase(*m_services.files));
     if (files == m_recentFiles)
         return;
     m_recentFiles = files;
-    recentfiles::save(*m_services.settings, m_recentFiles);
+    editor::recentfiles::save(*m_services.settings, m_recentFiles);
     rebuildRecentMenu();
 }
 
@@ -49,7 +49,7 @@ void frmBatEditor::rebuildRecentMenu()
         const bool used = i < m_recentFiles.size();
         a->setVisible(used);
         if (used) {
-            a->setText(recentfiles::caption(i, m_recentFiles.at(i)));
+            a->setText(editor::recentfiles::caption(i, m_recentFiles.at(i)));
             a->setStatusTip(m_recentFiles.at(i));
         }
     }
@@ -62,8 +62,8 @@ void frmBatEditor::OpenRecentFile(int index)
         return;
     const QString fileName = m_recentFiles.at(index);
     if (!m_services.files->exists(fileName.toStdString())) {
-        m_recentFiles = recentfiles::removed(m_recentFiles, fileName, true);
-        recentfiles::save(*m_services.settings, m_recentFiles);
+        m_recentFiles = editor::recentfiles::removed(m_recentFiles, fileName, true);
+        editor::recentfiles::save(*m_services.settings, m_recentFiles);
         rebuildRecentMenu();
         tell(QStringLiteral("%1 cannot be found: it may have been moved, renamed or deleted. It has been "
                             "removed from the list of recent files.")
@@ -104,6 +104,6 @@ void frmBatEditor::OpenFile(const QString& fileName)
     if (isBusy() || SaveBatchFile(true) == platform::mb::Cancel)
         return;
     // A dropped file comes as a URL, "C:/..." on Windows: shown and kept in the system's form.
-    openChosenFile(paths::nativePath(fileName, QChar::fromLatin1(m_services.files->separator())));
+    openChosenFile(editor::paths::nativePath(fileName, QChar::fromLatin1(m_services.files->separator())));
 }
 

@@ -31,7 +31,7 @@ void frmBatEditor::wireRecovery()
     const std::string folder = platform::recoveryFolder(*m_services.env);
     if (folder.empty())
         return;
-    m_recovery = std::make_unique<recovery::Writer>(folder);
+    m_recovery = std::make_unique<editor::recovery::Writer>(folder);
     tmrRecovery = new QTimer(this);
     tmrRecovery->setObjectName(QStringLiteral("tmrRecovery"));
     tmrRecovery->setSingleShot(true);
@@ -58,12 +58,12 @@ void frmBatEditor::writeRecovery()
         return;
     // The one copy made here is the widget's raw text, into the room the last one left where
     // the fast reader is there; the thread makes the editor text of it.
-    recovery::State state;
+    editor::recovery::State state;
     state.fileName = BatchFilename();
     state.codePageNumber = codePageNumber();
     state.lineEnds = m_document.lineEnds();
     const QTextDocument* document = txtEditor->document();
-    bulkload::RawReader reader(document, 0);
+    editor::RawReader reader(document, 0);
     if (reader.valid()) {
         state.text = m_recovery->takeSpare();
         state.text.resize(0);
@@ -73,7 +73,7 @@ void frmBatEditor::writeRecovery()
     } else {
         state.text = document->toRawText();
     }
-    m_recovery->save(std::move(state), m_document.codePage(), recovery::Writer::Form::Widget);
+    m_recovery->save(std::move(state), m_document.codePage(), editor::recovery::Writer::Form::Widget);
 }
 
 void frmBatEditor::dropRecovery()
@@ -89,9 +89,9 @@ void frmBatEditor::offerRecovery()
     if (!m_recovery)
         return;
     const std::string folder = platform::recoveryFolder(*m_services.env);
-    for (const recovery::Waiting& file : recovery::waitingFiles(folder, m_recovery->path())) {
+    for (const editor::recovery::Waiting& file : editor::recovery::waitingFiles(folder, m_recovery->path())) {
         QString message;
-        const std::optional<recovery::State> state = recovery::read(*m_services.files, file, message);
+        const std::optional<editor::recovery::State> state = editor::recovery::read(*m_services.files, file, message);
         if (!state) {
             tell(message);
             continue;
@@ -106,7 +106,7 @@ void frmBatEditor::offerRecovery()
             {QStringLiteral("&Recover"), QStringLiteral("&Discard"), QStringLiteral("&Later")}, Recover, Later,
             platform::mb::Question, AppTitle);
         if (answer == Discard)
-            recovery::discard(file);
+            editor::recovery::discard(file);
         if (answer != Recover)
             continue;
         restoreRecovered(*state);
@@ -114,12 +114,12 @@ void frmBatEditor::offerRecovery()
         writeRecovery();
         m_recovery->flush();
         if (!m_recovery->path().empty())
-            recovery::discard(file);
+            editor::recovery::discard(file);
         return;
     }
 }
 
-void frmBatEditor::restoreRecovered(const recovery::State& state)
+void frmBatEditor::restoreRecovered(const editor::recovery::State& state)
 {
     setText(state.text);
     setBatchFilename(state.fileName);

@@ -91,7 +91,7 @@ void frmBatEditor::startRun(const QString& parameters, bool pause, bool uppercas
     request.pause = pause;
     request.uppercase = uppercase;
     request.text = [document = txtEditor->document()]() -> editor::Document::TextPieces {
-        auto pieces = std::make_shared<editortext::DocumentPieces>(document);
+        auto pieces = std::make_shared<editor::DocumentPieces>(document);
         return [pieces](QString& piece) { return pieces->next(piece); };
     };
     request.document = txtEditor->document();
@@ -112,14 +112,14 @@ run::Runner& frmBatEditor::runner()
         m_runStatus = new run::RunStatus(*m_runner, statusBar(), this);
         // The panel comes with a run, unless the user closed it.
         connect(m_runner, &run::Runner::runStarted, this, [this] {
-            txtEditor->setMarks(BatchEdit::MarkKind::RunStop, {});
+            txtEditor->setMarks(editor::BatchEdit::MarkKind::RunStop, {});
             if (!m_runsPanel || !m_runsPanel->closedByUser())
                 runsPanel()->show();
         });
         // The lines that the last run's messages name are marked beside the text, as they move.
         const auto markStops = [this](int index) {
             if (index == int(m_runner->runs().size()) - 1)
-                txtEditor->setMarks(BatchEdit::MarkKind::RunStop, run::stopMarks(m_runner->runs()[std::size_t(index)]));
+                txtEditor->setMarks(editor::BatchEdit::MarkKind::RunStop, run::stopMarks(m_runner->runs()[std::size_t(index)]));
         };
         connect(m_runner, &run::Runner::runEnded, this, markStops);
         connect(m_runner, &run::Runner::stopsMoved, this, markStops);
@@ -233,7 +233,7 @@ void frmBatEditor::ShowRunOutcome(const platform::BatchOutcome& outcome, bool ru
     }
     // No terminal showed the run: its output is shown here, with how it ended.
     if (!m_output)
-        m_output = new frmOutput(this);
+        m_output = new run::frmOutput(this);
     m_output->setRun(report.status, report.message, m_runner->runs().back().transcript,
                      m_runner->runs().back().transcriptCut);
     if (runMode) {

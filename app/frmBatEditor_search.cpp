@@ -30,22 +30,22 @@ void frmBatEditor::startFind(bool replacing)
     findDialog()->start(replacing, selectionOnOneLine(txtEditor->textCursor()));
 }
 
-frmFind* frmBatEditor::findDialog()
+editor::frmFind* frmBatEditor::findDialog()
 {
     if (!m_find) {
-        m_find = new frmFind(this);
+        m_find = new editor::frmFind(this);
         // F3 and Shift+F3 work in the dialog as in the editor.
         m_find->addActions({m_actions.mnuSearchFindNext, m_actions.mnuSearchFindPrevious});
-        connect(m_find, &frmFind::findNext, this, &frmBatEditor::FindNext);
-        connect(m_find, &frmFind::findPrevious, this, &frmBatEditor::FindPrevious);
-        connect(m_find, &frmFind::replaceOne, this, &frmBatEditor::ReplaceOne);
-        connect(m_find, &frmFind::replaceAll, this, [this] { ReplaceAll(); });
-        m_matchCounter = new MatchCounter(txtEditor->document(), this);
-        connect(m_find, &frmFind::patternChanged, this, &frmBatEditor::updateHighlightedMatches);
-        connect(m_find, &frmFind::stopCount, m_matchCounter, &MatchCounter::stop);
-        connect(m_find, &frmFind::stopCount, m_find, &frmFind::showStopped);
-        connect(m_matchCounter, &MatchCounter::progress, m_find, &frmFind::showCounting);
-        connect(m_matchCounter, &MatchCounter::finished, m_find, &frmFind::showCount);
+        connect(m_find, &editor::frmFind::findNext, this, &frmBatEditor::FindNext);
+        connect(m_find, &editor::frmFind::findPrevious, this, &frmBatEditor::FindPrevious);
+        connect(m_find, &editor::frmFind::replaceOne, this, &frmBatEditor::ReplaceOne);
+        connect(m_find, &editor::frmFind::replaceAll, this, [this] { ReplaceAll(); });
+        m_matchCounter = new editor::MatchCounter(txtEditor->document(), this);
+        connect(m_find, &editor::frmFind::patternChanged, this, &frmBatEditor::updateHighlightedMatches);
+        connect(m_find, &editor::frmFind::stopCount, m_matchCounter, &editor::MatchCounter::stop);
+        connect(m_find, &editor::frmFind::stopCount, m_find, &editor::frmFind::showStopped);
+        connect(m_matchCounter, &editor::MatchCounter::progress, m_find, &editor::frmFind::showCounting);
+        connect(m_matchCounter, &editor::MatchCounter::finished, m_find, &editor::frmFind::showCount);
     }
     return m_find;
 }
@@ -53,7 +53,7 @@ frmFind* frmBatEditor::findDialog()
 // The shown lines' matches are painted at once; the count of all of them goes on between events.
 void frmBatEditor::updateHighlightedMatches()
 {
-    const search::Pattern pattern(m_find->findText(), m_find->options());
+    const editor::Pattern pattern(m_find->findText(), m_find->options());
     if (!m_find->isVisible() || !m_find->highlightAll() || !pattern.isValid()) {
         txtEditor->setMatchesShown(std::nullopt);
         m_matchCounter->stop();
@@ -68,8 +68,8 @@ void frmBatEditor::FindPrevious() { find(false); }
 
 void frmBatEditor::find(bool forward)
 {
-    frmFind* dialog = findDialog();
-    const search::Pattern pattern(dialog->findText(), dialog->options());
+    editor::frmFind* dialog = findDialog();
+    const editor::Pattern pattern(dialog->findText(), dialog->options());
     if (!pattern.isValid()) {
         dialog->start(dialog->isReplacing(), QString());
         m_status->showMessage(pattern.problemText());
@@ -77,30 +77,30 @@ void frmBatEditor::find(bool forward)
     }
     QTextCursor cursor = txtEditor->textCursor();
     // Shown with display breaks, the file's lines are searched: a match may span a break.
-    const search::DocumentLines shownLines(txtEditor->document());
-    const search::JoinedLines fileLines(txtEditor->document(), m_breaks);
-    const search::Lines& lines = m_breaks.any() ? static_cast<const search::Lines&>(fileLines) : shownLines;
-    const search::Position from = m_breaks.any() ? fileLines.startOf(cursor, forward) : search::startOf(cursor, forward);
+    const editor::DocumentLines shownLines(txtEditor->document());
+    const editor::JoinedLines fileLines(txtEditor->document(), m_breaks);
+    const editor::Lines& lines = m_breaks.any() ? static_cast<const editor::Lines&>(fileLines) : shownLines;
+    const editor::Position from = m_breaks.any() ? fileLines.startOf(cursor, forward) : editor::startOf(cursor, forward);
     // A search through a very large text lets the window repaint as it goes.
     setBusy(true);
-    const search::Progress progress = [this](int, int) {
+    const editor::Progress progress = [this](int, int) {
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return true;
     };
-    const search::Match match = forward ? search::findNext(lines, pattern, from, dialog->wrap(), progress)
-                                        : search::findPrevious(lines, pattern, from, dialog->wrap(), progress);
+    const editor::Match match = forward ? editor::findNext(lines, pattern, from, dialog->wrap(), progress)
+                                        : editor::findPrevious(lines, pattern, from, dialog->wrap(), progress);
     setBusy(false);
     if (match) {
         if (m_breaks.any())
             fileLines.select(cursor, match);
         else
-            search::select(cursor, match);
+            editor::select(cursor, match);
         txtEditor->setTextCursor(cursor);
     }
     showFindResult(match, forward, pattern.text());
 }
 
-void frmBatEditor::showFindResult(const search::Match& match, bool forward, const QString& text)
+void frmBatEditor::showFindResult(const editor::Match& match, bool forward, const QString& text)
 {
     if (!match)
         m_status->showMessage(QStringLiteral("Cannot find \"%1\".").arg(text));
@@ -116,8 +116,8 @@ void frmBatEditor::ReplaceOne()
 {
     if (!editable())
         return;
-    frmFind* dialog = findDialog();
-    const search::Pattern pattern(dialog->findText(), dialog->options());
+    editor::frmFind* dialog = findDialog();
+    const editor::Pattern pattern(dialog->findText(), dialog->options());
     QTextCursor cursor = txtEditor->textCursor();
     if (pattern.isValid() && cursor.hasSelection()) {
         const QTextBlock block = cursor.block();
@@ -125,7 +125,7 @@ void frmBatEditor::ReplaceOne()
         const int length = cursor.selectionEnd() - cursor.selectionStart();
         const QString line = block.text();
         if (pattern.matchesAt(line, column, length)) {
-            standins::insertFromOutside(cursor, pattern.replacementFor(line, {column, length}, dialog->replaceText()));
+            editor::insertFromOutside(cursor, pattern.replacementFor(line, {column, length}, dialog->replaceText()));
             txtEditor->setTextCursor(cursor);
         }
     }
@@ -139,14 +139,14 @@ int frmBatEditor::ReplaceAll()
 {
     if (!editable())
         return 0;
-    frmFind* dialog = findDialog();
-    const search::Pattern pattern(dialog->findText(), dialog->options());
+    editor::frmFind* dialog = findDialog();
+    const editor::Pattern pattern(dialog->findText(), dialog->options());
     if (!pattern.isValid()) {
         find(true);
         return 0;
     }
     setBusy(true);
-    const int count = search::replaceAll(
+    const int count = editor::replaceAll(
         txtEditor->document(), pattern, dialog->replaceText(), [this](int done, int lines) {
             m_status->bar()->showMessage(QStringLiteral("Replacing... %1%").arg(qint64(done) * 100 / lines));
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -161,8 +161,8 @@ int frmBatEditor::ReplaceAll()
 void frmBatEditor::mnuSearchGoTo()
 {
     // By the file's lines, whatever display breaks the text is shown with.
-    frmGoToLine dialog(longlines::fileLine(txtEditor->textCursor().blockNumber(), m_breaks) + 1,
+    editor::frmGoToLine dialog(editor::fileLine(txtEditor->textCursor().blockNumber(), m_breaks) + 1,
                        txtEditor->document()->blockCount() - int(m_breaks.continued.size()), this);
     if (dialog.exec() == QDialog::Accepted)
-        goToLine(longlines::shownLine(dialog.line() - 1, m_breaks));
+        goToLine(editor::shownLine(dialog.line() - 1, m_breaks));
 }

@@ -24,7 +24,7 @@ const QString EditorSection = QStringLiteral("Editor");
 
 void frmBatEditor::wireViewMenu()
 {
-    m_status = new StatusFields(statusBar());
+    m_status = new editor::StatusFields(statusBar());
     applyEditorSettings();
 
     connect(txtEditor, &QPlainTextEdit::cursorPositionChanged, this, &frmBatEditor::updateCaretStatus);
@@ -111,17 +111,17 @@ void frmBatEditor::updateCaretStatus()
     const QTextCursor cursor = txtEditor->textCursor();
     // The file's line and column, whatever display breaks the text is shown with.
     int column = cursor.positionInBlock();
-    for (QTextBlock b = cursor.block().previous(); b.isValid() && longlines::continues(b.blockNumber(), m_breaks);
+    for (QTextBlock b = cursor.block().previous(); b.isValid() && editor::continues(b.blockNumber(), m_breaks);
          b = b.previous())
         column += b.length() - 1;
-    m_status->setPosition(longlines::fileLine(cursor.blockNumber(), m_breaks) + 1, column + 1);
+    m_status->setPosition(editor::fileLine(cursor.blockNumber(), m_breaks) + 1, column + 1);
     int length = 0;
     if (cursor.hasSelection()) {
         // As the editor text has it: each line break is CR LF.
         QTextDocument* doc = txtEditor->document();
         const int first = doc->findBlock(cursor.selectionStart()).blockNumber();
         const int last = doc->findBlock(cursor.selectionEnd()).blockNumber();
-        const int breaks = longlines::fileLine(last, m_breaks) - longlines::fileLine(first, m_breaks);
+        const int breaks = editor::fileLine(last, m_breaks) - editor::fileLine(first, m_breaks);
         length = cursor.selectionEnd() - cursor.selectionStart() + breaks;
     }
     m_status->setSelection(length);
@@ -142,9 +142,9 @@ void frmBatEditor::updateFileStatus()
     m_status->setCodePage(page);
     if (m_liveCheck)
         m_liveCheck->setDocumentCodePage(m_document.codePage());
-    const lineends::Form form = m_document.lineEnds();
-    m_status->setLineEnds(QString::fromLatin1(lineends::name(form)),
-                          form == lineends::Form::LfInside || form == lineends::Form::Mixed
+    const editor::Form form = m_document.lineEnds();
+    m_status->setLineEnds(QString::fromLatin1(editor::name(form)),
+                          form == editor::Form::LfInside || form == editor::Form::Mixed
                               ? QStringLiteral("The file's lines do not all end in CR LF. A line feed without a "
                                                "carriage return stays inside its line.")
                               : QString());

@@ -8,6 +8,8 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+namespace app {
+
 namespace {
 
 // Labels that no jump reaches, in the text colour half-way to the base.
@@ -117,3 +119,5 @@ bool frmOutline::eventFilter(QObject* watched, QEvent* event)
     }
     return QDockWidget::eventFilter(watched, event);
 }
+
+} // namespace app

@@ -11,6 +11,8 @@
 class QLineEdit;
 class QListView;
 
+namespace app {
+
 class frmOutline : public QDockWidget {
     Q_OBJECT
 public:
@@ -41,3 +43,5 @@ private:
     QListView* lstOutline = nullptr;
     int m_followed = -1;
 };
+
+} // namespace app

@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmReferences::frmReferences(const QString& label, std::vector<Row> rows, QWidget* parent)
+app::frmReferences::frmReferences(const QString& label, std::vector<Row> rows, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_rows(std::move(rows))
 {
     setObjectName(QStringLiteral("frmReferences"));
     setWindowTitle(QStringLiteral("Find References"));
-    setProperty(forms::HelpContextID, 871);
+    setProperty(platform::HelpContextID, 871);
     auto* layout = new QVBoxLayout(this);
     auto* lblReferences = new QLabel(QStringLiteral("&Jumps to :%1:").arg(label), this);
     lblReferences->setObjectName(QStringLiteral("lblReferences"));

@@ -9,6 +9,8 @@
 
 class QListWidget;
 
+namespace app {
+
 class frmReferences : public QDialog {
     Q_OBJECT
 public:
@@ -26,3 +28,5 @@ private:
     int m_chosen = -1;
     QListWidget* lstReferences = nullptr;
 };
+
+} // namespace app

@@ -13,12 +13,12 @@
 #include <QPointer>
 #include <QWhatsThis>
 
-namespace helpkeys {
+namespace help {
 
 namespace {
 
-using forms::HelpContextID;
-using forms::WhatsThisHelpID;
+using platform::HelpContextID;
+using platform::WhatsThisHelpID;
 
 std::int32_t number(const QObject* o, const char* property)
 {
@@ -178,4 +178,4 @@ void helpOnF1(QWidget* focus)
     showContext(focus->window(), contextFor(focus));
 }
 
-} // namespace helpkeys
+} // namespace help

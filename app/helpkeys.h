@@ -13,7 +13,7 @@
 class QAction;
 class QWidget;
 
-namespace helpkeys {
+namespace help {
 
 // Installs the filter on the application once; later calls do nothing.
 void install();
@@ -27,4 +27,4 @@ std::int32_t contextForMenuItem(const QAction* item, const QAction* menu);
 // Shows help as F1 does, for the given widget with the focus.
 void helpOnF1(QWidget* focus);
 
-} // namespace helpkeys
+} // namespace help

@@ -31,29 +31,29 @@ QStringList rawArguments(int argc, char* argv[])
 
 // The command line as the system hands it over: on Windows the line as it stands after the
 // program's name (two blanks in a row, quotes), elsewhere the words; options as words.
-commandline::Parsed fromSystem(const QStringList& words)
+app::Parsed fromSystem(const QStringList& words)
 {
     const QString whole = platform::wholeCommandLine();
     if (whole.isEmpty())
-        return commandline::parseArguments(words);
-    const QString line = commandline::afterProgramName(whole);
+        return app::parseArguments(words);
+    const QString line = app::afterProgramName(whole);
     // Options are words (--check names several files, a toolkit option is the toolkit's); only
     // a file name is taken as the line stands.
     if (line.startsWith(u'-') && line != QLatin1String("--") && !line.startsWith(QLatin1String("-- ")))
-        return commandline::parseArguments(words);
-    return commandline::parseCommandLine(line);
+        return app::parseArguments(words);
+    return app::parseCommandLine(line);
 }
 
-int endWithoutWindow(const commandline::Parsed& cmd)
+int endWithoutWindow(const app::Parsed& cmd)
 {
     switch (cmd.mode) {
-    case commandline::Mode::Help:
-        platform::writeStandardOutput(commandline::usageText().toStdString());
+    case app::Mode::Help:
+        platform::writeStandardOutput(app::usageText().toStdString());
         return 0;
-    case commandline::Mode::Version:
-        platform::writeStandardOutput(commandline::versionText().toStdString());
+    case app::Mode::Version:
+        platform::writeStandardOutput(app::versionText().toStdString());
         return 0;
-    case commandline::Mode::BadOption:
+    case app::Mode::BadOption:
         platform::writeStandardError(
             QStringLiteral("quillan: unknown option %1 (a file name that begins with \"-\" goes after \"--\")\n"
                            "Try \"quillan --help\".\n")
@@ -63,19 +63,19 @@ int endWithoutWindow(const commandline::Parsed& cmd)
     default:
         break;
     }
-    startup::prepareApplication();
-    backend::Platform backends;
+    app::prepareApplication();
+    app::Platform backends;
     const platform::Services services = backends.services();
-    if (cmd.mode == commandline::Mode::Check)
-        return checkmode::run(
+    if (cmd.mode == app::Mode::Check)
+        return app::run(
             cmd.files, services, QDir::currentPath(),
             [](const QString& text) { platform::writeStandardOutput(text.toStdString()); },
             [](const QString& text) { platform::writeStandardError(text.toStdString()); });
-    if (cmd.mode == commandline::Mode::Unregister) {
+    if (cmd.mode == app::Mode::Unregister) {
         std::string error;
         bool done = shell::UndoBatAssociation(services, error);
 #ifdef QUILLAN_DESKTOP_FILES
-        backend::DesktopFiles desktop(backends.env);
+        app::DesktopFiles desktop(backends.env);
         std::string desktopError;
         if (!shell::UnregisterFromDesktop(services, desktop, desktopError)) {
             error += (error.empty() ? "" : "; ") + desktopError;
@@ -90,7 +90,7 @@ int endWithoutWindow(const commandline::Parsed& cmd)
     }
     shell::EnsureBatAssociation(services);
 #ifdef QUILLAN_DESKTOP_FILES
-    backend::DesktopFiles desktop(backends.env);
+    app::DesktopFiles desktop(backends.env);
     std::string error;
     if (!shell::RegisterWithDesktop(services, desktop, error)) {
         platform::writeStandardError("quillan: the desktop's handler for batch files was not set: " + error + "\n");
@@ -107,34 +107,34 @@ int main(int argc, char* argv[])
     // An option the toolkit takes for its own (-style, -platform...) is left to it, and what
     // follows it is read once the toolkit has removed it; any other is refused here, before
     // anything needs a display.
-    const commandline::Parsed early = fromSystem(rawArguments(argc, argv));
-    if (commandline::endsWithoutWindow(early.mode)
-        && (early.mode != commandline::Mode::BadOption || !commandline::isToolkitOption(early.fileName))) {
+    const app::Parsed early = fromSystem(rawArguments(argc, argv));
+    if (app::endsWithoutWindow(early.mode)
+        && (early.mode != app::Mode::BadOption || !app::isToolkitOption(early.fileName))) {
         QCoreApplication app(argc, argv);
         // File names byte for byte, as the window takes them.
-        if (early.mode == commandline::Mode::Check)
-            return endWithoutWindow(commandline::parseArguments(platform::programArguments(argc, argv)));
+        if (early.mode == app::Mode::Check)
+            return endWithoutWindow(app::parseArguments(platform::programArguments(argc, argv)));
         return endWithoutWindow(fromSystem(QCoreApplication::arguments().mid(1)));
     }
 
     QApplication app(argc, argv);
     const QString startDir = QDir::currentPath();
     // File names byte for byte: one that is not UTF-8 is still the file it names.
-    const commandline::Parsed cmd = fromSystem(platform::programArguments(argc, argv));
-    if (commandline::endsWithoutWindow(cmd.mode))
+    const app::Parsed cmd = fromSystem(platform::programArguments(argc, argv));
+    if (app::endsWithoutWindow(cmd.mode))
         return endWithoutWindow(cmd);
-    startup::prepareApplication();
+    app::prepareApplication();
 
-    backend::Platform backends;
+    app::Platform backends;
     const platform::Services services = backends.services();
 
     frmBatEditor window(services, cmd, startDir);
     // A request from the system to end is a close request like any other; before the window
     // is shown it is a Cancel of whatever is being asked.
     platform::TerminationRequests termination;
-    startup::EndRequest endRequest(window);
+    app::EndRequest endRequest(window);
     QObject::connect(&termination, &platform::TerminationRequests::requested, &endRequest,
-                     &startup::EndRequest::request);
+                     &app::EndRequest::request);
     if (!window.Load() || endRequest.endsBeforeShown())
         return 0;
     window.show();

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace placement {
+namespace app {
 
 std::optional<float> parseStored(const QString& text)
 {
@@ -28,7 +28,7 @@ std::optional<int> storedPixels(const QString& text, Kind kind, double dpi)
     const double twips = double(*v);
     if (kind == Kind::Size ? !(twips > 0 && twips <= MaxTwips) : !(std::fabs(twips) <= MaxTwips))
         return std::nullopt;
-    return forms::toPixels(twips, dpi);
+    return platform::toPixels(twips, dpi);
 }
 
 QRect sanitize(const QRect& wanted, const QList<QRect>& screens, const QRect& primary)
@@ -54,4 +54,4 @@ QRect sanitize(const QRect& wanted, const QList<QRect>& screens, const QRect& pr
     return r;
 }
 
-} // namespace placement
+} // namespace app

@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-namespace placement {
+namespace app {
 
 constexpr int DesignWidthTwips = 7170;
 constexpr int DesignHeightTwips = 4635;
@@ -30,4 +30,4 @@ std::optional<int> storedPixels(const QString& text, Kind kind, double dpi);
 // place off every screen returns to the centre of the primary one.
 QRect sanitize(const QRect& wanted, const QList<QRect>& screens, const QRect& primary);
 
-} // namespace placement
+} // namespace app

@@ -8,7 +8,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 
-namespace startup {
+namespace app {
 
 void prepareApplication()
 {
@@ -47,4 +47,4 @@ bool EndRequest::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace startup
+} // namespace app

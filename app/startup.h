@@ -7,7 +7,7 @@
 
 class QWidget;
 
-namespace startup {
+namespace app {
 
 // The application's names and version.
 void prepareApplication();
@@ -32,4 +32,4 @@ private:
     bool m_beforeShown = false;
 };
 
-} // namespace startup
+} // namespace app

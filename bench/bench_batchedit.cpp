@@ -205,7 +205,7 @@ void loadShownQuillan(benchmark::State& state, bool colours)
     frmBatEditor window(services, QString(), QString());
     window.Load();
 #ifdef QUILLAN_HAS_BATCHEDIT
-    if (auto* edit = qobject_cast<BatchEdit*>(window.editor()))
+    if (auto* edit = qobject_cast<editor::BatchEdit*>(window.editor()))
         edit->setHighlighting(colours);
 #else
     (void)colours;
@@ -257,7 +257,7 @@ void BM_CaretAtParenthesisBare(benchmark::State& state)
 void BM_CaretAtParenthesisBatchEdit(benchmark::State& state)
 {
     QMainWindow window;
-    auto* edit = new BatchEdit(&window);
+    auto* edit = new editor::BatchEdit(&window);
     window.setCentralWidget(edit);
     edit->setPlainText(decoded(fileOf(int(state.range(0)))));
     caretAtParenthesis(state, window, edit);
@@ -268,13 +268,13 @@ void BM_CaretAtParenthesisBatchEdit(benchmark::State& state)
 void BM_HighlightAllPaint(benchmark::State& state)
 {
     QMainWindow window;
-    auto* edit = new BatchEdit(&window);
+    auto* edit = new editor::BatchEdit(&window);
     window.setCentralWidget(edit);
     edit->setPlainText(decoded(fileOf(int(state.range(0)))));
     window.resize(900, 700);
     window.show();
     QCoreApplication::processEvents();
-    const search::Pattern pattern(QStringLiteral("goto"), {});
+    const editor::Pattern pattern(QStringLiteral("goto"), {});
     for (auto _ : state) {
         edit->setMatchesShown(pattern);
         edit->viewport()->repaint();
@@ -290,17 +290,17 @@ void BM_HighlightAllCount(benchmark::State& state)
     double longest = 0;
     qint64 found = 0;
     for (auto _ : state) {
-        MatchCounter counter(&doc);
+        editor::MatchCounter counter(&doc);
         QElapsedTimer slice;
         bool done = false;
-        QObject::connect(&counter, &MatchCounter::progress, [&] {
+        QObject::connect(&counter, &editor::MatchCounter::progress, [&] {
             longest = std::max(longest, double(slice.nsecsElapsed()) / 1e6);
         });
-        QObject::connect(&counter, &MatchCounter::finished, [&](qint64 n) {
+        QObject::connect(&counter, &editor::MatchCounter::finished, [&](qint64 n) {
             found = n;
             done = true;
         });
-        counter.start(search::Pattern(QStringLiteral("goto"), {}));
+        counter.start(editor::Pattern(QStringLiteral("goto"), {}));
         while (!done) {
             slice.start();
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

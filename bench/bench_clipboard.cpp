@@ -107,7 +107,7 @@ void BM_DragDataAll(benchmark::State& state)
 {
     Window w(int(state.range(0)));
     w.trigger("mnuEditAll");
-    auto* edit = qobject_cast<BatchEdit*>(w.window->editor());
+    auto* edit = qobject_cast<editor::BatchEdit*>(w.window->editor());
     for (auto _ : state) {
         std::unique_ptr<QMimeData> data(edit->createMimeDataFromSelection());
         benchmark::DoNotOptimize(data->text().size());

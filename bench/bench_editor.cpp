@@ -63,10 +63,10 @@ void BM_BulkLoad(benchmark::State& state)
     const QString text = QString::fromLatin1(batchFile(int(state.range(0)))).replace(QLatin1String("\r\n"), QLatin1String("\n"));
     QPlainTextEdit edit;
     for (auto _ : state) {
-        bulkload::setPlainText(&edit, text);
+        editor::setPlainText(&edit, text);
         benchmark::DoNotOptimize(edit.document()->blockCount());
     }
-    state.SetLabel(bulkload::available() ? "fast path" : "public path");
+    state.SetLabel(editor::available() ? "fast path" : "public path");
     state.SetComplexityN(state.range(0));
 }
 
@@ -187,7 +187,7 @@ void BM_ViewChange(benchmark::State& state)
     window.ReadBatchFileIntoEditor(path);
     window.show();
     QCoreApplication::processEvents();
-    auto* edit = static_cast<BatchEdit*>(window.editor());
+    auto* edit = static_cast<editor::BatchEdit*>(window.editor());
     bool on = false;
     for (auto _ : state) {
         on = !on;

@@ -42,7 +42,7 @@ void BM_GoToLabelOpen(benchmark::State& state)
 {
     const std::vector<language::Label> labels = manyLabels(int(state.range(0)));
     for (auto _ : state) {
-        frmLabels dlg(labels, int(state.range(0)) * 5);
+        language::frmLabels dlg(labels, int(state.range(0)) * 5);
         dlg.show();
         QApplication::processEvents();
     }
@@ -51,7 +51,7 @@ void BM_GoToLabelOpen(benchmark::State& state)
 
 void BM_GoToLabelTypeLetter(benchmark::State& state)
 {
-    frmLabels dlg(manyLabels(int(state.range(0))), int(state.range(0)) * 5);
+    language::frmLabels dlg(manyLabels(int(state.range(0))), int(state.range(0)) * 5);
     dlg.show();
     QApplication::processEvents();
     auto* find = dlg.findChild<QLineEdit*>(QStringLiteral("txtFind"));
@@ -84,7 +84,7 @@ void BM_CheckDialogOpen(benchmark::State& state)
         problems[i].line = int(i) * 3;
     }
     for (auto _ : state) {
-        frmCheck dlg(problems, frmCheck::OnDemand);
+        language::frmCheck dlg(problems, language::frmCheck::OnDemand);
         dlg.show();
         QApplication::processEvents();
     }

@@ -90,7 +90,7 @@ struct Editor {
     }
     void setWrap(bool on)
     {
-        if (auto* b = qobject_cast<BatchEdit*>(edit))
+        if (auto* b = qobject_cast<editor::BatchEdit*>(edit))
             b->setWordWrap(on);
         else
             edit->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
@@ -104,7 +104,7 @@ struct Editor {
             QCoreApplication::processEvents();
         state.counters["rss_MiB"] = residentMiB();
         state.counters["loaded_MiB"] = loadedMiB;
-        if (auto* b = qobject_cast<BatchEdit*>(edit))
+        if (auto* b = qobject_cast<editor::BatchEdit*>(edit))
             state.counters["layouts"] = b->lineLayout()->blocksLaidOut();
     }
 };
@@ -116,7 +116,7 @@ void BM_WrapOn(benchmark::State& state)
 {
     Editor e(Bare, wrapText(int(state.range(0))));
     for (auto _ : state) {
-        if (auto* b = qobject_cast<BatchEdit*>(e.edit))
+        if (auto* b = qobject_cast<editor::BatchEdit*>(e.edit))
             b->setWordWrap(true);
         else
             e.edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);

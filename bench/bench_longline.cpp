@@ -108,7 +108,7 @@ void longLineAfterEnd(benchmark::State& state, bool scroll)
 void bareLongLineAfterEnd(benchmark::State& state, bool scroll)
 {
     QString text = QString::fromLatin1(oneLine(state.range(0)));
-    longlines::breakLongLines(text);
+    editor::breakLongLines(text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QPlainTextEdit edit;
     edit.setLineWrapMode(QPlainTextEdit::NoWrap);

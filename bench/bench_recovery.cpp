@@ -55,7 +55,7 @@ void BM_RecoverySnapshotEditorText(benchmark::State& state)
 {
     Window w(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(editortext::DocumentPieces(w.window->editor()->document()).all());
+        benchmark::DoNotOptimize(editor::DocumentPieces(w.window->editor()->document()).all());
     state.SetComplexityN(state.range(0));
 }
 

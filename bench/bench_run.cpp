@@ -24,7 +24,7 @@ double cpuSeconds()
 
 void BM_ShellWaitSleepingChild(benchmark::State& state)
 {
-    backend::Platform backends;
+    app::Platform backends;
     const platform::Services services = backends.services();
     frmBatEditor window(services, QString(), QDir::currentPath());
 

@@ -68,7 +68,7 @@ void BM_RunProcessorShare(benchmark::State& state)
     qputenv("QUILLAN_TERMINAL", state.range(1) ? QFile::encodeName(terminal) : QByteArray());
     if (state.range(1))
         qputenv("DISPLAY", ":5");
-    backend::Platform backends;
+    app::Platform backends;
     const platform::Services services = backends.services();
     frmBatEditor window(services, QString(), dir.path());
     window.setBatchFilename(dir.filePath(QStringLiteral("go.bat")));

@@ -121,8 +121,8 @@ int startupChild(int argc, char** argv, const char* kind)
         }
         return showAndReport(window);
     }
-    startup::prepareApplication();
-    backend::Platform backends;
+    app::prepareApplication();
+    app::Platform backends;
     const platform::Services services = backends.services();
     frmBatEditor window(services, k == "quillan1k" ? thousandLines() : QString(), QDir::currentPath());
     if (!window.Load())

@@ -196,10 +196,10 @@ public:
     }
 
     // The changes from the text's lines to these.
-    std::vector<editortext::LineChange> changes() const
+    std::vector<editor::LineChange> changes() const
     {
-        std::vector<editortext::LineChange> out;
-        editortext::LineChange change;
+        std::vector<editor::LineChange> out;
+        editor::LineChange change;
         bool pending = false;
         qsizetype next = 0;   // the first of the text's lines not yet passed
         for (const Item& item : m_items) {
@@ -308,13 +308,13 @@ void DirectiveLines::read(QStringView lines)
             for (std::size_t d = 0; d < m_found.size(); ++d) {
                 if (m_found[d].line >= 0 || !upperMatchesAt(lines, start, upper[d]))
                     continue;
-                const qsizetype end = editortext::nextBreak(lines, start);
+                const qsizetype end = editor::nextBreak(lines, start);
                 m_found[d] = Found{m_breaks, lines.mid(start, (end < 0 ? lines.size() : end) - start).toString()};
                 --m_missing;
                 break;
             }
         }
-        const qsizetype next = editortext::nextBreak(lines, start);
+        const qsizetype next = editor::nextBreak(lines, start);
         if (next < 0)
             return;
         ++m_breaks;
@@ -322,7 +322,7 @@ void DirectiveLines::read(QStringView lines)
     }
 }
 
-std::vector<editortext::LineChange> batchOptionChanges(const DirectiveLines& lines, const QString& title,
+std::vector<editor::LineChange> batchOptionChanges(const DirectiveLines& lines, const QString& title,
                                                        const QString& usage, bool pause, bool uppercase)
 {
     // Each new line goes second, so the lines one call adds end up in the order title, usage,
@@ -339,7 +339,7 @@ QString WriteBatchOptions(const QString& text, const QString& title, const QStri
 {
     DirectiveLines lines;
     lines.read(text);
-    return editortext::changeLines(text, batchOptionChanges(lines, title, usage, pause, uppercase));
+    return editor::changeLines(text, batchOptionChanges(lines, title, usage, pause, uppercase));
 }
 
 } // namespace directives

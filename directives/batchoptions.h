@@ -66,7 +66,7 @@ private:
 
 // The changes of lines that WriteBatchOptions makes to the text the lines were read from, in
 // the order of their lines; none when it would give the same text.
-std::vector<editortext::LineChange> batchOptionChanges(const DirectiveLines& lines, const QString& title,
+std::vector<editor::LineChange> batchOptionChanges(const DirectiveLines& lines, const QString& title,
                                                        const QString& usage, bool pause, bool uppercase);
 
 } // namespace directives

@@ -43,9 +43,9 @@ qsizetype editorLength(const QString& widgetText)
 LimitedTextBox::LimitedTextBox(int maxLength, QWidget* parent) : QPlainTextEdit(parent), m_maxLength(maxLength) {}
 
 // Typed and pasted characters of the stand-in ranges are marked literal, and stay themselves.
-QString LimitedTextBox::text() const { return editortext::DocumentPieces(document()).all(); }
+QString LimitedTextBox::text() const { return editor::DocumentPieces(document()).all(); }
 
-void LimitedTextBox::setText(const QString& text) { setPlainText(editortext::toWidget(text)); }
+void LimitedTextBox::setText(const QString& text) { setPlainText(editor::toWidget(text)); }
 
 qsizetype LimitedTextBox::length() const
 {
@@ -78,9 +78,9 @@ void LimitedTextBox::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (inserted > 0 && standins::anyInRange(event->text())) {
+    if (inserted > 0 && editor::anyInRange(event->text())) {
         QTextCursor cursor = textCursor();
-        standins::insertFromOutside(cursor, event->text());
+        editor::insertFromOutside(cursor, event->text());
         setTextCursor(cursor);
         event->accept();
         return;
@@ -112,7 +112,7 @@ void LimitedTextBox::insertFromMimeData(const QMimeData* source)
     if (take == 0 && !textCursor().hasSelection())
         return;
     QTextCursor cursor = textCursor();
-    standins::insertFromOutside(cursor, incoming.left(take));
+    editor::insertFromOutside(cursor, incoming.left(take));
     setTextCursor(cursor);
     ensureCursorVisible();
 }
@@ -123,59 +123,59 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Batch File Options"));
-    setWindowIcon(resources::quillanIcon());
+    setWindowIcon(platform::resources::quillanIcon());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    forms::setClientSize(this, 5745, 2715);
+    platform::setClientSize(this, 5745, 2715);
 
     Label1 = new QLabel(QStringLiteral("Batch &Title:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    forms::place(Label1, 120, 120, 1095, 255);
+    platform::place(Label1, 120, 120, 1095, 255);
 
     txtTitle = new QLineEdit(this);
     txtTitle->setObjectName(QStringLiteral("txtTitle"));
     // No limit of its own: a long title read from the text must survive OK whole.
     txtTitle->setMaxLength(std::numeric_limits<int>::max());
-    forms::place(txtTitle, 1200, 120, 4455, 285);
-    forms::setHelpNumbers(txtTitle, HelpContext, 5030);
+    platform::place(txtTitle, 1200, 120, 4455, 285);
+    platform::setHelpNumbers(txtTitle, HelpContext, 5030);
     Label1->setBuddy(txtTitle);
 
     Label2 = new QLabel(QStringLiteral("Batch &Usage:"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    forms::place(Label2, 120, 480, 1095, 255);
+    platform::place(Label2, 120, 480, 1095, 255);
 
     txtUsage = new LimitedTextBox(UsageMaxLength, this);
     txtUsage->setObjectName(QStringLiteral("txtUsage"));
     txtUsage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtUsage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtUsage->setTabChangesFocus(true);
-    forms::place(txtUsage, 1200, 480, 4455, 495);
-    forms::setHelpNumbers(txtUsage, HelpContext, 5040);
+    platform::place(txtUsage, 1200, 480, 4455, 495);
+    platform::setHelpNumbers(txtUsage, HelpContext, 5040);
     Label2->setBuddy(txtUsage);
 
     Frame1 = new QGroupBox(QStringLiteral("Flags"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    forms::place(Frame1, 75, 1080, 5535, 1095);
+    platform::place(Frame1, 75, 1080, 5535, 1095);
 
     chkUcase = new QCheckBox(QStringLiteral("&Make command line parameters uppercase."), Frame1);
     chkUcase->setObjectName(QStringLiteral("chkUcase"));
-    forms::place(chkUcase, 240, 270, 3975, 255);
-    forms::setHelpNumbers(chkUcase, HelpContext, 5050);
+    platform::place(chkUcase, 240, 270, 3975, 255);
+    platform::setHelpNumbers(chkUcase, HelpContext, 5050);
 
     chkPause = new QCheckBox(QStringLiteral("&Pause for key after executing."), Frame1);
     chkPause->setObjectName(QStringLiteral("chkPause"));
-    forms::place(chkPause, 240, 600, 2415, 255);
-    forms::setHelpNumbers(chkPause, HelpContext, 5020);
+    platform::place(chkPause, 240, 600, 2415, 255);
+    platform::setHelpNumbers(chkPause, HelpContext, 5020);
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    forms::place(cmdOK, 3120, 2280, 1200, 345);
-    forms::setHelpNumbers(cmdOK, HelpContext, 5010);
+    platform::place(cmdOK, 3120, 2280, 1200, 345);
+    platform::setHelpNumbers(cmdOK, HelpContext, 5010);
 
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    forms::place(cmdCancel, 4440, 2280, 1200, 345);
-    forms::setHelpNumbers(cmdCancel, HelpContext, 5000);
+    platform::place(cmdCancel, 4440, 2280, 1200, 345);
+    platform::setHelpNumbers(cmdCancel, HelpContext, 5000);
 
     // Neither button is the default: Enter never presses OK.
     for (QPushButton* b : {cmdOK, cmdCancel}) {
@@ -197,8 +197,8 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent)
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     m_ok = false;
-    forms::fitCaptions(this);
-    forms::centre(this);
+    platform::fitCaptions(this);
+    platform::centre(this);
 }
 
 void frmOptions::keyPressEvent(QKeyEvent* event)

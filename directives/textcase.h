@@ -19,10 +19,10 @@ inline char32_t upperAt(QStringView s, qsizetype i, qsizetype& len)
     const char16_t c = s[i].unicode();
     if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
         len = 2;
-        return text::upperSameLength(QChar::surrogateToUcs4(c, s[i + 1].unicode()));
+        return platform::text::upperSameLength(QChar::surrogateToUcs4(c, s[i + 1].unicode()));
     }
     len = 1;
-    return text::upperSameLength(c);
+    return platform::text::upperSameLength(c);
 }
 
 // The upper-case form of s, of the same length.

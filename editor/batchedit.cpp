@@ -32,6 +32,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace editor {
+
 namespace {
 
 QColor mix(const QColor& a, const QColor& b, double share)
@@ -94,8 +96,8 @@ BatchEdit::BatchEdit(QWidget* parent)
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &BatchEdit::updateCurrentLine);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &BatchEdit::revealCaret);
     connect(document(), &QTextDocument::contentsChange, this, &BatchEdit::onContentsChange);
-    m_tracker = new ScriptTracker(document(), this);
-    connect(m_tracker, &ScriptTracker::linesChanged, this, &BatchEdit::onLinesChanged);
+    m_tracker = new editor::ScriptTracker(document(), this);
+    connect(m_tracker, &editor::ScriptTracker::linesChanged, this, &BatchEdit::onLinesChanged);
     paletteChanged();
     updateGutterWidth();
     updateCurrentLine();
@@ -358,9 +360,9 @@ void BatchEdit::updateCurrentLine()
         selections.append(line);
     }
     // The parentheses of the caret's block, when the caret stands at one of them.
-    const int paren = blockfacts::parenAt(document(), textCursor().position());
-    const std::optional<blockfacts::Pair> pair =
-        paren >= 0 ? blockfacts::pairOf(m_tracker->script(), document(), paren) : std::nullopt;
+    const int paren = editor::parenAt(document(), textCursor().position());
+    const std::optional<editor::Pair> pair =
+        paren >= 0 ? editor::pairOf(m_tracker->script(), document(), paren) : std::nullopt;
     m_parensShown = bool(pair);
     if (pair) {
         for (int at : {pair->open, pair->close}) {
@@ -511,7 +513,7 @@ void BatchEdit::setBlanksShown(bool on)
     viewport()->update();
 }
 
-void BatchEdit::setMatchesShown(const std::optional<search::Pattern>& pattern)
+void BatchEdit::setMatchesShown(const std::optional<editor::Pattern>& pattern)
 {
     if (!m_matchPattern && !pattern)
         return;
@@ -540,7 +542,7 @@ void forEachRect(const QTextLayout* layout, const QPointF& origin, int from, int
 // A character of the reader's that stands for a line end inside the line.
 const char* lineEndInside(char16_t c)
 {
-    const char16_t original = editortext::fromWidgetChar(c);
+    const char16_t original = editor::fromWidgetChar(c);
     if (original == c)
         return nullptr;
     return original == u'\n' ? "LF" : original == u'\r' ? "CR" : nullptr;
@@ -558,7 +560,7 @@ void BatchEdit::paintMarks(QPainter& painter, const QRect& area)
     QFont small = font();
     small.setPointSizeF(std::max(4.0, (small.pointSizeF() > 0 ? small.pointSizeF() : 10) * 0.6));
     const QTextBlock last = document()->lastBlock();
-    const bool literals = standins::mayHoldLiterals(document());
+    const bool literals = editor::mayHoldLiterals(document());
     while (block.isValid() && top <= area.bottom()) {
         const qreal height = blockBoundingRect(block).height();
         const QTextLayout* layout = block.layout();
@@ -575,7 +577,7 @@ void BatchEdit::paintMarks(QPainter& painter, const QRect& area)
                 painter.setPen(m_markColor);
                 for (int i = 0; i < text.size(); ++i) {
                     const char16_t c = text.at(i).unicode();
-                    const char* inside = ::text::isStandIn(c) && !(literals && standins::isLiteral(block, i))
+                    const char* inside = ::platform::text::isStandIn(c) && !(literals && editor::isLiteral(block, i))
                                              ? lineEndInside(c)
                                              : nullptr;
                     if (c != u' ' && c != u'\t' && !inside)
@@ -826,10 +828,10 @@ void BatchEdit::formatBlock(QTextBlock& block, QList<QTextLayout::FormatRange>& 
     // The reader's stand-ins (a NUL, a CR or LF inside the line) stand out: cmd may read an LF
     // as a line break where the line shows none.
     const QString text = block.text();
-    const bool literals = standins::mayHoldLiterals(document());
+    const bool literals = editor::mayHoldLiterals(document());
     for (int i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
-        if (::text::isStandIn(c) && editortext::fromWidgetChar(c) != c && !(literals && standins::isLiteral(block, i)))
+        if (::platform::text::isStandIn(c) && editor::fromWidgetChar(c) != c && !(literals && editor::isLiteral(block, i)))
             ranges.append({i, 1, m_standInFormat});
     }
     block.layout()->setFormats(ranges);
@@ -974,7 +976,7 @@ QMimeData* BatchEdit::createMimeDataFromSelection() const
 {
     const QTextCursor cursor = textCursor();
     auto* data = new QMimeData;
-    data->setText(editortext::DocumentPieces(document(), cursor.selectionStart(), cursor.selectionEnd()).all());
+    data->setText(editor::DocumentPieces(document(), cursor.selectionStart(), cursor.selectionEnd()).all());
     return data;
 }
 
@@ -989,7 +991,7 @@ void BatchEdit::insertFromMimeData(const QMimeData* source)
     if (!source->hasText())
         return;
     QTextCursor cursor = textCursor();
-    standins::insertFromOutside(cursor, source->text());
+    editor::insertFromOutside(cursor, source->text());
     setTextCursor(cursor);
 }
 
@@ -1001,7 +1003,7 @@ bool needsOwnInsert(const QString& text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar ch) {
         const char16_t c = ch.unicode();
-        return standins::inRange(c) || c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1 || c == u'\n';
+        return editor::inRange(c) || c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1 || c == u'\n';
     });
 }
 
@@ -1016,13 +1018,13 @@ bool BatchEdit::editKey(QKeyEvent* event)
     // A line separator is not a line end of batch text: the line breaks as with Enter.
     if (event->matches(QKeySequence::InsertParagraphSeparator) || event->matches(QKeySequence::InsertLineSeparator)) {
         const QString before = cursor.block().text().left(cursor.positionInBlock());
-        lineedit::breakLine(cursor, blockfacts::opensBlock(m_tracker->script(), cursor.blockNumber(), before));
-    } else if (event->key() == Qt::Key_Tab && mods == Qt::NoModifier && lineedit::spansLines(cursor)) {
-        lineedit::indentLines(cursor);
+        editor::breakLine(cursor, editor::opensBlock(m_tracker->script(), cursor.blockNumber(), before));
+    } else if (event->key() == Qt::Key_Tab && mods == Qt::NoModifier && editor::spansLines(cursor)) {
+        editor::indentLines(cursor);
     } else if (event->key() == Qt::Key_Backtab || (event->key() == Qt::Key_Tab && mods == Qt::ShiftModifier)) {
-        lineedit::unindentLines(cursor);
+        editor::unindentLines(cursor);
     } else if (event->text() == QLatin1String(")") && !(mods & (Qt::ControlModifier | Qt::MetaModifier))) {
-        if (!lineedit::closeBlock(cursor))
+        if (!editor::closeBlock(cursor))
             return false;
     } else {
         return false;
@@ -1045,7 +1047,7 @@ void BatchEdit::keyPressEvent(QKeyEvent* event)
     if (!isReadOnly() && !typed.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
         && needsOwnInsert(typed)) {
         QTextCursor cursor = textCursor();
-        standins::insertFromOutside(cursor, typed);
+        editor::insertFromOutside(cursor, typed);
         setTextCursor(cursor);
         ensureCursorVisible();
         event->accept();
@@ -1069,7 +1071,9 @@ void BatchEdit::inputMethodEvent(QInputMethodEvent* event)
     rest.setCommitString(QString(), event->replacementStart(), event->replacementLength());
     QPlainTextEdit::inputMethodEvent(&rest);
     QTextCursor cursor = textCursor();
-    standins::insertFromOutside(cursor, commit);
+    editor::insertFromOutside(cursor, commit);
     setTextCursor(cursor);
     event->accept();
 }
+
+} // namespace editor

@@ -24,10 +24,14 @@
 class QCompleter;
 class QPainter;
 class QTimer;
+namespace editor {
 class ScriptTracker;
+}
 namespace editor {
 class LineLayout;
 }
+
+namespace editor {
 
 class BatchEdit : public QPlainTextEdit {
     Q_OBJECT
@@ -69,7 +73,7 @@ public:
     void toggleBookmark();
     // The caret to the next (previous) marked line, round the end of the text; false when none.
     bool goToBookmark(bool forward);
-    Bookmarks& bookmarks() { return m_bookmarks; }
+    editor::Bookmarks& bookmarks() { return m_bookmarks; }
     // The whole text was replaced: no line is what it was.
     void clearBookmarks();
 
@@ -78,7 +82,7 @@ public:
     bool blanksShown() const { return m_blanksShown; }
 
     // Every match of the pattern in the lines shown gets a faint background; none without one.
-    void setMatchesShown(const std::optional<search::Pattern>& pattern);
+    void setMatchesShown(const std::optional<editor::Pattern>& pattern);
     // Marks beside the text, one list of them, each kind set by its owner, which replaces only
     // its own: where the last run stopped (a bar in the gutter) and the problems a check found
     // (a bar, and a wavy underline in the text). A line's bar takes the colour of its first
@@ -103,7 +107,7 @@ public:
     QColor colorOf(language::TokenKind kind) const;
     // The reader's Script of the text, brought up to date.
     const language::Script& script();
-    ScriptTracker* scriptTracker() const { return m_tracker; }
+    editor::ScriptTracker* scriptTracker() const { return m_tracker; }
     // Blocks given their formats so far: a paint that only moved the caret adds none.
     int formattedBlocks() const { return m_formattedBlocks; }
     // Folding. Where folds start and end is the batch reader's to say, through this source;
@@ -207,7 +211,7 @@ private:
     editor::LineLayout* m_layout;
     bool m_wrap = true;   // as the widget starts
     Gutter* m_gutter = nullptr;
-    ScriptTracker* m_tracker = nullptr;
+    editor::ScriptTracker* m_tracker = nullptr;
     FoldSource m_folds;
     mutable QHash<int, bool> m_foldStarts;   // by block number, since the last change of the text
     int m_hiddenLines = 0;
@@ -241,9 +245,9 @@ private:
     std::vector<language::Token> m_tokens;
     QColor m_lineColor;
 
-    Bookmarks m_bookmarks;
+    editor::Bookmarks m_bookmarks;
     bool m_blanksShown = false;
-    std::optional<search::Pattern> m_matchPattern;
+    std::optional<editor::Pattern> m_matchPattern;
     bool m_parensShown = false;   // the caret's parentheses are marked
     QColor m_parenColor;
     QColor m_matchColor;
@@ -251,3 +255,5 @@ private:
     std::vector<Mark> m_marks;   // by line, then by kind
     QCompleter* m_completer = nullptr;
 };
+
+} // namespace editor

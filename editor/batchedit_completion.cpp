@@ -12,6 +12,8 @@
 #include <QStringListModel>
 #include <QTextBlock>
 
+namespace editor {
+
 namespace {
 
 struct Caret {
@@ -130,3 +132,5 @@ void BatchEdit::takeCompletion(const QString& choice)
     cursor.insertText(language::completionText(place, choice, QStringView(text).mid(caret.column)));
     setTextCursor(cursor);
 }
+
+} // namespace editor

@@ -6,6 +6,8 @@
 #include <QPolygonF>
 #include <QTextBlock>
 
+namespace editor {
+
 namespace {
 // A change of more lines than this is not looked at line by line: the hidden lines are counted again.
 constexpr int LargeChange = 2000;
@@ -234,3 +236,5 @@ void BatchEdit::gutterClicked(const QPoint& at)
         block = block.next();
     }
 }
+
+} // namespace editor

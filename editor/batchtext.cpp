@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace batchtext {
+namespace editor {
 
 namespace {
 constexpr std::string_view CrLf = "\r\n";
@@ -42,7 +42,7 @@ std::string collectLines(std::string_view in)
     return out;
 }
 
-ByteNotes noteBytes(std::string_view in, const lineends::Counts& ends)
+ByteNotes noteBytes(std::string_view in, const editor::Counts& ends)
 {
     ByteNotes notes;
     const std::size_t n = in.size();
@@ -110,4 +110,4 @@ std::string selectionBytes(std::string_view encodedText)
     return out;
 }
 
-} // namespace batchtext
+} // namespace editor

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace batchtext {
+namespace editor {
 
 // The lines of a file, each followed by CR LF. A line ends at CR LF or at a lone CR; a lone LF
 // stays inside its line; the last line may lack a break. A last line that ends in a lone LF
@@ -27,8 +27,8 @@ struct ByteNotes {
                                        // of the file's first 64 KiB
     bool looksBinary() const { return hasNul || mostlyControl; }
 };
-// ends: the line ends of the same bytes (lineends::count).
-ByteNotes noteBytes(std::string_view fileBytes, const lineends::Counts& ends);
+// ends: the line ends of the same bytes (editor::count).
+ByteNotes noteBytes(std::string_view fileBytes, const editor::Counts& ends);
 
 // What the trailer prints at a run's end: seen in a run's output, the batch ran to its end.
 inline constexpr const char* EndMarker = "*** Quillan File Finished!";
@@ -46,4 +46,4 @@ std::string fileBytes(std::string_view encodedText, bool withPause, std::string_
 // The bytes of a file written from a selection (Copy To): the text and CR LF, always.
 std::string selectionBytes(std::string_view encodedText);
 
-} // namespace batchtext
+} // namespace editor

@@ -4,7 +4,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-namespace blockfacts {
+namespace editor {
 
 bool opensBlock(const language::Script& script, int line, QStringView textBeforeCaret)
 {
@@ -53,4 +53,4 @@ std::optional<Pair> pairOf(const language::Script& script, const QTextDocument* 
     return pair;
 }
 
-} // namespace blockfacts
+} // namespace editor

@@ -9,7 +9,7 @@
 
 class QTextDocument;
 
-namespace blockfacts {
+namespace editor {
 
 // Whether a line of the script, read as far as the caret (textBeforeCaret), leaves a block open:
 // a "(" of a block that the same text does not close, as in "if exist x (" or ") else (".
@@ -28,4 +28,4 @@ int parenAt(const QTextDocument* document, int caret);
 // nothing) or when the script is not of this text.
 std::optional<Pair> pairOf(const language::Script& script, const QTextDocument* document, int paren);
 
-} // namespace blockfacts
+} // namespace editor

@@ -5,6 +5,8 @@
 #include <QTextDocument>
 #include <algorithm>
 
+namespace editor {
+
 void Bookmarks::toggle(int line)
 {
     const auto before = m_marks.size();
@@ -47,3 +49,5 @@ int Bookmarks::next(int line, bool forward) const
     const auto it = std::lower_bound(marked.begin(), marked.end(), line);
     return it != marked.begin() ? *(it - 1) : marked.back();
 }
+
+} // namespace editor

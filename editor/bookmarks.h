@@ -9,6 +9,8 @@
 
 class QTextDocument;
 
+namespace editor {
+
 class Bookmarks {
 public:
     explicit Bookmarks(QTextDocument* document) : m_document(document) {}
@@ -28,3 +30,5 @@ private:
     QTextDocument* m_document;
     std::vector<QTextCursor> m_marks;
 };
+
+} // namespace editor

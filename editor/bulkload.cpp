@@ -31,7 +31,7 @@
 #endif
 #endif
 
-namespace bulkload {
+namespace editor {
 
 #ifdef QUILLAN_BULKLOAD
 
@@ -1025,4 +1025,4 @@ bool checkTrees(const QTextDocument*, QString*) { return true; }
 
 #endif
 
-} // namespace bulkload
+} // namespace editor

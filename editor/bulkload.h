@@ -15,7 +15,7 @@ class QPlainTextEdit;
 class QTextCursor;
 class QTextDocument;
 
-namespace bulkload {
+namespace editor {
 
 enum class Path { Fast, Public };
 
@@ -71,4 +71,4 @@ private:
 // why not in *why. Always true where the fast path is not available.
 bool checkTrees(const QTextDocument* document, QString* why = nullptr);
 
-} // namespace bulkload
+} // namespace editor

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace codepageguess {
+namespace editor {
 
 namespace {
 
@@ -115,4 +115,4 @@ const char* number(Guess guess)
     return "";
 }
 
-} // namespace codepageguess
+} // namespace editor

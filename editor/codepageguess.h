@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace codepageguess {
+namespace editor {
 
 enum class Guess {
     None,     // nothing beyond ASCII, or what is there reads as 1252 text
@@ -23,4 +23,4 @@ Guess guess(std::string_view bytes, std::size_t most = 1 << 20);
 // The code page number of a guess: "850", "437", "65001"; "" for none.
 const char* number(Guess guess);
 
-} // namespace codepageguess
+} // namespace editor

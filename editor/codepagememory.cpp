@@ -7,7 +7,7 @@
 
 #include <QUrl>
 
-namespace codepagememory {
+namespace editor {
 
 namespace {
 
@@ -20,7 +20,7 @@ QString settingsKey(const QString& path) { return QString::fromLatin1(QUrl::toPe
 // On Windows the file in any spelling, compared as Windows compares names.
 QString pageKey(const QString& path, bool windowsNames)
 {
-    return settingsKey(windowsNames ? paths::windowsKey(path) : path);
+    return settingsKey(windowsNames ? editor::paths::windowsKey(path) : path);
 }
 
 } // namespace
@@ -41,4 +41,4 @@ void remember(platform::Settings& settings, const QString& fileName, const QStri
     settings.set(App, PagesSection, pageKey(fileName, windowsNames), number.isEmpty() ? SystemPage : number);
 }
 
-} // namespace codepagememory
+} // namespace editor

@@ -7,11 +7,11 @@
 
 #include <QString>
 
-namespace codepagememory {
+namespace editor {
 
 // The page chosen for the file last time (a number such as "437"), else "" for the system's
 // page. With windowsNames, any spelling of the file's name finds it, as Windows compares names.
 QString remembered(platform::Settings& settings, const QString& fileName, bool windowsNames);
 void remember(platform::Settings& settings, const QString& fileName, const QString& number, bool windowsNames);
 
-} // namespace codepagememory
+} // namespace editor

@@ -29,7 +29,7 @@ bool CodePageSwitch::windowsNames() const { return m_services.files->separator()
 
 void CodePageSwitch::useRemembered(const QString& fileName)
 {
-    m_number = codepagememory::remembered(*m_services.settings, fileName, windowsNames());
+    m_number = editor::remembered(*m_services.settings, fileName, windowsNames());
     m_document.setCodePage(pageFor(m_number));
     emit changed();
 }
@@ -46,7 +46,7 @@ CodePageSwitch::Outcome CodePageSwitch::keep(const QString& number, QString& mes
     const QString current = m_editor.text();
     if (!m_editor.editable())
         return Outcome::Refused;
-    if (const std::optional<QString> why = recode::whyNotKept(m_editor.document, current, m_document.codePage(), pageFor(number))) {
+    if (const std::optional<QString> why = editor::whyNotKept(m_editor.document, current, m_document.codePage(), pageFor(number))) {
         message = *why;
         return Outcome::Refused;
     }
@@ -84,7 +84,7 @@ CodePageSwitch::Outcome CodePageSwitch::choose(const QString& number, QString& m
     if (!m_editor.editable())
         return Outcome::Refused;
     // A typed character of the kept-byte range is no byte of the file: it cannot go through.
-    const std::optional<QChar> literal = standins::firstLiteralKeptByte(m_editor.document);
+    const std::optional<QChar> literal = editor::firstLiteralKeptByte(m_editor.document);
     if (literal)
         bad = *literal;
     if (literal || !oldPage.encode(current, bytes, &bad)) {
@@ -106,7 +106,7 @@ void CodePageSwitch::changeWithText(const QString& oldText, const QString& newTe
         m_number = number;
         m_document.setCodePage(pageFor(number));
         if (!file.isEmpty())
-            codepagememory::remember(*m_services.settings, file, number, windowsNames());
+            editor::remember(*m_services.settings, file, number, windowsNames());
         emit changed();
     };
     const QString oldNumber = m_number;

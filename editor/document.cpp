@@ -150,7 +150,7 @@ QString Document::folder() const
 {
     const QChar separator = QChar::fromLatin1(m_files.separator());
     if (!mstrBatchFilename.isEmpty())
-        return paths::fnDir(mstrBatchFilename, separator);
+        return editor::paths::fnDir(mstrBatchFilename, separator);
     // Never the current folder: at a start it is the program's, after a recording a private
     // temporary one, and nothing of the user's belongs in either.
     if (!m_lastFolder.isEmpty())
@@ -227,9 +227,9 @@ ReadResult Document::readLines(const QString& fileName, Reading purpose, qsizety
             result.disk.known = true;
             result.disk.stamp = m_files.stamp(toPath(fileName));
             result.disk.hash = ContentHash::of(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-            result.lineEnds = lineends::count(bytes);
-            result.notes = batchtext::noteBytes(bytes, result.lineEnds);
-            result.pageGuess = QString::fromLatin1(codepageguess::number(codepageguess::guess(bytes)));
+            result.lineEnds = editor::count(bytes);
+            result.notes = editor::noteBytes(bytes, result.lineEnds);
+            result.pageGuess = QString::fromLatin1(editor::number(editor::guess(bytes)));
             // The lines tell what the widget will take; the bytes already read are held.
             const std::uint64_t lines = result.lineEnds.crlf + result.lineEnds.cr + result.lineEnds.lf + 1;
             const std::uint64_t needed = memoryToRead(bytes.size(), lines), free = available() + held;
@@ -243,12 +243,12 @@ ReadResult Document::readLines(const QString& fileName, Reading purpose, qsizety
         const auto toWidgetForm = [&](std::string_view bytes, QString& out) {
             qsizetype longest = 0;
             const bool lastBreak = bytes.empty() || bytes.back() == '\n';   // before the bytes are written over
-            out.truncate(editortext::decodeToWidget(m_codePage.page(), bytes.data(), bytes.size(),
+            out.truncate(editor::decodeToWidget(m_codePage.page(), bytes.data(), bytes.size(),
                                                     reinterpret_cast<char16_t*>(out.data()), &longest));
             if (!lastBreak)
                 out.append(u'\n');
             result.inWidgetForm = longest <= widgetFormUpTo;
-            result.lines = result.inWidgetForm ? std::move(out) : editortext::fromWidget(out);
+            result.lines = result.inWidgetForm ? std::move(out) : editor::fromWidget(out);
         };
         // Asked for the widget's form in an 8-bit code page: the bytes are read into the upper half
         // of the buffer their characters will take, and decoded in place there, with no buffer of
@@ -300,7 +300,7 @@ ReadResult Document::readLines(const QString& fileName, Reading purpose, qsizety
         std::string collected;
         const bool asRead = result.lineEnds.cr == 0 && (bytes.empty() || bytes.back() == '\n');
         if (!asRead) {
-            collected = batchtext::collectLines(bytes);
+            collected = editor::collectLines(bytes);
             std::string().swap(bytes);
         }
         const std::string& text = asRead ? bytes : collected;
@@ -365,13 +365,13 @@ Document::TextPieces wholeText(const QString& text)
 // The line ends of bytes that come in pieces: a CR ending one piece and an LF starting the
 // next are one CR LF.
 struct PieceCounts {
-    lineends::Counts counts;
+    editor::Counts counts;
     bool endsInCr = false;
     void add(std::string_view bytes)
     {
         if (bytes.empty())
             return;
-        const lineends::Counts c = lineends::count(bytes);
+        const editor::Counts c = editor::count(bytes);
         counts.crlf += c.crlf;
         counts.cr += c.cr;
         counts.lf += c.lf;
@@ -398,7 +398,7 @@ std::optional<FileError> Document::writeCopy(const QString& fileName, const QStr
 
 std::optional<FileError> Document::write(const QString& fileName, const TextPieces& text, bool withPause)
 {
-    lineends::Form written = m_lineEnds;
+    editor::Form written = m_lineEnds;
     QByteArray hash;
     if (std::optional<FileError> error = refusal(fileName, isOwnFile(fileName)))
         return error;
@@ -448,7 +448,7 @@ std::optional<FileError> Document::writeNewCopy(const QString& fileName, const T
 }
 
 std::optional<FileError> Document::writeFile(const QString& fileName, const TextPieces& text, bool withPause,
-                                             Shape shape, lineends::Form* written, QByteArray* hash,
+                                             Shape shape, editor::Form* written, QByteArray* hash,
                                              const std::string& endToken) const
 {
     ContentHash hasher;
@@ -485,8 +485,8 @@ std::optional<FileError> Document::writeFile(const QString& fileName, const Text
         if (tailDone)
             return Piece::End;
         tailDone = true;
-        bytes = shape == Shape::Selection ? batchtext::selectionBytes(std::string_view())
-                                          : batchtext::fileBytes(lastBytes, withPause, endToken).substr(lastBytes.size());
+        bytes = shape == Shape::Selection ? editor::selectionBytes(std::string_view())
+                                          : editor::fileBytes(lastBytes, withPause, endToken).substr(lastBytes.size());
         if (hash)
             hasher.addData(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
         ends.add(bytes);
@@ -525,10 +525,10 @@ std::optional<FileError> Document::writeFile(const QString& fileName, const Text
 
 void Document::enterFolderOf(const QString& fileName)
 {
-    const QString drive = paths::fnDrive(fileName);
+    const QString drive = editor::paths::fnDrive(fileName);
     if (!drive.isEmpty())
         m_files.setCurrentDrive(toPath(drive));
-    const QString dir = paths::fnDir(fileName, QChar::fromLatin1(m_files.separator()));
+    const QString dir = editor::paths::fnDir(fileName, QChar::fromLatin1(m_files.separator()));
     if (!dir.isEmpty())
         m_files.setCurrentDir(toPath(dir));
 }

@@ -35,11 +35,11 @@ struct DiskState {
 // A file's lines as the editor takes them, or why there are none.
 struct ReadResult {
     QString lines;
-    lineends::Counts lineEnds;   // of the file's bytes, before the lines were collected
+    editor::Counts lineEnds;   // of the file's bytes, before the lines were collected
     DiskState disk;
-    batchtext::ByteNotes notes;  // of the file's bytes
+    editor::ByteNotes notes;  // of the file's bytes
     QString pageGuess;           // the code page the bytes look like, as a number ("850"); empty: none
-    bool inWidgetForm = false;   // lines is in the widget's form (editortext::toWidget) already
+    bool inWidgetForm = false;   // lines is in the widget's form (editor::toWidget) already
     std::optional<FileError> error;
     explicit operator bool() const { return !error; }
 };
@@ -68,8 +68,8 @@ public:
     void setModifiedObserver(std::function<void(bool)> observer) { m_modifiedObserver = std::move(observer); }
 
     // The line ends of the document's file as last read or written; a new document's are CR LF.
-    lineends::Form lineEnds() const { return m_lineEnds; }
-    void setLineEnds(lineends::Form form) { m_lineEnds = form; }
+    editor::Form lineEnds() const { return m_lineEnds; }
+    void setLineEnds(editor::Form form) { m_lineEnds = form; }
 
     const platform::CodePage& codePage() const { return m_codePage; }
     void setCodePage(const platform::CodePage& codePage) { m_codePage = codePage; }
@@ -129,7 +129,7 @@ public:
     // Writes the text as write() does into a new file that this call makes, never over one
     // that is there (Exists then): the run copy. Its folder becomes the current one; the
     // modified state stays as it was. endToken: the run's own token in the trailer's
-    // announcement (see batchtext::pauseTrailer).
+    // announcement (see editor::pauseTrailer).
     std::optional<FileError> writeNewCopy(const QString& fileName, const QString& text, bool withPause,
                                           const std::string& endToken = std::string());
     std::optional<FileError> writeNewCopy(const QString& fileName, const TextPieces& text, bool withPause,
@@ -140,7 +140,7 @@ private:
     // always; NewFile: as Document, into a file made by the write, never over one.
     enum class Shape { Document, Selection, NewFile };
     std::optional<FileError> writeFile(const QString& fileName, const TextPieces& text, bool withPause, Shape shape,
-                                       lineends::Form* written = nullptr, QByteArray* hash = nullptr,
+                                       editor::Form* written = nullptr, QByteArray* hash = nullptr,
                                        const std::string& endToken = {}) const;
     void enterFolderOf(const QString& fileName);
     std::optional<FileError> refusal(const QString& fileName, bool save) const;
@@ -152,7 +152,7 @@ private:
     QString mstrBatchFilename;
     bool mblnDirty = false;
     std::function<void(bool)> m_modifiedObserver;
-    lineends::Form m_lineEnds = lineends::Form::CrLf;
+    editor::Form m_lineEnds = editor::Form::CrLf;
     QString m_lastFolder;
     DiskState m_disk;
     std::optional<platform::FileSystem::Stamp> m_kept;   // the change the user keeps the text over

@@ -7,7 +7,7 @@
 #include <QTextDocument>
 #include <vector>
 
-namespace search {
+namespace editor {
 
 DocumentLines::DocumentLines(const QTextDocument* document) : m_document(document), m_block(document->begin()) {}
 
@@ -39,22 +39,22 @@ void select(QTextCursor& cursor, const Match& match)
     cursor.setPosition(block.position() + match.column + match.length, QTextCursor::KeepAnchor);
 }
 
-JoinedLines::JoinedLines(const QTextDocument* document, const longlines::Breaks& breaks)
+JoinedLines::JoinedLines(const QTextDocument* document, const editor::Breaks& breaks)
     : m_document(document), m_breaks(breaks)
 {
 }
 
 int JoinedLines::count() const
 {
-    return longlines::fileLine(m_document->blockCount() - 1, m_breaks) + 1;
+    return editor::fileLine(m_document->blockCount() - 1, m_breaks) + 1;
 }
 
 QString JoinedLines::line(int index) const
 {
-    const QTextBlock first = m_document->findBlockByNumber(longlines::shownLine(index, m_breaks));
+    const QTextBlock first = m_document->findBlockByNumber(editor::shownLine(index, m_breaks));
     QTextBlock last = first;
     qsizetype size = last.length() - 1;
-    while (longlines::continues(last.blockNumber(), m_breaks) && last.next().isValid()) {
+    while (editor::continues(last.blockNumber(), m_breaks) && last.next().isValid()) {
         last = last.next();
         size += last.length() - 1;
     }
@@ -75,19 +75,19 @@ Position JoinedLines::startOf(const QTextCursor& cursor, bool forward) const
     const int position = forward ? cursor.selectionEnd() : cursor.selectionStart();
     const QTextBlock block = m_document->findBlock(position);
     int column = position - block.position();
-    for (QTextBlock b = block.previous(); b.isValid() && longlines::continues(b.blockNumber(), m_breaks);
+    for (QTextBlock b = block.previous(); b.isValid() && editor::continues(b.blockNumber(), m_breaks);
          b = b.previous())
         column += b.length() - 1;
-    return {longlines::fileLine(block.blockNumber(), m_breaks), column};
+    return {editor::fileLine(block.blockNumber(), m_breaks), column};
 }
 
 int JoinedLines::positionOf(int line, int column, bool end) const
 {
-    QTextBlock block = m_document->findBlockByNumber(longlines::shownLine(line, m_breaks));
+    QTextBlock block = m_document->findBlockByNumber(editor::shownLine(line, m_breaks));
     for (;;) {
         const int length = block.length() - 1;
         const bool past = end ? column > length : column >= length;
-        if (!past || !longlines::continues(block.blockNumber(), m_breaks) || !block.next().isValid())
+        if (!past || !editor::continues(block.blockNumber(), m_breaks) || !block.next().isValid())
             return block.position() + std::min(column, length);
         column -= length;
         block = block.next();
@@ -113,7 +113,7 @@ int replaceAll(QTextDocument* document, const Pattern& pattern, const QString& r
     QTextCursor cursor(document);
     // Where the text may hold literal characters, or the replacement brings some, each match is
     // replaced alone; otherwise each line is rewritten whole.
-    const bool exact = standins::mayHoldLiterals(document) || standins::anyInRange(replacement);
+    const bool exact = editor::mayHoldLiterals(document) || editor::anyInRange(replacement);
     bool editing = false;
     bool started = false;
     // Line by line: each line with a match is rewritten once, however many matches it has.
@@ -153,7 +153,7 @@ int replaceAll(QTextDocument* document, const Pattern& pattern, const QString& r
             for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
                 cursor.setPosition(start + it->first.column);
                 cursor.setPosition(start + it->first.column + it->first.length, QTextCursor::KeepAnchor);
-                standins::insertFromOutside(cursor, it->second);
+                editor::insertFromOutside(cursor, it->second);
             }
             block = document->findBlock(start);
             continue;
@@ -168,4 +168,4 @@ int replaceAll(QTextDocument* document, const Pattern& pattern, const QString& r
     return total;
 }
 
-} // namespace search
+} // namespace editor

@@ -11,7 +11,7 @@
 class QTextCursor;
 class QTextDocument;
 
-namespace search {
+namespace editor {
 
 // The document's blocks as lines; walking them in order costs one step a line.
 class DocumentLines : public Lines {
@@ -34,7 +34,7 @@ void select(QTextCursor& cursor, const Match& match);
 // selected across it.
 class JoinedLines : public Lines {
 public:
-    JoinedLines(const QTextDocument* document, const longlines::Breaks& breaks);
+    JoinedLines(const QTextDocument* document, const editor::Breaks& breaks);
     int count() const override;
     QString line(int index) const override;
     // Where a search from the cursor starts, in the file's lines.
@@ -47,7 +47,7 @@ private:
     int positionOf(int line, int column, bool end) const;
 
     const QTextDocument* m_document;
-    const longlines::Breaks& m_breaks;
+    const editor::Breaks& m_breaks;
 };
 
 // Replaces every match in the document as one step of its undo history. Returns how many.
@@ -57,4 +57,4 @@ private:
 int replaceAll(QTextDocument* document, const Pattern& pattern, const QString& replacement,
                const std::function<bool(int linesDone, int lines)>& betweenSlices = {}, int sliceLines = 20000);
 
-} // namespace search
+} // namespace editor

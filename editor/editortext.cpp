@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <utility>
 
-namespace editortext {
+namespace editor {
 
 namespace {
-constexpr char16_t StandInBase = text::StandInFirst;
+constexpr char16_t StandInBase = platform::text::StandInFirst;
 
 // Characters the widget cannot hold inside a line (it breaks lines at all but NUL, U+FDD0 and
 // U+FDD1 being its frame marks), and their stand-ins.
@@ -62,7 +62,7 @@ QString toWidget(QString&& editorText)
     return text;
 }
 
-qsizetype decodeToWidget(const text::CodePage& page, const char* bytes, std::size_t size, char16_t* out,
+qsizetype decodeToWidget(const platform::text::CodePage& page, const char* bytes, std::size_t size, char16_t* out,
                          qsizetype* longest)
 {
     // Each byte's character in the widget's form; bit 16 marks a byte that decodes to CR, bit 17
@@ -224,4 +224,4 @@ QString appendRead(const QString& oldText, const QString& collected)
     return out;
 }
 
-} // namespace editortext
+} // namespace editor

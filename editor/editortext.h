@@ -12,7 +12,7 @@
 
 #include <cstddef>
 
-namespace editortext {
+namespace editor {
 
 // For the widget's setPlainText: CR LF becomes '\n', the characters above their stand-ins.
 QString toWidget(const QString& editorText);
@@ -23,7 +23,7 @@ QString toWidget(QString&& editorText);
 // an 8-bit code page: what toWidget makes of the decoded text, in one pass. out has room for size
 // characters and may be where the bytes are, when they sit in the upper half of its room (it
 // never overtakes them). Returns the characters written; *longest gets the longest line's length.
-qsizetype decodeToWidget(const text::CodePage& page, const char* bytes, std::size_t size, char16_t* out,
+qsizetype decodeToWidget(const platform::text::CodePage& page, const char* bytes, std::size_t size, char16_t* out,
                          qsizetype* longest = nullptr);
 // From the document's raw text (blocks separated by U+2029): back to the editor text.
 QString fromWidget(const QString& rawText);
@@ -31,7 +31,7 @@ QString fromWidget(const QString& rawText);
 // character it stands for, anything else stays.
 inline char16_t fromWidgetChar(char16_t c)
 {
-    constexpr char16_t base = text::StandInFirst;
+    constexpr char16_t base = platform::text::StandInFirst;
     if (c < base || c > base + 0xD1)
         return c;
     const char16_t off = char16_t(c - base);
@@ -62,4 +62,4 @@ QString lfLinesToCrLf(const QString& collected);
 // The editor text after a read: the old text, CR LF when the old text is not empty, the lines.
 QString appendRead(const QString& oldText, const QString& collected);
 
-} // namespace editortext
+} // namespace editor

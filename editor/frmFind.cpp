@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace editor {
+
 namespace {
 constexpr int FindTopic = 720;
 constexpr int ReplaceTopic = 721;
@@ -103,7 +105,7 @@ void frmFind::start(bool replacing, const QString& text)
 {
     m_replacing = replacing;
     setWindowTitle(replacing ? tr("Replace") : tr("Find"));
-    setProperty(forms::HelpContextID, replacing ? ReplaceTopic : FindTopic);
+    setProperty(platform::HelpContextID, replacing ? ReplaceTopic : FindTopic);
     m_replaceLabel->setVisible(replacing);
     txtReplace->setVisible(replacing);
     cmdReplace->setVisible(replacing);
@@ -122,7 +124,7 @@ void frmFind::start(bool replacing, const QString& text)
 QString frmFind::findText() const { return txtFind->text(); }
 QString frmFind::replaceText() const { return txtReplace->text(); }
 void frmFind::setFindText(const QString& text) { txtFind->setText(text); }
-search::Options frmFind::options() const
+editor::Options frmFind::options() const
 {
     return {chkMatchCase->isChecked(), chkWholeWord->isChecked(), chkRegex->isChecked()};
 }
@@ -165,12 +167,14 @@ bool frmFind::wrap() const { return chkWrap->isChecked(); }
 // A regular expression that does not read as one says why as it is typed.
 void frmFind::updateButtons()
 {
-    const search::Pattern pattern(findText(), options());
+    const editor::Pattern pattern(findText(), options());
     const bool any = !txtFind->text().isEmpty();
-    const bool bad = pattern.problem() == search::Pattern::BadExpression;
+    const bool bad = pattern.problem() == editor::Pattern::BadExpression;
     for (QPushButton* b : {cmdFindNext, cmdFindPrevious, cmdReplace, cmdReplaceAll})
         b->setEnabled(any);
     lblMessage->setText(bad ? pattern.problemText() : QString());
     cmdStopCount->hide();
     emit patternChanged();
 }
+
+} // namespace editor

@@ -12,6 +12,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace editor {
+
 class frmFind : public QDialog {
     Q_OBJECT
 public:
@@ -23,7 +25,7 @@ public:
 
     QString findText() const;
     QString replaceText() const;
-    search::Options options() const;
+    editor::Options options() const;
     bool wrap() const;
     void setFindText(const QString& text);
     bool highlightAll() const;
@@ -68,3 +70,5 @@ private:
     QLabel* m_replaceLabel;
     bool m_replacing = false;
 };
+
+} // namespace editor

@@ -9,11 +9,13 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+namespace editor {
+
 frmGoToLine::frmGoToLine(int current, int last, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmGoToLine"));
     setWindowTitle(tr("Go to Line"));
-    setProperty(forms::HelpContextID, 722);
+    setProperty(platform::HelpContextID, 722);
     auto* label = new QLabel(tr("&Line number (1 - %1):").arg(last), this);
     txtLine = new QSpinBox(this);
     txtLine->setObjectName(QStringLiteral("txtLine"));
@@ -35,3 +37,5 @@ frmGoToLine::frmGoToLine(int current, int last, QWidget* parent) : QDialog(paren
 }
 
 int frmGoToLine::line() const { return txtLine->value(); }
+
+} // namespace editor

@@ -8,6 +8,8 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 
+namespace editor {
+
 class frmGoToLine : public QDialog {
     Q_OBJECT
 public:
@@ -18,3 +20,5 @@ public:
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
 };
+
+} // namespace editor

@@ -7,7 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-namespace editortext {
+namespace editor {
 
 namespace {
 const QString CrLf = QStringLiteral("\r\n");
@@ -111,4 +111,4 @@ void changeLines(QTextDocument* document, const std::vector<LineChange>& changes
     cursor.endEditBlock();
 }
 
-} // namespace editortext
+} // namespace editor

@@ -10,7 +10,7 @@
 
 class QTextDocument;
 
-namespace editortext {
+namespace editor {
 
 // Lines [from, to) replaced by lines (none: removed; from == to: inserted before line from).
 // A line given may hold CR LF: it then makes more than one line.
@@ -38,4 +38,4 @@ bool linesAreBlocks(const QTextDocument* document, qsizetype lineCount);
 // its undo.
 void changeLines(QTextDocument* document, const std::vector<LineChange>& changes);
 
-} // namespace editortext
+} // namespace editor

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <functional>
 
-namespace lineedit {
+namespace editor {
 
 namespace {
 
@@ -41,7 +41,7 @@ Lines linesOf(const QTextCursor& cursor)
 void insertAt(QTextCursor& cursor, int position, const QString& text)
 {
     cursor.setPosition(position);
-    standins::insertFromOutside(cursor, text);
+    editor::insertFromOutside(cursor, text);
 }
 
 void removeAt(QTextCursor& cursor, int position, int length)
@@ -155,7 +155,7 @@ void breakLine(QTextCursor& cursor, bool opensBlock)
         cursor.setPosition(cursor.position() + after, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
-    standins::insertFromOutside(cursor, QStringLiteral("\r\n") + indent);
+    editor::insertFromOutside(cursor, QStringLiteral("\r\n") + indent);
     cursor.endEditBlock();
 }
 
@@ -170,7 +170,7 @@ bool closeBlock(QTextCursor& cursor)
     const int take = lastLevelLength(QStringView(text).left(column));
     cursor.beginEditBlock();
     cursor.setPosition(cursor.position() - take, QTextCursor::KeepAnchor);
-    standins::insertFromOutside(cursor, QStringLiteral(")"));
+    editor::insertFromOutside(cursor, QStringLiteral(")"));
     cursor.endEditBlock();
     return true;
 }
@@ -239,4 +239,4 @@ void toggleComment(QTextCursor& cursor, CommentForm form)
     });
 }
 
-} // namespace lineedit
+} // namespace editor

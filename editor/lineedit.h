@@ -9,7 +9,7 @@
 
 class QTextCursor;
 
-namespace lineedit {
+namespace editor {
 
 // The blanks and tabs a line begins with.
 QStringView indentOf(QStringView line);
@@ -54,4 +54,4 @@ bool spansLines(const QTextCursor& cursor);
 // marks go; otherwise each such line gets the form's prefix after its indentation.
 void toggleComment(QTextCursor& cursor, CommentForm form);
 
-} // namespace lineedit
+} // namespace editor

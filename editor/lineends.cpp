@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace lineends {
+namespace editor {
 
 Form Counts::form() const
 {
@@ -64,4 +64,4 @@ const char* name(Form form)
     return "";
 }
 
-} // namespace lineends
+} // namespace editor

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace lineends {
+namespace editor {
 
 enum class Form {
     None,       // no line break at all
@@ -30,4 +30,4 @@ Counts count(std::string_view fileBytes);
 // The words the program shows for a form: "CR LF", "CR", "LF inside lines", "Mixed", "".
 const char* name(Form form);
 
-} // namespace lineends
+} // namespace editor

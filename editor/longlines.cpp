@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace longlines {
+namespace editor {
 
 namespace {
 
@@ -111,7 +111,7 @@ int shownLine(int fileLine, const Breaks& breaks)
     int hi = fileLine + int(breaks.continued.size());
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
-        if (longlines::fileLine(mid, breaks) < fileLine)
+        if (editor::fileLine(mid, breaks) < fileLine)
             lo = mid + 1;
         else
             hi = mid;
@@ -134,4 +134,4 @@ QString explanation(const Breaks& breaks, qsizetype limit)
         .arg(limit);
 }
 
-} // namespace longlines
+} // namespace editor

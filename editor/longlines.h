@@ -9,7 +9,7 @@
 #include <QStringView>
 #include <vector>
 
-namespace longlines {
+namespace editor {
 
 // The longest line shown whole.
 constexpr qsizetype bound = 10000;
@@ -40,4 +40,4 @@ bool continues(int shownLine, const Breaks& breaks);
 // For the read-only bar: why the file is shown so.
 QString explanation(const Breaks& breaks, qsizetype limit = bound);
 
-} // namespace longlines
+} // namespace editor

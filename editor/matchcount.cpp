@@ -4,6 +4,8 @@
 #include <QTextDocument>
 #include <QTimer>
 
+namespace editor {
+
 namespace {
 // A slice ends after this long, so that typing and painting go on between slices.
 constexpr qint64 SliceMs = 12;
@@ -22,7 +24,7 @@ MatchCounter::MatchCounter(QTextDocument* document, QObject* parent)
     });
 }
 
-void MatchCounter::start(const search::Pattern& pattern)
+void MatchCounter::start(const editor::Pattern& pattern)
 {
     m_pattern = pattern;
     restart();
@@ -50,7 +52,7 @@ void MatchCounter::slice()
     clock.start();
     int lines = 0;
     for (; m_next.isValid(); m_next = m_next.next()) {
-        m_count += search::countIn(m_next.text(), *m_pattern);
+        m_count += editor::countIn(m_next.text(), *m_pattern);
         if (++lines >= m_sliceLines || ((lines & 255) == 0 && clock.elapsed() >= SliceMs)) {
             m_next = m_next.next();
             break;
@@ -65,3 +67,5 @@ void MatchCounter::slice()
     m_pattern.reset();
     emit finished(total);
 }
+
+} // namespace editor

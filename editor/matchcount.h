@@ -14,12 +14,14 @@
 class QTextDocument;
 class QTimer;
 
+namespace editor {
+
 class MatchCounter : public QObject {
     Q_OBJECT
 public:
     explicit MatchCounter(QTextDocument* document, QObject* parent = nullptr);
 
-    void start(const search::Pattern& pattern);
+    void start(const editor::Pattern& pattern);
     void stop();
     bool isCounting() const { return m_pattern.has_value() && m_next.isValid(); }
     // Lines counted in one slice at most; the slice also ends after a few milliseconds.
@@ -36,8 +38,10 @@ private:
 
     QTextDocument* m_document;
     QTimer* m_timer;
-    std::optional<search::Pattern> m_pattern;
+    std::optional<editor::Pattern> m_pattern;
     QTextBlock m_next;
     qint64 m_count = 0;
     int m_sliceLines = 50000;
 };
+
+} // namespace editor

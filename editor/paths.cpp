@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace paths {
+namespace editor::paths {
 
 QString trimBlanks(const QString& s)
 {
@@ -70,4 +70,4 @@ QString nativePath(const QString& path, QChar separator)
     return p;
 }
 
-} // namespace paths
+} // namespace editor::paths

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace paths {
+namespace editor::paths {
 
 // Blanks (spaces only, not tabs or line breaks) removed at both ends.
 QString trimBlanks(const QString& s);
@@ -25,4 +25,4 @@ QString windowsKey(const QString& path);
 // the system itself shows names; elsewhere the path as it is.
 QString nativePath(const QString& path, QChar separator);
 
-} // namespace paths
+} // namespace editor::paths

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace printing {
+namespace editor::printing {
 
 QString pageCaption(int page) { return QStringLiteral("Page %1").arg(page); }
 
@@ -154,4 +154,4 @@ Result print(const QTextDocument& document, QPagedPaintDevice& device, const Opt
     return result;
 }
 
-} // namespace printing
+} // namespace editor::printing

@@ -15,7 +15,7 @@
 class QPagedPaintDevice;
 class QTextDocument;
 
-namespace printing {
+namespace editor::printing {
 
 struct Options {
     QString title;              // the header's left side
@@ -38,4 +38,4 @@ QString pageCaption(int page);
 
 Result print(const QTextDocument& document, QPagedPaintDevice& device, const Options& options);
 
-} // namespace printing
+} // namespace editor::printing

@@ -6,7 +6,7 @@
 
 #include "platform/ui.h"
 
-namespace recentfiles {
+namespace editor::recentfiles {
 
 namespace {
 const QString App = QString::fromLatin1(platform::ProgramName);
@@ -20,9 +20,9 @@ QStringList removed(const QStringList& files, const QString& file, bool caseSens
 {
     QStringList out;
     // Where names ignore letter case they are Windows' names, compared as Windows does.
-    const QString key = caseSensitive ? file : paths::windowsKey(file);
+    const QString key = caseSensitive ? file : editor::paths::windowsKey(file);
     for (const QString& f : files)
-        if ((caseSensitive ? f : paths::windowsKey(f)) != key)
+        if ((caseSensitive ? f : editor::paths::windowsKey(f)) != key)
             out << f;
     return out;
 }
@@ -66,4 +66,4 @@ QString caption(int index, const QString& file)
     return QStringLiteral("&%1 %2").arg(index + 1).arg(shown);
 }
 
-} // namespace recentfiles
+} // namespace editor::recentfiles

@@ -9,7 +9,7 @@ namespace platform {
 class Settings;
 }
 
-namespace recentfiles {
+namespace editor::recentfiles {
 
 constexpr int MaxFiles = 8;
 
@@ -27,4 +27,4 @@ void save(platform::Settings& settings, const QStringList& files);
 // The caption of the menu entry: "&1 name", a long path shortened in its middle.
 QString caption(int index, const QString& file);
 
-} // namespace recentfiles
+} // namespace editor::recentfiles

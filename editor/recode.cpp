@@ -3,7 +3,7 @@
 
 #include "editor/standins.h"
 
-namespace recode {
+namespace editor {
 
 namespace {
 
@@ -20,7 +20,7 @@ std::optional<QString> whyNotKept(const QTextDocument* document, const QString& 
                                   const platform::CodePage& to)
 {
     // A typed character of the kept-byte range is no byte of the file: no page stores it.
-    if (const std::optional<QChar> literal = standins::firstLiteralKeptByte(document))
+    if (const std::optional<QChar> literal = editor::firstLiteralKeptByte(document))
         return QStringLiteral("The text holds %1, which no code page can store. %2").arg(character(*literal), stays(from));
     QByteArray bytes;
     QChar bad;
@@ -39,13 +39,13 @@ std::optional<QString> whyNotKept(const QTextDocument* document, const QString& 
         bad = text.isEmpty() ? QChar() : text[at];
     }
     const char16_t c = bad.unicode();
-    if (c >= text::KeptByteFirst && c <= text::KeptByteLast)
+    if (c >= platform::text::KeptByteFirst && c <= platform::text::KeptByteLast)
         return QStringLiteral("The text holds the byte %1, which stands for no character in the code page %2, so it "
                               "cannot be kept in the code page %3. %4")
-            .arg(QStringLiteral("0x") + QString::number(int(c - text::KeptByteFirst), 16).toUpper().rightJustified(2, u'0'),
+            .arg(QStringLiteral("0x") + QString::number(int(c - platform::text::KeptByteFirst), 16).toUpper().rightJustified(2, u'0'),
                  from.name(), to.name(), stays(from));
     return QStringLiteral("The text holds %1, which the code page %2 cannot store. %3")
         .arg(character(bad), to.name(), stays(from));
 }
 
-} // namespace recode
+} // namespace editor

@@ -11,11 +11,11 @@
 
 class QTextDocument;
 
-namespace recode {
+namespace editor {
 
 // Why the text of the document cannot be kept in the page `to`, in words for the user; nothing
 // when it can. text: the document's editor text; from: the page it is saved in now.
 std::optional<QString> whyNotKept(const QTextDocument* document, const QString& text, const platform::CodePage& from,
                                   const platform::CodePage& to);
 
-} // namespace recode
+} // namespace editor

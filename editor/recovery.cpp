@@ -14,7 +14,7 @@
 #include <random>
 #include <utility>
 
-namespace recovery {
+namespace editor::recovery {
 
 namespace {
 
@@ -31,22 +31,22 @@ quint64 fnv1a(const char* data, qsizetype size, quint64 hash = 0xcbf29ce48422232
     return hash;
 }
 
-const char* formWord(lineends::Form form)
+const char* formWord(editor::Form form)
 {
     switch (form) {
-    case lineends::Form::None: return "none";
-    case lineends::Form::CrLf: return "crlf";
-    case lineends::Form::Cr: return "cr";
-    case lineends::Form::LfInside: return "lf";
-    case lineends::Form::Mixed: return "mixed";
+    case editor::Form::None: return "none";
+    case editor::Form::CrLf: return "crlf";
+    case editor::Form::Cr: return "cr";
+    case editor::Form::LfInside: return "lf";
+    case editor::Form::Mixed: return "mixed";
     }
     return "crlf";
 }
 
-std::optional<lineends::Form> formOf(const QByteArray& word)
+std::optional<editor::Form> formOf(const QByteArray& word)
 {
-    for (lineends::Form f : {lineends::Form::None, lineends::Form::CrLf, lineends::Form::Cr,
-                             lineends::Form::LfInside, lineends::Form::Mixed})
+    for (editor::Form f : {editor::Form::None, editor::Form::CrLf, editor::Form::Cr,
+                             editor::Form::LfInside, editor::Form::Mixed})
         if (word == formWord(f))
             return f;
     return std::nullopt;
@@ -158,7 +158,7 @@ std::optional<State> decode(const QByteArray& bytes, QString& why)
     const std::optional<QByteArray> body = ends ? field(bytes, pos, "body") : std::nullopt;
     const qsizetype headerEnd = pos;
     const std::optional<QByteArray> sum = body ? field(bytes, pos, "checksum") : std::nullopt;
-    const std::optional<lineends::Form> form = ends ? formOf(*ends) : std::nullopt;
+    const std::optional<editor::Form> form = ends ? formOf(*ends) : std::nullopt;
     const QList<QByteArray> bodyWords = body ? body->split(' ') : QList<QByteArray>();
     const qsizetype length = bodyWords.size() == 2 ? number(bodyWords.at(1)) : -1;
     if (!sum || !form || length < 0 || pos >= bytes.size() || bytes.at(pos) != '\n')
@@ -285,7 +285,7 @@ void Writer::write(Job job)
     QString raw;
     if (job.form == Form::Widget) {
         raw = std::move(job.state.text);
-        job.state.text = editortext::fromWidget(raw);
+        job.state.text = editor::fromWidget(raw);
     }
     const QByteArray bytes = encode(job.state, job.page);
     job.state.text.clear();
@@ -378,4 +378,4 @@ void discard(const Waiting& file)
     platform::removeOwnFile(file.lockPath);
 }
 
-} // namespace recovery
+} // namespace editor::recovery

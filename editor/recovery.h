@@ -41,14 +41,14 @@ class FileSystem;
 class FileLock;
 } // namespace platform
 
-namespace recovery {
+namespace editor::recovery {
 
 // What a recovery file holds.
 struct State {
     QString fileName;
     QString codePageNumber;
     QString codePageName;   // filled in by encode(), from the page it is given
-    lineends::Form lineEnds = lineends::Form::CrLf;
+    editor::Form lineEnds = editor::Form::CrLf;
     QString text;   // the editor text: lines joined by CR LF
 };
 
@@ -130,4 +130,4 @@ std::optional<State> read(platform::FileSystem& files, const Waiting& file, QStr
 // Removes a file that was recovered or discarded, with its lock file.
 void discard(const Waiting& file);
 
-} // namespace recovery
+} // namespace editor::recovery

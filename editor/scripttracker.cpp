@@ -3,6 +3,8 @@
 
 #include <QTextDocument>
 
+namespace editor {
+
 namespace {
 // More lines than this in one change are read whole, later, when asked for.
 constexpr int LargeChange = 2000;
@@ -63,3 +65,5 @@ void ScriptTracker::changed(int position, int /*removed*/, int added)
     m_lastLine = -1;
     emit linesChanged(reread.first, reread.count);
 }
+
+} // namespace editor

@@ -12,6 +12,8 @@
 
 class QTextDocument;
 
+namespace editor {
+
 class ScriptTracker : public QObject {
     Q_OBJECT
 public:
@@ -36,3 +38,5 @@ private:
     QTextBlock m_last;  // the block lineText() gave last, for reading on in order
     int m_lastLine = -1;
 };
+
+} // namespace editor

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search.h"
 
-namespace search {
+namespace editor {
 
 namespace {
 
@@ -298,4 +298,4 @@ QString replaceIn(QStringView line, const Pattern& pattern, const QString& repla
     return out;
 }
 
-} // namespace search
+} // namespace editor

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <functional>
 
-namespace search {
+namespace editor {
 
 struct Options {
     bool matchCase = false;
@@ -117,4 +117,4 @@ int countIn(QStringView line, const Pattern& pattern);
 // One line with every match replaced, left to right; matches counts them.
 QString replaceIn(QStringView line, const Pattern& pattern, const QString& replacement, int& matches);
 
-} // namespace search
+} // namespace editor

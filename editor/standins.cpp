@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace standins {
+namespace editor {
 
 namespace {
 const char* const LiteralsFlag = "quillanLiterals";
@@ -37,9 +37,9 @@ void insertFromOutside(QTextCursor& cursor, const QString& text)
     const QTextCharFormat inherited = cursor.charFormat();
     if (!anyInRange(text)) {
         if (inherited.hasProperty(LiteralProperty))
-            cursor.insertText(editortext::pastedToWidget(text), withoutMark(inherited));
+            cursor.insertText(editor::pastedToWidget(text), withoutMark(inherited));
         else
-            cursor.insertText(editortext::pastedToWidget(text));
+            cursor.insertText(editor::pastedToWidget(text));
         return;
     }
     document->setProperty(LiteralsFlag, true);
@@ -58,7 +58,7 @@ void insertFromOutside(QTextCursor& cursor, const QString& text)
         while (j < n && inRange(text.at(j).unicode()) == marked)
             ++j;
         const QString run = text.mid(i, j - i);
-        cursor.insertText(marked ? run : editortext::pastedToWidget(run), marked ? literal : plain);
+        cursor.insertText(marked ? run : editor::pastedToWidget(run), marked ? literal : plain);
         i = j;
     }
     cursor.endEditBlock();
@@ -100,7 +100,7 @@ std::optional<QChar> firstLiteralKeptByte(const QTextDocument* document, int fro
             for (int i = 0; i < text.size(); ++i) {
                 const int at = f.position() + i;
                 const char16_t c = text.at(i).unicode();
-                if (at >= from && at < to && ::text::isKeptByte(c))
+                if (at >= from && at < to && ::platform::text::isKeptByte(c))
                     return text.at(i);
             }
         }
@@ -110,10 +110,10 @@ std::optional<QChar> firstLiteralKeptByte(const QTextDocument* document, int fro
 
 std::vector<int> linesWithLineFeeds(const QTextDocument* document, std::size_t most)
 {
-    constexpr QChar LineFeedStandIn(char16_t(::text::StandInFirst + u'\n'));
+    constexpr QChar LineFeedStandIn(char16_t(::platform::text::StandInFirst + u'\n'));
     const bool literals = mayHoldLiterals(document);
     std::vector<int> lines;
-    bulkload::RawReader raw(document, 0);
+    editor::RawReader raw(document, 0);
     if (raw.valid()) {
         // Over the raw text, without a copy of each line: a save asks this every time.
         const int end = document->characterCount();
@@ -143,4 +143,4 @@ std::vector<int> linesWithLineFeeds(const QTextDocument* document, std::size_t m
     return lines;
 }
 
-} // namespace standins
+} // namespace editor

@@ -20,11 +20,11 @@ class QTextBlock;
 class QTextCursor;
 class QTextDocument;
 
-namespace standins {
+namespace editor {
 
 constexpr int LiteralProperty = QTextFormat::UserProperty + 0x5C1;
 
-inline bool inRange(char16_t c) { return text::isStandIn(c) || text::isKeptByte(c); }
+inline bool inRange(char16_t c) { return platform::text::isStandIn(c) || platform::text::isKeptByte(c); }
 bool anyInRange(QStringView text);
 
 // Whether literal characters may be in the document: set once one goes in, cleared when the
@@ -33,7 +33,7 @@ bool mayHoldLiterals(const QTextDocument* document);
 void forgetLiterals(QTextDocument* document);
 
 // Text from outside (typed, pasted, dropped): replaces the cursor's selection, put into the
-// widget's form as pasted text is (editortext::pastedToWidget), its characters of the
+// widget's form as pasted text is (editor::pastedToWidget), its characters of the
 // stand-in ranges marked literal, everything else in the plain format.
 void insertFromOutside(QTextCursor& cursor, const QString& text);
 
@@ -53,4 +53,4 @@ std::optional<QChar> firstLiteralKeptByte(const QTextDocument* document, int fro
 // line break. At most `most` of them.
 std::vector<int> linesWithLineFeeds(const QTextDocument* document, std::size_t most = 100);
 
-} // namespace standins
+} // namespace editor

@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+namespace editor {
+
 StatusFields::StatusFields(QStatusBar* bar) : QObject(bar), m_bar(bar)
 {
     m_position = field("lblPosition", tr("Line and column of the caret"));
@@ -97,3 +99,5 @@ void StatusFields::clearOffer()
 }
 
 bool StatusFields::offerShown() const { return m_offer && !m_offer->isHidden(); }
+
+} // namespace editor

@@ -11,6 +11,10 @@ class QLabel;
 class QStatusBar;
 class QWidget;
 
+class QToolButton;
+
+namespace editor {
+
 class StatusFields : public QObject {
     Q_OBJECT
 public:
@@ -46,5 +50,7 @@ private:
     QLabel* m_modified;
     QWidget* m_offer = nullptr;
     QLabel* m_offerText = nullptr;
-    class QToolButton* m_offerButton = nullptr;
+    QToolButton* m_offerButton = nullptr;
 };
+
+} // namespace editor

@@ -8,11 +8,11 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-namespace editortext {
+namespace editor {
 
 
 DocumentPieces::DocumentPieces(const QTextDocument* document, int from, int to)
-    : m_raw(document, from), m_exact(standins::mayHoldLiterals(document)), m_from(from)
+    : m_raw(document, from), m_exact(editor::mayHoldLiterals(document)), m_from(from)
 {
     const int end = document->characterCount() - 1;   // the last block's separator is not text
     m_to = to < 0 || to > end ? end : to;
@@ -77,7 +77,7 @@ bool DocumentPieces::nextByBlocks(QString& piece)
             // Literal characters stay themselves; only the reader's stand-ins go back.
             for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment f = it.fragment();
-                const bool literal = f.charFormat().hasProperty(standins::LiteralProperty);
+                const bool literal = f.charFormat().hasProperty(editor::LiteralProperty);
                 const int first = f.position() - position;
                 const int from = std::max(first, start), until = std::min(first + f.length(), stop);
                 for (int i = from; i < until; ++i)
@@ -112,4 +112,4 @@ QString DocumentPieces::all()
     return out;
 }
 
-} // namespace editortext
+} // namespace editor

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor text of a text widget's document, read in pieces of whole lines rather than as one
-// string: what editortext::fromWidget makes of the document's raw text, with no buffer of the
+// string: what editor::fromWidget makes of the document's raw text, with no buffer of the
 // whole text. A save streams the pieces to the file.
 
 #include "editor/bulkload.h"
@@ -10,7 +10,7 @@
 #include <QStringView>
 #include <QTextBlock>
 
-namespace editortext {
+namespace editor {
 
 class DocumentPieces {
 public:
@@ -30,7 +30,7 @@ public:
 private:
     bool nextByBlocks(QString& piece);
 
-    bulkload::RawReader m_raw;
+    editor::RawReader m_raw;
     bool m_exact;   // literal characters may be in the text: read by fragments, with their formats
     QStringView m_rest;   // the part of a run of the raw text that the last piece left
     QTextBlock m_next;   // without the raw reader: the block to read next, invalid when all is read
@@ -40,4 +40,4 @@ private:
     qsizetype m_size;   // room enough for all of it
 };
 
-} // namespace editortext
+} // namespace editor

@@ -10,7 +10,7 @@ namespace {
 
 bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
-bool isWide(QChar c) { return c.unicode() >= 0x80 && !text::isStandIn(c.unicode()); }
+bool isWide(QChar c) { return c.unicode() >= 0x80 && !platform::text::isStandIn(c.unicode()); }
 
 bool anyWide(QStringView s) { return std::any_of(s.begin(), s.end(), isWide); }
 
@@ -19,12 +19,12 @@ std::u16string plain(QStringView s)
 {
     std::u16string out(reinterpret_cast<const char16_t*>(s.data()), std::size_t(s.size()));
     for (char16_t& c : out)
-        if (text::isStandIn(c))
+        if (platform::text::isStandIn(c))
             c = u'?';
     return out;
 }
 
-bool encode(const std::u16string& chars, const text::CodePage& page, std::string& bytes)
+bool encode(const std::u16string& chars, const platform::text::CodePage& page, std::string& bytes)
 {
     bytes.assign(chars.size() * page.maxBytesPerChar(), '\0');
     std::size_t written = 0;
@@ -34,7 +34,7 @@ bool encode(const std::u16string& chars, const text::CodePage& page, std::string
     return true;
 }
 
-QString decode(const std::string& bytes, const text::CodePage& page)
+QString decode(const std::string& bytes, const platform::text::CodePage& page)
 {
     QString out(qsizetype(bytes.size()), Qt::Uninitialized);
     out.truncate(qsizetype(page.decode(bytes.data(), bytes.size(), reinterpret_cast<char16_t*>(out.data()))));
@@ -42,7 +42,7 @@ QString decode(const std::string& bytes, const text::CodePage& page)
 }
 
 // Whether the page stores each character of the line as itself.
-bool storableIn(QStringView line, const text::CodePage& page)
+bool storableIn(QStringView line, const platform::text::CodePage& page)
 {
     const std::u16string chars = plain(line);
     std::string bytes;
@@ -57,7 +57,7 @@ std::optional<ConsolePage> pageNumbered(const CodePages& pages, const std::strin
     if (number == Utf8Page)
         return ConsolePage{number, std::nullopt};
     if (pages.named)
-        if (std::optional<text::CodePage> table = pages.named(number))
+        if (std::optional<platform::text::CodePage> table = pages.named(number))
             return ConsolePage{number, std::move(*table)};
     return std::nullopt;
 }
@@ -88,7 +88,7 @@ int targetEnd(QStringView text, int at, int end)
 
 } // namespace
 
-QString shownAs(QStringView text, const text::CodePage& document, const ConsolePage& console, bool* storable)
+QString shownAs(QStringView text, const platform::text::CodePage& document, const ConsolePage& console, bool* storable)
 {
     std::string bytes;
     const bool ok = encode(plain(text), document, bytes);
@@ -100,7 +100,7 @@ QString shownAs(QStringView text, const text::CodePage& document, const ConsoleP
     // Bytes without a sign of their own in the console's page: kept bytes, and the controls that
     // 1252 gives 0x81 and its kin.
     for (QChar& c : out)
-        if ((c.unicode() >= text::KeptByteFirst && c.unicode() <= text::KeptByteLast)
+        if ((c.unicode() >= platform::text::KeptByteFirst && c.unicode() <= platform::text::KeptByteLast)
             || (c.unicode() >= 0x80 && c.unicode() < 0xA0))
             c = QChar(0xFFFD);
     return out;

@@ -21,11 +21,11 @@ namespace language {
 
 // The code pages the check compares. With either page unknown nothing is compared.
 struct CodePages {
-    std::optional<text::CodePage> document;   // the page the text is saved in
+    std::optional<platform::text::CodePage> document;   // the page the text is saved in
     std::string console;                      // the page a new console reads in, a number ("850")
     // The table of a code page number, for the console's page and for CHCP's; nullopt for a page
     // this system has no table for. 65001 (UTF-8) is known without it.
-    std::function<std::optional<text::CodePage>(const std::string& number)> named;
+    std::function<std::optional<platform::text::CodePage>(const std::string& number)> named;
 
     bool known() const { return document.has_value() && !console.empty() && bool(named); }
 };
@@ -36,12 +36,12 @@ inline constexpr const char* Utf8Page = "65001";
 // A page the console reads in: its number, and its table (none for UTF-8).
 struct ConsolePage {
     std::string number;
-    std::optional<text::CodePage> table;
+    std::optional<platform::text::CodePage> table;
 };
 
 // The text as a console that reads the page shows it; *storable false when the document's page
 // cannot store one of its characters. Bytes the console's page has no character for show as U+FFFD.
-QString shownAs(QStringView text, const text::CodePage& document, const ConsolePage& console, bool* storable = nullptr);
+QString shownAs(QStringView text, const platform::text::CodePage& document, const ConsolePage& console, bool* storable = nullptr);
 
 // Follows a text line by line, as the Checker reads it: the page the console reads each line in,
 // and the ECHO, SET and TITLE text it shows otherwise.

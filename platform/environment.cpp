@@ -27,7 +27,7 @@ std::optional<std::string> lookupIgnoringCase(const char* const* entries, const 
         const std::size_t n = static_cast<std::size_t>(eq - *e);
         if (n == name.size() && std::strncmp(*e, name.c_str(), n) == 0)
             return std::string(eq + 1);
-        if (!folded && text::equalIgnoringCase(std::string_view(*e, n), name))
+        if (!folded && platform::text::equalIgnoringCase(std::string_view(*e, n), name))
             folded = std::string(eq + 1);
     }
     return folded;

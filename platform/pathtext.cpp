@@ -93,7 +93,7 @@ std::string pathBytes(const QString& text)
 {
     std::string out;
     out.reserve(std::size_t(text.size()));
-    const auto put = [&out](char32_t c) { text::appendUtf8(out, c); };
+    const auto put = [&out](char32_t c) { platform::text::appendUtf8(out, c); };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {

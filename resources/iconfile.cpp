@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QPixmap>
 
-namespace resources {
+namespace platform::resources {
 
 namespace {
 
@@ -104,4 +104,4 @@ QByteArray windowsIconFile(const QIcon& icon, const QList<int>& sizes)
     return file;
 }
 
-} // namespace resources
+} // namespace platform::resources

@@ -7,7 +7,7 @@
 #include <QIcon>
 #include <QList>
 
-namespace resources {
+namespace platform::resources {
 
 // The sizes in the icon file, in pixels: the shell's small and large icons at every scale, up
 // to the 256 of its largest views.
@@ -17,4 +17,4 @@ QList<int> windowsIconSizes();
 // device-independent bitmaps, the 256-pixel one as PNG, as Windows keeps them itself.
 QByteArray windowsIconFile(const QIcon& icon, const QList<int>& sizes);
 
-} // namespace resources
+} // namespace platform::resources

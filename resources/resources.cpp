@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace resources {
+namespace platform::resources {
 
 namespace {
 
@@ -108,4 +108,4 @@ QIcon quillanIcon()
 
 QPixmap quillanPicture() { return draw(32); }
 
-} // namespace resources
+} // namespace platform::resources

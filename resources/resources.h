@@ -5,11 +5,11 @@
 #include <QIcon>
 #include <QPixmap>
 
-namespace resources {
+namespace platform::resources {
 
 // The program's icon, for the main window and the dialogs.
 QIcon quillanIcon();
 // The same picture at 32 x 32 pixels, for the dialogs' image controls.
 QPixmap quillanPicture();
 
-} // namespace resources
+} // namespace platform::resources

@@ -10,13 +10,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace run {
+
 frmOutput::frmOutput(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                           | Qt::WindowMaximizeButtonHint)
 {
     setObjectName(QStringLiteral("frmOutput"));
     setWindowTitle(QStringLiteral("Batch File Output"));
-    setProperty(forms::HelpContextID, 940);
+    setProperty(platform::HelpContextID, 940);
 
     auto* layout = new QVBoxLayout(this);
     lblOutcome = new QLabel(this);
@@ -49,3 +51,5 @@ void frmOutput::setRun(const QString& outcome, const QString& message, const QSt
     txtOutput->setPlainText(text);
     txtOutput->moveCursor(QTextCursor::End);
 }
+
+} // namespace run

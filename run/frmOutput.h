@@ -7,6 +7,8 @@
 class QLabel;
 class QPlainTextEdit;
 
+namespace run {
+
 class frmOutput : public QDialog {
     Q_OBJECT
 public:
@@ -18,3 +20,5 @@ private:
     QLabel* lblOutcome = nullptr;
     QPlainTextEdit* txtOutput = nullptr;
 };
+
+} // namespace run

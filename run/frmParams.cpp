@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace run {
+
 namespace {
 
 const int ClientWidthTwips = 7170;
@@ -23,59 +25,59 @@ frmParams::frmParams(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmParams"));
     setWindowTitle(QStringLiteral("Batch File Parameters"));
-    setWindowIcon(resources::quillanIcon());
+    setWindowIcon(platform::resources::quillanIcon());
 
     // Created in tab order; the labels take no focus.
     lblUsage = new QLabel(QStringLiteral("This batch file may require some parameters to operate correctly."), this);
     lblUsage->setObjectName(QStringLiteral("lblUsage"));
     lblUsage->setWordWrap(true);
     lblUsage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    forms::place(lblUsage, 720, 240, 6375, 255);
-    forms::setHelpNumbers(lblUsage, 0, 2040);
+    platform::place(lblUsage, 720, 240, 6375, 255);
+    platform::setHelpNumbers(lblUsage, 0, 2040);
 
     lblParams = new QLabel(QStringLiteral("Enter parameters:"), this);
     lblParams->setObjectName(QStringLiteral("lblParams"));
-    forms::place(lblParams, 120, 720, 1335, 255);
+    platform::place(lblParams, 120, 720, 1335, 255);
 
     txtParams = new QLineEdit(this);
     txtParams->setObjectName(QStringLiteral("txtParams"));
-    forms::place(txtParams, 1440, 720, 5655, 285);
-    forms::setHelpNumbers(txtParams, 2000, 2015);
+    platform::place(txtParams, 1440, 720, 5655, 285);
+    platform::setHelpNumbers(txtParams, 2000, 2015);
 
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    forms::place(cmdCancel, 6000, 1080, 1095, 375);
-    forms::setHelpNumbers(cmdCancel, 2000, 5000);
+    platform::place(cmdCancel, 6000, 1080, 1095, 375);
+    platform::setHelpNumbers(cmdCancel, 2000, 5000);
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
-    forms::place(cmdOK, 4800, 1080, 1095, 375);
-    forms::setHelpNumbers(cmdOK, 2000, 5010);
+    platform::place(cmdOK, 4800, 1080, 1095, 375);
+    platform::setHelpNumbers(cmdOK, 2000, 5010);
 
     cmdEdit = new QPushButton(QStringLiteral("Edit Bat File"), this);
     cmdEdit->setObjectName(QStringLiteral("cmdEdit"));
-    forms::place(cmdEdit, 3600, 1080, 1095, 375);
-    forms::setHelpNumbers(cmdEdit, 2000, 2010);
+    platform::place(cmdEdit, 3600, 1080, 1095, 375);
+    platform::setHelpNumbers(cmdEdit, 2000, 2010);
     cmdEdit->hide();
 
     chkUpper = new QCheckBox(QStringLiteral("Uppercase"), this);
     chkUpper->setObjectName(QStringLiteral("chkUpper"));
     chkUpper->setChecked(true);
-    forms::place(chkUpper, 120, 1200, 1215, 255);
-    forms::setHelpNumbers(chkUpper, 2000, 2030);
+    platform::place(chkUpper, 120, 1200, 1215, 255);
+    platform::setHelpNumbers(chkUpper, 2000, 2030);
 
     chkPause = new QCheckBox(QStringLiteral("Pause"), this);
     chkPause->setObjectName(QStringLiteral("chkPause"));
     chkPause->setChecked(true);
-    forms::place(chkPause, 1380, 1200, 855, 255);
-    forms::setHelpNumbers(chkPause, 2000, 2020);
+    platform::place(chkPause, 1380, 1200, 855, 255);
+    platform::setHelpNumbers(chkPause, 2000, 2020);
 
     imgQuillan = new QLabel(this);
     imgQuillan->setObjectName(QStringLiteral("imgQuillan"));
-    imgQuillan->setPixmap(resources::quillanPicture());
+    imgQuillan->setPixmap(platform::resources::quillanPicture());
     imgQuillan->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    forms::place(imgQuillan, 120, 120, 480, 480);
+    platform::place(imgQuillan, 120, 120, 480, 480);
 
     setTabOrder(txtParams, cmdCancel);
     setTabOrder(cmdCancel, cmdOK);
@@ -87,15 +89,15 @@ frmParams::frmParams(QWidget* parent)
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdEdit, &QPushButton::clicked, this, &frmParams::chooseEdit);
 
-    forms::setClientSize(this, ClientWidthTwips, ClientHeightTwips);
-    forms::fitCaptions(this);
-    forms::centre(this);
+    platform::setClientSize(this, ClientWidthTwips, ClientHeightTwips);
+    platform::fitCaptions(this);
+    platform::centre(this);
     m_ok = false;
 }
 
 void frmParams::moveTop(QWidget* w, int top)
 {
-    w->move(w->x(), forms::toPixels(top, logicalDpiY()));
+    w->move(w->x(), platform::toPixels(top, logicalDpiY()));
 }
 
 QString frmParams::Text() const { return txtParams->text(); }
@@ -162,3 +164,5 @@ void frmParams::chooseEdit()
     emit editChosen();
     reject();
 }
+
+} // namespace run

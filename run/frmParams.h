@@ -13,6 +13,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace run {
+
 class frmParams : public QDialog {
     Q_OBJECT
 public:
@@ -54,3 +56,5 @@ private:
     QCheckBox* chkPause = nullptr;
     QLabel* imgQuillan = nullptr;
 };
+
+} // namespace run

@@ -17,11 +17,11 @@ PromptAnswer askBeforeRun(QWidget* parent, platform::Settings& settings, const Q
         answer.go = true;
         return answer;
     }
-    frmParams dlg(parent);
+    run::frmParams dlg(parent);
     dlg.apply(prompt);
     if (prompt.kind == Prompt::Parameters)
         dlg.offerParameters(loadParameters(settings, file));
-    QObject::connect(&dlg, &frmParams::editChosen, &dlg, [&answer] { answer.editChosen = true; });
+    QObject::connect(&dlg, &run::frmParams::editChosen, &dlg, [&answer] { answer.editChosen = true; });
     dlg.exec();
     if (!dlg.OK())
         return answer;

@@ -48,7 +48,7 @@ std::string newRunToken()
 
 std::string endMarker(const std::string& token)
 {
-    return std::string(batchtext::EndMarker) + " " + token;
+    return std::string(editor::EndMarker) + " " + token;
 }
 
 std::string recordingFilePath(const std::string& tempFolder, char separator, std::uint64_t token)

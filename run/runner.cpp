@@ -79,9 +79,9 @@ QStringList changedVariables(const QString& before, const QString& after)
     return changed;
 }
 
-std::vector<BatchEdit::Mark> stopMarks(const Record& run)
+std::vector<editor::BatchEdit::Mark> stopMarks(const Record& run)
 {
-    std::vector<BatchEdit::Mark> marks;
+    std::vector<editor::BatchEdit::Mark> marks;
     for (const Stop& stop : run.stops)
         for (int line : stop.lines)
             marks.push_back({line, 0, 0, QColor(200, 30, 30), QStringLiteral("Where the last run stopped: ") + stop.message});

@@ -74,7 +74,7 @@ capturingVariables(const std::function<editor::Document::TextPieces()>& text, co
 QStringList changedVariables(const QString& before, const QString& after);
 
 // The gutter's marks of the lines where a run stopped, with their messages for tips.
-std::vector<BatchEdit::Mark> stopMarks(const Record& run);
+std::vector<editor::BatchEdit::Mark> stopMarks(const Record& run);
 
 // At most this many lines of the runs' messages follow edits; past it, the oldest runs' lines
 // are let go, and their messages no longer lead anywhere.

@@ -11,7 +11,7 @@
 namespace run {
 
 // Seen in a run's output, the batch ran to its end.
-using batchtext::EndMarker;
+using editor::EndMarker;
 
 struct OutcomeReport {
     QString status;    // always: "Run ended: exit status 3"

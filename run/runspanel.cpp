@@ -207,7 +207,7 @@ void RunsPanel::showRun(int index)
     }
     const Record& r = m_runner.runs()[std::size_t(index)];
     // Ten thousand lines go in through the fast loader, as a file does.
-    bulkload::setPlainText(txtTranscript, r.transcript);
+    editor::setPlainText(txtTranscript, r.transcript);
     m_stopLines.clear();
     showStops(index);
     txtTranscript->moveCursor(QTextCursor::End);

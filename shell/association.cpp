@@ -17,9 +17,9 @@ namespace {
 // The edit command we install quotes the program's path when it holds a blank.
 bool namesFolder(const std::string& command, const std::string& dir)
 {
-    return text::startsWithIgnoringCase(command, dir)
+    return platform::text::startsWithIgnoringCase(command, dir)
         || (!command.empty() && command[0] == '"'
-            && text::startsWithIgnoringCase(std::string_view(command).substr(1), dir));
+            && platform::text::startsWithIgnoringCase(std::string_view(command).substr(1), dir));
 }
 
 } // namespace

@@ -39,7 +39,7 @@ void appendStoredLine(std::string& script, std::uint32_t type, const std::string
 }
 
 // "@=" and the value, in the script's bytes.
-bool appendValueLine(std::string& script, const text::CodePage& codePage, const shell::RegScriptValue& v)
+bool appendValueLine(std::string& script, const platform::text::CodePage& codePage, const shell::RegScriptValue& v)
 {
     if (v.stored) {
         appendStoredLine(script, v.stored->type, v.stored->data);
@@ -129,13 +129,13 @@ std::string RegEscape(const std::string& text)
     return out;
 }
 
-std::optional<std::string> RegFileBytes(const text::CodePage& codePage, const std::string& openCommand,
+std::optional<std::string> RegFileBytes(const platform::text::CodePage& codePage, const std::string& openCommand,
                                         const std::string& editCommand, const std::string& icon)
 {
     return RegFileBytes(codePage, RegScriptValue(openCommand), RegScriptValue(editCommand), RegScriptValue(icon));
 }
 
-std::optional<std::string> RegFileBytes(const text::CodePage& codePage, const RegScriptValue& openCommand,
+std::optional<std::string> RegFileBytes(const platform::text::CodePage& codePage, const RegScriptValue& openCommand,
                                         const RegScriptValue& editCommand, const RegScriptValue& icon)
 {
     std::string s;
@@ -185,7 +185,7 @@ const char* const ClassNames[] = {"batfile", "cmdfile"};
 const char* const ClassValueKeys[] = {"shell\\open\\command", "shell\\edit\\command", "DefaultIcon"};
 
 // A key's section: its name in brackets, then its default value.
-bool appendSection(std::string& s, const text::CodePage& codePage, const std::string& key, const RegScriptValue& v)
+bool appendSection(std::string& s, const platform::text::CodePage& codePage, const std::string& key, const RegScriptValue& v)
 {
     s.append("[").append(key).append("]").append(CrLf);
     if (!appendValueLine(s, codePage, v))
@@ -222,7 +222,7 @@ std::string ScriptFolder(const platform::Services& services)
     return services.files->userProgramDataDir();
 }
 
-std::optional<std::string> UserRegFileBytes(const text::CodePage& codePage, const std::string& openCommand,
+std::optional<std::string> UserRegFileBytes(const platform::text::CodePage& codePage, const std::string& openCommand,
                                             const std::string& editCommand, const std::string& icon)
 {
     std::string s;
@@ -236,7 +236,7 @@ std::optional<std::string> UserRegFileBytes(const text::CodePage& codePage, cons
     return s;
 }
 
-std::optional<std::string> UserBackupBytes(const text::CodePage& codePage, platform::Registry& registry)
+std::optional<std::string> UserBackupBytes(const platform::text::CodePage& codePage, platform::Registry& registry)
 {
     using Status = platform::Registry::Status;
     const auto User = platform::Registry::Classes::User;

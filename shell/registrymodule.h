@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace text {
+namespace platform::text {
 class CodePage;
 }
 
@@ -53,7 +53,7 @@ std::string RegEscape(const std::string& text);
 // batch files, and the empty NullFile. A value holding a line break or another control
 // character is written as its stored bytes (hex(1):...) so that it cannot end its line.
 // Nothing when a text has no place in the code page.
-std::optional<std::string> RegFileBytes(const text::CodePage& codePage, const std::string& openCommand,
+std::optional<std::string> RegFileBytes(const platform::text::CodePage& codePage, const std::string& openCommand,
                                         const std::string& editCommand, const std::string& icon);
 
 // One value of a script: a text, or a value of another type (an expandable text, a number)
@@ -65,7 +65,7 @@ struct RegScriptValue {
 };
 
 // The same script from values of any type; a stored value is written as hex(type):bytes.
-std::optional<std::string> RegFileBytes(const text::CodePage& codePage, const RegScriptValue& openCommand,
+std::optional<std::string> RegFileBytes(const platform::text::CodePage& codePage, const RegScriptValue& openCommand,
                                         const RegScriptValue& editCommand, const RegScriptValue& icon);
 
 // Writes that script, replacing any file of the name; false when it could not be written.
@@ -83,13 +83,13 @@ std::string ScriptFolder(const platform::Services& services);
 
 // The association script of the user's own classes: the open command, the edit command and the
 // icon of batch files (batfile) and command scripts (cmdfile).
-std::optional<std::string> UserRegFileBytes(const text::CodePage& codePage, const std::string& openCommand,
+std::optional<std::string> UserRegFileBytes(const platform::text::CodePage& codePage, const std::string& openCommand,
                                             const std::string& editCommand, const std::string& icon);
 
 // The backup of the user's own classes of batch files and command scripts: each value the user
 // had, and the removal of each key the user had not, so that importing it leaves the user's
 // classes as they were (the machine's then serve again).
-std::optional<std::string> UserBackupBytes(const text::CodePage& codePage, platform::Registry& registry);
+std::optional<std::string> UserBackupBytes(const platform::text::CodePage& codePage, platform::Registry& registry);
 
 // Backs up the association in force into the backup script, unless that script exists.
 // A value that is not a plain text is backed up with its type and bytes. True when a backup

@@ -63,7 +63,7 @@ bool namesFolder(const std::string& command, const std::string& dir)
     // The edit command REGISTER installs quotes the program's path when it holds a blank.
     const std::string_view c = !command.empty() && command[0] == '"' ? std::string_view(command).substr(1)
                                                                       : std::string_view(command);
-    return text::startsWithIgnoringCase(c, dir);
+    return platform::text::startsWithIgnoringCase(c, dir);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace language {
+
 namespace {
 
 // The rows of the list, read by the view as it shows them.
@@ -68,7 +70,7 @@ frmCheck::frmCheck(std::vector<Row> rows, Purpose purpose, QWidget* parent)
     setObjectName(QStringLiteral("frmCheck"));
     const bool beforeRun = purpose == BeforeRun;
     setWindowTitle(beforeRun ? QStringLiteral("Missing Labels") : QStringLiteral("Check Batch"));
-    setProperty(forms::HelpContextID, 911);
+    setProperty(platform::HelpContextID, 911);
 
     auto* layout = new QVBoxLayout(this);
     auto* lblProblems = new QLabel(
@@ -90,7 +92,7 @@ frmCheck::frmCheck(std::vector<Row> rows, Purpose purpose, QWidget* parent)
             [this](const QModelIndex& current) {
                 const int row = current.row();
                 if (row >= 0 && std::size_t(row) < m_problems.size())
-                    lstProblems->setProperty(forms::HelpContextID, m_problems[std::size_t(row)].helpTopic);
+                    lstProblems->setProperty(platform::HelpContextID, m_problems[std::size_t(row)].helpTopic);
             });
     if (!m_problems.empty())
         lstProblems->setCurrentIndex(lstProblems->model()->index(0, 0));
@@ -131,3 +133,5 @@ void frmCheck::finish(Outcome outcome)
     m_chosen = std::max(0, lstProblems->currentIndex().row());
     accept();
 }
+
+} // namespace language

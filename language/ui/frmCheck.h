@@ -14,6 +14,8 @@
 class QListView;
 class QPushButton;
 
+namespace language {
+
 class frmCheck : public QDialog {
     Q_OBJECT
 public:
@@ -44,3 +46,5 @@ private:
     int m_chosen = 0;
     QListView* lstProblems = nullptr;
 };
+
+} // namespace language

@@ -11,12 +11,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace language {
+
 frmChecks::frmChecks(const language::RuleSet& rules, bool live, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmChecks"));
     setWindowTitle(QStringLiteral("Checks"));
-    setProperty(forms::HelpContextID, language::RulesTopic);
+    setProperty(platform::HelpContextID, language::RulesTopic);
 
     auto* layout = new QVBoxLayout(this);
     chkLive = new QCheckBox(QStringLiteral("Check the text as you &type"), this);
@@ -42,7 +44,7 @@ frmChecks::frmChecks(const language::RuleSet& rules, bool live, QWidget* parent)
     connect(lstRules, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         const int topic = item ? language::ruleInfo(language::Rule(item->data(0, Qt::UserRole).toInt())).helpTopic
                                : language::RulesTopic;
-        lstRules->setProperty(forms::HelpContextID, topic);
+        lstRules->setProperty(platform::HelpContextID, topic);
     });
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -68,3 +70,5 @@ language::RuleSet frmChecks::rules() const
 }
 
 bool frmChecks::live() const { return chkLive->isChecked(); }
+
+} // namespace language

@@ -10,6 +10,8 @@
 class QCheckBox;
 class QTreeWidget;
 
+namespace language {
+
 class frmChecks : public QDialog {
     Q_OBJECT
 public:
@@ -20,3 +22,5 @@ public:
     QTreeWidget* lstRules = nullptr;
     QCheckBox* chkLive = nullptr;
 };
+
+} // namespace language

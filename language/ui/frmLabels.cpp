@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <numeric>
 
+namespace language {
+
 // The labels shown, in the ranking's order: the rows are indices into the labels, so a new
 // filter replaces one vector and the view asks only for the rows it paints.
 class LabelRows : public QAbstractTableModel {
@@ -91,7 +93,7 @@ frmLabels::frmLabels(std::vector<language::Label> labels, int lineCount, QWidget
 {
     setObjectName(QStringLiteral("frmLabels"));
     setWindowTitle(QStringLiteral("Go to Label"));
-    setProperty(forms::HelpContextID, 910);
+    setProperty(platform::HelpContextID, 910);
 
     auto* layout = new QVBoxLayout(this);
     auto* lblFind = new QLabel(QStringLiteral("&Label:"), this);
@@ -164,3 +166,5 @@ bool frmLabels::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+} // namespace language

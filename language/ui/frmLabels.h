@@ -15,6 +15,9 @@ class QLineEdit;
 class QPushButton;
 class QTreeView;
 class QModelIndex;
+
+namespace language {
+
 class LabelRows;
 
 class frmLabels : public QDialog {
@@ -38,3 +41,5 @@ private:
     QTreeView* lstLabels = nullptr;
     QPushButton* cmdOK = nullptr;
 };
+
+} // namespace language

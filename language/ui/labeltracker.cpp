@@ -3,6 +3,10 @@
 
 #include "editor/batchedit.h"
 
-LabelTracker::LabelTracker(BatchEdit* editor, QObject* parent) : QObject(parent), m_editor(editor) {}
+namespace language {
+
+LabelTracker::LabelTracker(editor::BatchEdit* editor, QObject* parent) : QObject(parent), m_editor(editor) {}
 
 const language::LabelIndex& LabelTracker::index() { return m_editor->script(); }
+
+} // namespace language

@@ -6,13 +6,19 @@
 
 #include <QObject>
 
+namespace editor {
 class BatchEdit;
+}
+
+namespace language {
 
 class LabelTracker : public QObject {
 public:
-    LabelTracker(BatchEdit* editor, QObject* parent);
+    LabelTracker(editor::BatchEdit* editor, QObject* parent);
     const language::LabelIndex& index();
 
 private:
-    BatchEdit* m_editor;
+    editor::BatchEdit* m_editor;
 };
+
+} // namespace language

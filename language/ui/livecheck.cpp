@@ -56,8 +56,8 @@ CodePages consolePages(const platform::CodePage& document)
     pages.document = document.table();
     pages.console = platform::consoleCodePage();
     // A number the system has no table for is no page here: it falls back to 1252.
-    pages.named = [](const std::string& number) -> std::optional<text::CodePage> {
-        const text::CodePage table = platform::codePageNamed(number);
+    pages.named = [](const std::string& number) -> std::optional<platform::text::CodePage> {
+        const platform::text::CodePage table = platform::codePageNamed(number);
         const std::string fallback = platform::codePageNamed("1252").name();
         if (table.name() == fallback && number != "1252" && number != fallback)
             return std::nullopt;
@@ -160,7 +160,7 @@ void LiveCheck::copySlice()
         return;
     if (m_copied < m_copyEnd) {
         const int to = std::min(m_copyEnd, m_copied + SliceChars);
-        bulkload::RawReader raw(m_document, m_copied);
+        editor::RawReader raw(m_document, m_copied);
         if (raw.valid()) {
             // Straight from the document's pieces: several times faster than a selection's text.
             for (QStringView run = raw.next(to); !run.isEmpty(); run = raw.next(to))

@@ -119,7 +119,7 @@ ProblemsPanel::ProblemsPanel(QWidget* parent) : QDockWidget(QStringLiteral("Prob
     m_view->header()->setStretchLastSection(true);
     m_view->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_view->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    m_view->setProperty(forms::HelpContextID, RulesTopic);
+    m_view->setProperty(platform::HelpContextID, RulesTopic);
     m_view->installEventFilter(new EnterKey(m_view, [this](const QModelIndex& i) { activate(i); }));
     setWidget(m_view);
     connect(m_view, &QTreeView::clicked, this, &ProblemsPanel::activate);
@@ -188,7 +188,7 @@ void ProblemsPanel::currentChanged()
 {
     const QModelIndex current = m_view->currentIndex();
     const bool valid = current.isValid() && current.row() < int(m_model->diagnostics().size());
-    m_view->setProperty(forms::HelpContextID,
+    m_view->setProperty(platform::HelpContextID,
                         valid ? m_model->diagnostics()[std::size_t(current.row())].helpTopic() : RulesTopic);
 }
 

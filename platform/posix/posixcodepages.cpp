@@ -58,7 +58,7 @@ std::vector<char32_t> decodeEach(const QString& name, const std::vector<QByteArr
 
 // A double-byte page: its single bytes, and every lead and trail byte pair whose character the
 // converter also writes back as that pair (the others are second spellings, kept as bytes).
-text::CodePage makeDoubleByte(const QString& name)
+platform::text::CodePage makeDoubleByte(const QString& name)
 {
     std::vector<QByteArray> singles;
     for (int b = 0; b < 256; ++b)
@@ -88,10 +88,10 @@ text::CodePage makeDoubleByte(const QString& name)
     for (std::size_t k = 0; k < probes.size() && k < std::size_t(back.size()); ++k)
         if (decoded[k] != 0 && back[qsizetype(k)] == probes[k])
             pairs[codes[k]] = decoded[k];
-    return text::CodePage(name.toStdString(), chars, pairs);
+    return platform::text::CodePage(name.toStdString(), chars, pairs);
 }
 
-text::CodePage makeCodePage(const QString& name)
+platform::text::CodePage makeCodePage(const QString& name)
 {
     QByteArray all(256, Qt::Uninitialized);
     for (int b = 0; b < 256; ++b)
@@ -104,17 +104,17 @@ text::CodePage makeCodePage(const QString& name)
     std::array<char32_t, 256> chars{};
     for (int b = 0; b < 256; ++b)
         chars[std::size_t(b)] = decoded.at(b).unicode();
-    return text::CodePage(name.toStdString(), chars);
+    return platform::text::CodePage(name.toStdString(), chars);
 }
 
 } // namespace
 
-text::CodePage codePageNamed(const std::string& name)
+platform::text::CodePage codePageNamed(const std::string& name)
 {
     // Kept for the life of the program; the live check asks from its worker thread too.
     static std::mutex guard;
-    static QHash<QString, text::CodePage> byConverter;
-    static QHash<QString, text::CodePage> byName;
+    static QHash<QString, platform::text::CodePage> byConverter;
+    static QHash<QString, platform::text::CodePage> byName;
     const std::lock_guard<std::mutex> lock(guard);
     const QString given = QString::fromStdString(name);
     auto named = byName.find(given);
@@ -128,7 +128,7 @@ text::CodePage codePageNamed(const std::string& name)
     return *it;
 }
 
-text::CodePage systemCodePage()
+platform::text::CodePage systemCodePage()
 {
     const char* name = std::getenv("QUILLAN_CODEPAGE");
     return codePageNamed(name ? name : "");

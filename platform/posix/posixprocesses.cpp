@@ -48,7 +48,7 @@ std::string findProgram(const std::string& name)
 
 bool isBatchFile(const std::string& program)
 {
-    return text::endsWithIgnoringCase(program, ".bat") || text::endsWithIgnoringCase(program, ".cmd");
+    return platform::text::endsWithIgnoringCase(program, ".bat") || platform::text::endsWithIgnoringCase(program, ".cmd");
 }
 
 // The recorder is a console program: on Windows it gets a console window of its own, here it

@@ -33,7 +33,7 @@ namespace {
 // Names are bytes in the system code page.
 std::string upper(const std::string& s)
 {
-    return text::caseKey(systemCodePage().fromCodePage(s));
+    return platform::text::caseKey(systemCodePage().fromCodePage(s));
 }
 
 std::string trimRight(std::string s)
@@ -811,7 +811,7 @@ Registry::Status PosixRegistry::query(const std::string& subKey, const std::stri
         return Status::Error;
     }
     std::string key, name;
-    const text::CodePage codePage = systemCodePage();
+    const platform::text::CodePage codePage = systemCodePage();
     if (!codePage.toCodePage(subKey, key) || !codePage.toCodePage(valueName, name))
         return Status::NoKey;
     const RegistryStore::Key* k = store.find(key);

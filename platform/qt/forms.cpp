@@ -11,7 +11,7 @@
 #include <QWindow>
 #include <cmath>
 
-namespace forms {
+namespace platform {
 
 int toPixels(double twips, double dpi) { return int(std::lround(twips * (dpi > 0 ? dpi : 96.0) / 1440.0)); }
 
@@ -173,4 +173,4 @@ void fitCaptions(QWidget* form)
     }
 }
 
-} // namespace forms
+} // namespace platform

@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace forms {
+namespace platform {
 
 int toPixels(double twips, double dpi);
 double toTwips(double pixels, double dpi);
@@ -37,4 +37,4 @@ void setHelpNumbers(QWidget* control, int helpContext, int whatsThis);
 // that no caption is cut off. Controls with a font of their own keep it.
 void fitCaptions(QWidget* form);
 
-} // namespace forms
+} // namespace platform

@@ -3,7 +3,7 @@
 
 #include "utf8.h"
 
-namespace text {
+namespace platform::text {
 
 struct CodePage::Tables {
     std::string name;
@@ -158,7 +158,7 @@ bool CodePage::toCodePage(const std::string& utf8, std::string& bytes) const
     units.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         char32_t c;
-        if (!text::nextCodePoint(utf8, i, c) || c > 0xFFFF)
+        if (!platform::text::nextCodePoint(utf8, i, c) || c > 0xFFFF)
             return false;
         units += char16_t(c);
     }
@@ -181,4 +181,4 @@ std::string CodePage::fromCodePage(const std::string& bytes) const
     return out;
 }
 
-} // namespace text
+} // namespace platform::text

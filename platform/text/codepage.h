@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace text {
+namespace platform::text {
 
 // The editor's stand-ins for characters a line of the text widget cannot hold
 // (editor/editortext.h), and the kept bytes' private-use characters (KeptByteFirst + byte).
@@ -69,4 +69,4 @@ private:
 // The character Windows-1252 gives a byte.
 char32_t windows1252(unsigned char byte);
 
-} // namespace text
+} // namespace platform::text

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace text {
+namespace platform::text {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::string caseKey(std::string_view text)
     return out;
 }
 
-} // namespace text
+} // namespace platform::text

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace text {
+namespace platform::text {
 
 // The upper case of a code point; the code point itself when it has none.
 char32_t upper(char32_t c);
@@ -30,4 +30,4 @@ bool endsWithIgnoringCase(std::string_view text, std::string_view suffix);
 // The text upper-cased, as UTF-8: a key under which texts that differ only in letter case meet.
 std::string caseKey(std::string_view text);
 
-} // namespace text
+} // namespace platform::text

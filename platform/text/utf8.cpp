@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "utf8.h"
 
-namespace text {
+namespace platform::text {
 
 bool nextCodePoint(std::string_view s, std::size_t& i, char32_t& c)
 {
@@ -54,4 +54,4 @@ void appendUtf8(std::string& out, char32_t c)
     }
 }
 
-} // namespace text
+} // namespace platform::text

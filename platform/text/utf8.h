@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-namespace text {
+namespace platform::text {
 
 // The code point that starts at i, i moved past it; false, i unchanged, for a malformed or cut
 // sequence.
 bool nextCodePoint(std::string_view s, std::size_t& i, char32_t& c);
 void appendUtf8(std::string& out, char32_t c);
 
-} // namespace text
+} // namespace platform::text

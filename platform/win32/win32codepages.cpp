@@ -18,7 +18,7 @@ namespace {
 // uses to begin a two-byte character has no character of its own here; on a double-byte page
 // each lead and trail pair is asked for too, and taken when the converter writes its
 // character back as that same pair (the others are second spellings, kept as bytes).
-text::CodePage makeCodePage(UINT page, const std::string& name, bool doubleByte)
+platform::text::CodePage makeCodePage(UINT page, const std::string& name, bool doubleByte)
 {
     std::array<char32_t, 256> chars{};
     for (int b = 0; b < 256; ++b) {
@@ -30,7 +30,7 @@ text::CodePage makeCodePage(UINT page, const std::string& name, bool doubleByte)
             chars[std::size_t(b)] = char32_t(wide[0]);
     }
     if (!doubleByte)
-        return text::CodePage(name, chars);
+        return platform::text::CodePage(name, chars);
     std::vector<char32_t> pairs(65536, 0);
     for (int lead = 0x81; lead <= 0xFE; ++lead) {
         if (!IsDBCSLeadByteEx(page, BYTE(lead)))
@@ -47,20 +47,20 @@ text::CodePage makeCodePage(UINT page, const std::string& name, bool doubleByte)
                 pairs[std::size_t(lead) << 8 | std::size_t(trail)] = char32_t(wide[0]);
         }
     }
-    return text::CodePage(name, chars, pairs);
+    return platform::text::CodePage(name, chars, pairs);
 }
 
-text::CodePage cached(UINT page)
+platform::text::CodePage cached(UINT page)
 {
     // The live check asks from its worker thread too.
     static std::mutex guard;
-    static std::map<UINT, text::CodePage> cache;
+    static std::map<UINT, platform::text::CodePage> cache;
     const std::lock_guard<std::mutex> lock(guard);
     auto it = cache.find(page);
     if (it == cache.end()) {
         CPINFO info;
         if (page == 1252 || !GetCPInfo(page, &info) || info.MaxCharSize > 2)
-            return text::CodePage();
+            return platform::text::CodePage();
         const bool windows = (page >= 1250 && page <= 1258) || page == 874 || page == 932 || page == 936
                           || page == 949 || page == 950;
         it = cache.emplace(page, makeCodePage(page, (windows ? "windows-" : "IBM") + std::to_string(page),
@@ -72,7 +72,7 @@ text::CodePage cached(UINT page)
 
 } // namespace
 
-text::CodePage systemCodePage() { return cached(GetACP()); }
+platform::text::CodePage systemCodePage() { return cached(GetACP()); }
 
 std::string consoleCodePage()
 {
@@ -86,7 +86,7 @@ std::string consoleCodePage()
     return std::to_string(GetOEMCP());
 }
 
-text::CodePage codePageNamed(const std::string& name)
+platform::text::CodePage codePageNamed(const std::string& name)
 {
     // A number, or one of the converter names the Linux build takes for it ("windows-1252",
     // "IBM850", "cp437"), in any letter case.
@@ -104,7 +104,7 @@ text::CodePage codePageNamed(const std::string& name)
     while (digits < number.size() && number[digits] >= '0' && number[digits] <= '9')
         ++digits;
     if (digits == 0 || digits != number.size() || digits > 5)
-        return text::CodePage();
+        return platform::text::CodePage();
     return cached(UINT(std::stoul(number)));
 }
 

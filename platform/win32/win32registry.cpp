@@ -37,7 +37,7 @@ Registry::Status Win32Registry::queryIn(Classes where, const std::string& subKey
 {
     out = Value();
     std::string key, name;
-    const text::CodePage codePage = systemCodePage();
+    const platform::text::CodePage codePage = systemCodePage();
     if (!codePage.toCodePage(subKey, key) || !codePage.toCodePage(valueName, name))
         return Status::NoKey;   // a name the 8-bit interface cannot express names no key
 

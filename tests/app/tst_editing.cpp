@@ -56,7 +56,7 @@ QChar accessKey(const QString& caption)
 
 void find(Fixture& f, const QString& text, bool matchCase = false, bool wholeWord = false)
 {
-    frmFind* d = f.window->findDialog();
+    editor::frmFind* d = f.window->findDialog();
     d->setFindText(text);
     d->chkMatchCase->setChecked(matchCase);
     d->chkWholeWord->setChecked(wholeWord);
@@ -276,7 +276,7 @@ void TestEditing::replaceOneThenNext()
     Fixture f;
     f.window->setText(QStringLiteral("set a\r\nset b"));
     f.trigger("mnuSearchReplace");
-    frmFind* d = f.window->findDialog();
+    editor::frmFind* d = f.window->findDialog();
     QVERIFY(d->isReplacing() && d->txtReplace->isVisible());
     d->setFindText(QStringLiteral("set"));
     d->txtReplace->setText(QStringLiteral("SET"));
@@ -319,7 +319,7 @@ void TestEditing::goToLine()
     // Through the dialog: it offers the lines there are, starting at the caret's.
     int shown = 0, last = 0;
     QTimer::singleShot(0, [&] {
-        if (auto* d = qobject_cast<frmGoToLine*>(QApplication::activeModalWidget())) {
+        if (auto* d = qobject_cast<editor::frmGoToLine*>(QApplication::activeModalWidget())) {
             shown = d->line();
             last = d->txtLine->maximum();
             d->txtLine->setValue(2);
@@ -344,10 +344,10 @@ void TestEditing::recentFiles()
     }
     files.removeLast();
     QCOMPARE(f.window->recentFiles(), files);
-    QCOMPARE(recentfiles::load(f.platform.settings), files);
+    QCOMPARE(editor::recentfiles::load(f.platform.settings), files);
     QAction* first = f.action("mnuFileRecent1");
     QVERIFY(first->isVisible());
-    QCOMPARE(first->text(), recentfiles::caption(0, files.front()));
+    QCOMPARE(first->text(), editor::recentfiles::caption(0, files.front()));
     QVERIFY(first->text().startsWith(QLatin1String("&1 ")));
     // Opening one again moves it to the top; Save As adds the new name.
     f.trigger("mnuFileRecent3");
@@ -367,7 +367,7 @@ void TestEditing::recentFileMissing()
 {
     Fixture f;
     const QString gone = f.path(QStringLiteral("gone.bat"));
-    recentfiles::save(f.platform.settings, {gone, f.path(QStringLiteral("other.bat"))});
+    editor::recentfiles::save(f.platform.settings, {gone, f.path(QStringLiteral("other.bat"))});
     Fixture g;   // starts with that list
     g.platform.settings.values = f.platform.settings.values;
     frmBatEditor window(g.services, QString(), g.dir.path());
@@ -377,7 +377,7 @@ void TestEditing::recentFileMissing()
     QCOMPARE(g.platform.messages.asked.size(), 1);
     QVERIFY(g.platform.messages.asked.front().text.contains(gone));
     QCOMPARE(window.recentFiles(), QStringList{f.path(QStringLiteral("other.bat"))});
-    QCOMPARE(recentfiles::load(g.platform.settings), window.recentFiles());
+    QCOMPARE(editor::recentfiles::load(g.platform.settings), window.recentFiles());
     QVERIFY(!window.findChild<QAction*>(QStringLiteral("mnuFileRecent2"))->isVisible());
 }
 
@@ -429,7 +429,7 @@ void TestEditing::droppedFileOpensThroughTheQuestion()
 void TestEditing::viewAndOptionsAreRemembered()
 {
     Fixture f;
-    BatchEdit* edit = f.window->batchEdit();
+    editor::BatchEdit* edit = f.window->batchEdit();
     QVERIFY(edit->lineNumbersVisible() && edit->currentLineHighlighted() && !edit->wordWrap());
     QCOMPARE(edit->editorFont().family(), QStringLiteral("Courier New"));
     f.trigger("mnuViewLineNumbers");
@@ -444,7 +444,7 @@ void TestEditing::viewAndOptionsAreRemembered()
     QVERIFY(!edit->lineNumbersVisible() && !edit->currentLineHighlighted() && edit->wordWrap());
 
     frmBatEditor next(f.services, QString(), f.dir.path());
-    BatchEdit* again = next.batchEdit();
+    editor::BatchEdit* again = next.batchEdit();
     QVERIFY(!again->lineNumbersVisible());
     QVERIFY(!again->currentLineHighlighted());
     QVERIFY(again->wordWrap());
@@ -459,7 +459,7 @@ void TestEditing::viewAndOptionsAreRemembered()
 void TestEditing::zoomCommands()
 {
     Fixture f;
-    BatchEdit* edit = f.window->batchEdit();
+    editor::BatchEdit* edit = f.window->batchEdit();
     const double size = edit->font().pointSizeF();
     f.trigger("mnuOptionsZoomIn");
     f.trigger("mnuOptionsZoomIn");

@@ -40,7 +40,7 @@ void TestForms::twips()
     QFETCH(double, twips);
     QFETCH(double, dpi);
     QFETCH(int, pixels);
-    QCOMPARE(forms::toPixels(twips, dpi), pixels);
+    QCOMPARE(platform::toPixels(twips, dpi), pixels);
 }
 
 using FormMaker = std::function<QWidget*()>;
@@ -55,8 +55,8 @@ void TestForms::everyCaptionFits_data()
     for (double size : {9.0, 12.0, 16.0}) {
         const QByteArray at = " at " + QByteArray::number(size) + "pt";
         QTest::newRow("frmOptions" + at) << FormMaker([] { return new directives::frmOptions; }) << size;
-        QTest::newRow("frmParams" + at) << FormMaker([] { return new frmParams; }) << size;
-        QTest::newRow("frmAbout" + at) << FormMaker([] { return new frmAbout(services); }) << size;
+        QTest::newRow("frmParams" + at) << FormMaker([] { return new run::frmParams; }) << size;
+        QTest::newRow("frmAbout" + at) << FormMaker([] { return new app::frmAbout(services); }) << size;
     }
 }
 
@@ -101,12 +101,12 @@ void TestForms::fitShrinksOnlyAsFarAsNeeded()
     form.setFont(font);
     auto* roomy = new QLabel(QStringLiteral("OK"), &form);
     roomy->setGeometry(0, 0, 400, 20);
-    forms::fitCaptions(&form);
+    platform::fitCaptions(&form);
     QCOMPARE(form.font().pointSizeF(), 10.0);   // nothing to fit: left alone
 
     auto* tight = new QLabel(QStringLiteral("Enter parameters:"), &form);
     tight->setGeometry(0, 30, tight->sizeHint().width() * 3 / 4, 20);
-    forms::fitCaptions(&form);
+    platform::fitCaptions(&form);
     QVERIFY(form.font().pointSizeF() < 10.0);
     QVERIFY(form.font().pointSizeF() >= 6.0);
     QVERIFY(tight->sizeHint().width() <= tight->width());

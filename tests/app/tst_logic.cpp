@@ -6,7 +6,7 @@
 
 #include <QtTest>
 
-Q_DECLARE_METATYPE(commandline::Mode)
+Q_DECLARE_METATYPE(app::Mode)
 
 class TestLogic : public QObject {
     Q_OBJECT
@@ -30,7 +30,7 @@ private slots:
 
 void TestLogic::modes_data()
 {
-    using commandline::Mode;
+    using app::Mode;
     QTest::addColumn<QString>("line");
     QTest::addColumn<Mode>("mode");
     QTest::addColumn<QString>("file");
@@ -49,16 +49,16 @@ void TestLogic::modes_data()
 void TestLogic::modes()
 {
     QFETCH(QString, line);
-    QFETCH(commandline::Mode, mode);
+    QFETCH(app::Mode, mode);
     QFETCH(QString, file);
-    const commandline::Parsed p = commandline::parse(line);
+    const app::Parsed p = app::parse(line);
     QCOMPARE(p.mode, mode);
     QCOMPARE(p.fileName, file);
 }
 
 void TestLogic::arguments_data()
 {
-    using commandline::Mode;
+    using app::Mode;
     QTest::addColumn<QStringList>("words");
     QTest::addColumn<Mode>("mode");
     QTest::addColumn<QString>("file");
@@ -83,16 +83,16 @@ void TestLogic::arguments_data()
 void TestLogic::arguments()
 {
     QFETCH(QStringList, words);
-    QFETCH(commandline::Mode, mode);
+    QFETCH(app::Mode, mode);
     QFETCH(QString, file);
-    const commandline::Parsed p = commandline::parseArguments(words);
+    const app::Parsed p = app::parseArguments(words);
     QCOMPARE(p.mode, mode);
     QCOMPARE(p.fileName, file);
 }
 
 void TestLogic::rawLine_data()
 {
-    using commandline::Mode;
+    using app::Mode;
     QTest::addColumn<QString>("whole");   // as the system keeps it, the program's name first
     QTest::addColumn<Mode>("mode");
     QTest::addColumn<QString>("file");
@@ -117,9 +117,9 @@ void TestLogic::rawLine_data()
 void TestLogic::rawLine()
 {
     QFETCH(QString, whole);
-    QFETCH(commandline::Mode, mode);
+    QFETCH(app::Mode, mode);
     QFETCH(QString, file);
-    const commandline::Parsed p = commandline::parseCommandLine(commandline::afterProgramName(whole));
+    const app::Parsed p = app::parseCommandLine(app::afterProgramName(whole));
     QCOMPARE(p.mode, mode);
     QCOMPARE(p.fileName, file);
 }
@@ -139,7 +139,7 @@ void TestLogic::resolve()
     QFETCH(QString, name);
     QFETCH(QString, resolved);
     // The system's own separator joins the two.
-    QCOMPARE(QDir::fromNativeSeparators(commandline::resolve(name, QStringLiteral("/home/me"))), resolved);
+    QCOMPARE(QDir::fromNativeSeparators(app::resolve(name, QStringLiteral("/home/me"))), resolved);
 }
 
 void TestLogic::stored_data()
@@ -160,20 +160,20 @@ void TestLogic::stored()
     QFETCH(QString, text);
     QFETCH(bool, ok);
     QFETCH(float, value);
-    const std::optional<float> v = placement::parseStored(text);
+    const std::optional<float> v = app::parseStored(text);
     QCOMPARE(v.has_value(), ok);
     if (ok) {
         QCOMPARE(*v, value);
-        QCOMPARE(placement::parseStored(placement::formatStored(*v)).value(), value);
+        QCOMPARE(app::parseStored(app::formatStored(*v)).value(), value);
     }
 }
 
 void TestLogic::twips()
 {
-    QCOMPARE(forms::toPixels(7170, 96), 478);
-    QCOMPARE(forms::toPixels(4635, 96), 309);
-    QCOMPARE(forms::toTwips(478, 96), 7170.0);
-    QCOMPARE(placement::formatStored(7170.f), QStringLiteral("7170"));
+    QCOMPARE(platform::toPixels(7170, 96), 478);
+    QCOMPARE(platform::toPixels(4635, 96), 309);
+    QCOMPARE(platform::toTwips(478, 96), 7170.0);
+    QCOMPARE(app::formatStored(7170.f), QStringLiteral("7170"));
 }
 
 void TestLogic::sanitize_data()
@@ -197,7 +197,7 @@ void TestLogic::sanitize()
     QFETCH(QRect, wanted);
     QFETCH(QRect, result);
     const QRect screen(0, 0, 1024, 768);
-    QCOMPARE(placement::sanitize(wanted, {screen}, screen), result);
+    QCOMPARE(app::sanitize(wanted, {screen}, screen), result);
 }
 
 void TestLogic::storedPixels_data()
@@ -227,7 +227,7 @@ void TestLogic::storedPixels()
     QFETCH(bool, size);
     QFETCH(int, pixels);
     const std::optional<int> px =
-        placement::storedPixels(text, size ? placement::Kind::Size : placement::Kind::Place, 96);
+        app::storedPixels(text, size ? app::Kind::Size : app::Kind::Place, 96);
     QCOMPARE(px.value_or(-1), pixels);
 }
 

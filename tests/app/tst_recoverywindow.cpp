@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(lineends::Form)
+Q_DECLARE_METATYPE(editor::Form)
 
 namespace {
 
@@ -73,21 +73,21 @@ void TestRecoveryWindow::textComesBackByteForByte_data()
     QTest::addColumn<QString>("page");   // "" for the system's
     QTest::addColumn<QByteArray>("fileBytes");   // the document's file; empty: an unnamed one
     QTest::addColumn<QString>("typed");   // what the user's text became, as the editor text
-    QTest::addColumn<lineends::Form>("lineEnds");
+    QTest::addColumn<editor::Form>("lineEnds");
     QTest::newRow("1252") << "1252" << QByteArray("echo caf\xe9\r\n") << QStringLiteral("echo caf\u00e9s\r\n")
-                          << lineends::Form::CrLf;
+                          << editor::Form::CrLf;
     QTest::newRow("850") << "850" << QByteArray("echo \xc9\xcd\r\n")
-                         << QStringLiteral("echo \u2554\u2550\u2557\r\necho \u00e9\r\n") << lineends::Form::CrLf;
-    QTest::newRow("932") << "932" << QByteArray() << QStringLiteral("echo \u65e5\u672c\r\n") << lineends::Form::CrLf;
-    QTest::newRow("system page") << "" << QByteArray() << QStringLiteral("@echo off\r\n") << lineends::Form::CrLf;
+                         << QStringLiteral("echo \u2554\u2550\u2557\r\necho \u00e9\r\n") << editor::Form::CrLf;
+    QTest::newRow("932") << "932" << QByteArray() << QStringLiteral("echo \u65e5\u672c\r\n") << editor::Form::CrLf;
+    QTest::newRow("system page") << "" << QByteArray() << QStringLiteral("@echo off\r\n") << editor::Form::CrLf;
     QTest::newRow("lone LF kept in a line") << "1252" << QByteArray("a\nb\n")
-                                            << QStringLiteral("a\nb\nc") << lineends::Form::LfInside;
-    QTest::newRow("CR only") << "1252" << QByteArray("a\rb\r") << QStringLiteral("a\rb\rc\r") << lineends::Form::Cr;
+                                            << QStringLiteral("a\nb\nc") << editor::Form::LfInside;
+    QTest::newRow("CR only") << "1252" << QByteArray("a\rb\r") << QStringLiteral("a\rb\rc\r") << editor::Form::Cr;
     QTest::newRow("NUL inside a line") << "437" << QByteArray() << QStringLiteral("a") + QChar(0) + QStringLiteral("b")
-                                       << lineends::Form::CrLf;
-    QTest::newRow("emptied") << "1252" << QByteArray("echo\r\n") << QString() << lineends::Form::CrLf;
+                                       << editor::Form::CrLf;
+    QTest::newRow("emptied") << "1252" << QByteArray("echo\r\n") << QString() << editor::Form::CrLf;
     QTest::newRow("not in the page") << "437" << QByteArray() << QStringLiteral("echo \u20ac\r\n")
-                                     << lineends::Form::CrLf;
+                                     << editor::Form::CrLf;
 }
 
 void TestRecoveryWindow::textComesBackByteForByte()
@@ -95,7 +95,7 @@ void TestRecoveryWindow::textComesBackByteForByte()
     QFETCH(QString, page);
     QFETCH(QByteArray, fileBytes);
     QFETCH(QString, typed);
-    QFETCH(lineends::Form, lineEnds);
+    QFETCH(editor::Form, lineEnds);
     Starts starts;
     QString file;
     QByteArray saveBefore;

@@ -127,7 +127,7 @@ void TestWindowFrames::placementRoundTrips()
     auto& values = f.platform.settings.values;
     auto store = [&](const char* key, int px) {
         values.insert(QStringLiteral("Quillan/Window/") + QLatin1String(key),
-                      placement::formatStored(float(forms::toTwips(px, dpi))));
+                      app::formatStored(float(platform::toTwips(px, dpi))));
     };
     store("Top", wanted.top());
     store("Left", wanted.left());
@@ -142,7 +142,7 @@ void TestWindowFrames::placementRoundTrips()
     const QStringList before = stored();
 
     for (int start = 1; start <= 3; ++start) {
-        WhenShown<frmParams> chooseEdit([](frmParams* d) {
+        WhenShown<run::frmParams> chooseEdit([](run::frmParams* d) {
             QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("cmdEdit")), Qt::LeftButton);
         });
         frmBatEditor* w = f.open(commandLine.arg(file));

@@ -549,15 +549,15 @@ void TestDirectives::writeAgreesWithTheLineList()
         // Read a line at a time, the changes made to the text give the same.
         directives::DirectiveLines lines;
         for (qsizetype at = 0; at < text.size();) {
-            const qsizetype end = editortext::nextBreak(text, at);
+            const qsizetype end = editor::nextBreak(text, at);
             const qsizetype stop = end < 0 ? text.size() : end + 2;
             lines.read(QStringView(text).mid(at, stop - at));
             at = stop;
         }
-        QCOMPARE(lines.count(), editortext::lineCount(text));
-        const std::vector<editortext::LineChange> changes =
+        QCOMPARE(lines.count(), editor::lineCount(text));
+        const std::vector<editor::LineChange> changes =
             directives::batchOptionChanges(lines, v.title, v.usage, v.pause, v.uppercase);
-        QCOMPARE(editortext::changeLines(text, changes), expected);
+        QCOMPARE(editor::changeLines(text, changes), expected);
         QCOMPARE(changes.empty(), expected == text);
     }
 }

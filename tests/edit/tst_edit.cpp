@@ -157,7 +157,7 @@ void TestEdit::draggedTextIsTheEditorText()
     QFETCH(QString, dragged);
     Fixture f;
     f.start(text, selStart, selLength);
-    auto* edit = qobject_cast<BatchEdit*>(f.window->editor());
+    auto* edit = qobject_cast<editor::BatchEdit*>(f.window->editor());
     QVERIFY(edit);
     const std::unique_ptr<QMimeData> data(edit->createMimeDataFromSelection());
     QCOMPARE(data->text(), dragged);

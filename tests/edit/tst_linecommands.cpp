@@ -163,7 +163,7 @@ void TestLineCommands::badExpressionIsNamed()
 {
     Shown f;
     f.window->setText(QStringLiteral("echo (a"));
-    frmFind* dialog = f.window->findDialog();
+    editor::frmFind* dialog = f.window->findDialog();
     f.trigger("mnuSearchFind");
     dialog->chkRegex->setChecked(true);
     dialog->txtFind->setText(QStringLiteral("(a"));
@@ -185,7 +185,7 @@ void TestLineCommands::highlightAllCounts()
     for (int i = 0; i < 30000; ++i)
         lines << QStringLiteral("echo %1 & set x=%2").arg(i).arg(i % 7);
     f.window->setText(lines.join(QLatin1String("\r\n")));
-    frmFind* dialog = f.window->findDialog();
+    editor::frmFind* dialog = f.window->findDialog();
     f.trigger("mnuSearchFind");
     dialog->txtFind->setText(QStringLiteral("x=3"));
     dialog->chkHighlight->setChecked(true);
@@ -201,7 +201,7 @@ void TestLineCommands::replaceWithGroups()
 {
     Shown f;
     f.window->setText(QStringLiteral("set a=1\r\nset b=2"));
-    frmFind* dialog = f.window->findDialog();
+    editor::frmFind* dialog = f.window->findDialog();
     f.trigger("mnuSearchReplace");
     dialog->chkRegex->setChecked(true);
     dialog->txtFind->setText(QStringLiteral("set (\\w)=(\\d)"));

@@ -65,7 +65,7 @@ inline bool edit(QTextDocument* doc, bool fast, std::uint8_t kind, std::uint8_t 
             lines += fromBytes(&seed[i % 4], 1) + (i % 5 == 2 ? QStringLiteral("\r\n") : QStringLiteral("\n"));
         lines += fromBytes(&b, 1);
         if (fast)
-            return bulkload::insertText(c, lines) == bulkload::Path::Fast;
+            return editor::insertText(c, lines) == editor::Path::Fast;
         c.insertText(lines);
         break;
     }
@@ -89,12 +89,12 @@ inline QString run(const std::uint8_t* data, std::size_t size)
     while (split < size && data[split] != 0xFF)
         ++split;
     const QString text = fromBytes(data, split);
-    bulkload::setPlainText(&fast, text);
-    bulkload::setPlainText(&plain, text, bulkload::Path::Public);
+    editor::setPlainText(&fast, text);
+    editor::setPlainText(&plain, text, editor::Path::Public);
     bool bulkInserted = false;
     const auto check = [&](const char* after) {
         QString why = docdiff::firstDifference(fast.document(), plain.document(), !bulkInserted);
-        if (why.isEmpty() && bulkload::checkTrees(fast.document(), &why))
+        if (why.isEmpty() && editor::checkTrees(fast.document(), &why))
             return QString();
         return QString::fromLatin1(after) + QStringLiteral(": ") + why;
     };

@@ -27,7 +27,7 @@ QString lines(int n, const QString& line)
 }
 
 // The formats a block was given, as "start+length" with the kind whose colour it has.
-QStringList formatsOf(const BatchEdit& edit, int blockNumber)
+QStringList formatsOf(const editor::BatchEdit& edit, int blockNumber)
 {
     const QTextBlock block = edit.document()->findBlockByNumber(blockNumber);
     QStringList out;
@@ -44,7 +44,7 @@ QStringList formatsOf(const BatchEdit& edit, int blockNumber)
 
 // A block's colours as the reader's tables show them: each coloured span in brackets, its
 // colour class first (K keyword, L label, C comment, V variable, S string, O operator, @).
-QString colouredOf(const BatchEdit& edit, int blockNumber)
+QString colouredOf(const editor::BatchEdit& edit, int blockNumber)
 {
     const QTextBlock block = edit.document()->findBlockByNumber(blockNumber);
     const QString text = block.text();
@@ -87,7 +87,7 @@ double contrast(const QColor& a, const QColor& b)
 }
 
 // A drag entering the editor and dropped there, as the toolkit delivers it.
-void drop(BatchEdit& edit, QMimeData& mime)
+void drop(editor::BatchEdit& edit, QMimeData& mime)
 {
     const QPoint at(10, 10);
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -99,7 +99,7 @@ void drop(BatchEdit& edit, QMimeData& mime)
 }
 
 struct Shown {
-    BatchEdit edit;
+    editor::BatchEdit edit;
     explicit Shown(const QString& text)
     {
         edit.resize(500, 200);
@@ -351,7 +351,7 @@ void TestBatchEdit::coloursStayReadable_data()
 void TestBatchEdit::coloursStayReadable()
 {
     QFETCH(QPalette, palette);
-    BatchEdit edit;
+    editor::BatchEdit edit;
     edit.setPalette(palette);
     const QColor base = palette.color(QPalette::Base);
     for (TokenKind k : {TokenKind::Keyword, TokenKind::Label, TokenKind::Comment, TokenKind::Variable,
@@ -372,7 +372,7 @@ void TestBatchEdit::aNewPaletteRecolours()
 
 void TestBatchEdit::gutterFollowsTheLineCount()
 {
-    BatchEdit edit;
+    editor::BatchEdit edit;
     edit.setPlainText(lines(9, QStringLiteral("x")));
     const int small = edit.gutterWidth();
     QVERIFY(small > 0);
@@ -388,7 +388,7 @@ void TestBatchEdit::gutterFollowsTheLineCount()
 // in the gutter has the colour of the mark that says most, and its tip tells of all of them.
 void TestBatchEdit::marksOfEachKind()
 {
-    using Kind = BatchEdit::MarkKind;
+    using Kind = editor::BatchEdit::MarkKind;
     Shown s(QStringLiteral("echo a\ngoto fial\necho c\necho d"));
     const QColor stopped(200, 30, 30), error(0, 0, 220), warning(0, 160, 0);
     s.edit.setMarks(Kind::Problem, {{1, 5, 4, error, QStringLiteral("E1: no label fial")},
@@ -422,7 +422,7 @@ void TestBatchEdit::marksOfEachKind()
     QCOMPARE(s.edit.markTips(1), QStringLiteral("E1: no label fial"));
     // Marks given out of line order are kept in it.
     s.edit.setMarks(Kind::RunStop, {{3, 0, 0, stopped, QStringLiteral("d")}, {0, 0, 0, stopped, QStringLiteral("a")}});
-    const std::vector<BatchEdit::Mark> stops = s.edit.marks(Kind::RunStop);
+    const std::vector<editor::BatchEdit::Mark> stops = s.edit.marks(Kind::RunStop);
     QCOMPARE(stops.front().line, 0);
     QCOMPARE(stops.back().line, 3);
     QCOMPARE(barOf(3), stopped);
@@ -430,7 +430,7 @@ void TestBatchEdit::marksOfEachKind()
 
 void TestBatchEdit::currentLine()
 {
-    BatchEdit edit;
+    editor::BatchEdit edit;
     edit.setPlainText(QStringLiteral("one\ntwo\nthree"));
     QTextCursor c = edit.textCursor();
     c.setPosition(5);
@@ -466,8 +466,8 @@ void TestBatchEdit::noCurrentLineOnALineTooLongToLayOut()
     QFETCH(int, caret);
     QFETCH(QStringList, keys);
     QFETCH(bool, highlighted);
-    QVERIFY(BatchEdit::LongestHighlightedLine < 60'000'000);
-    BatchEdit edit;
+    QVERIFY(editor::BatchEdit::LongestHighlightedLine < 60'000'000);
+    editor::BatchEdit edit;
     edit.setLongestHighlightedLine(10);
     edit.setPlainText(text);
     QTextCursor c = edit.textCursor();
@@ -490,11 +490,11 @@ void TestBatchEdit::noCurrentLineOnALineTooLongToLayOut()
 
 void TestBatchEdit::zoom()
 {
-    BatchEdit edit;
+    editor::BatchEdit edit;
     QFont f(QStringLiteral("Courier New"));
     f.setPointSizeF(10);
     edit.setEditorFont(f);
-    QSignalSpy spy(&edit, &BatchEdit::zoomChanged);
+    QSignalSpy spy(&edit, &editor::BatchEdit::zoomChanged);
     edit.zoomBy(2);
     QCOMPARE(edit.font().pointSizeF(), 12.0);
     QCOMPARE(edit.editorFont().pointSizeF(), 10.0);
@@ -511,7 +511,7 @@ void TestBatchEdit::zoom()
 
 void TestBatchEdit::wordWrap()
 {
-    BatchEdit edit;
+    editor::BatchEdit edit;
     edit.setWordWrap(false);
     QCOMPARE(edit.lineWrapMode(), QPlainTextEdit::NoWrap);
     QCOMPARE(edit.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -546,13 +546,13 @@ void TestBatchEdit::droppedTextKeepsTheLineRules()
     QMimeData mime;
     mime.setText(QStringLiteral("a\nb\r\nc\rd"));
     drop(s.edit, mime);
-    QCOMPARE(editortext::fromWidget(s.edit.document()->toRawText()), QStringLiteral("a\r\nb\r\nc\r\nd"));
+    QCOMPARE(editor::fromWidget(s.edit.document()->toRawText()), QStringLiteral("a\r\nb\r\nc\r\nd"));
 }
 
 void TestBatchEdit::droppedFileIsOffered()
 {
     Shown s(QStringLiteral("keep"));
-    QSignalSpy spy(&s.edit, &BatchEdit::fileDropped);
+    QSignalSpy spy(&s.edit, &editor::BatchEdit::fileDropped);
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/some file.bat"))});
     drop(s.edit, mime);

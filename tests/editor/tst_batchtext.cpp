@@ -60,7 +60,7 @@ void TestBatchText::collectLines()
 {
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, collected);
-    QCOMPARE(QByteArray::fromStdString(batchtext::collectLines(file.toStdString())), collected);
+    QCOMPARE(QByteArray::fromStdString(editor::collectLines(file.toStdString())), collected);
 }
 
 void TestBatchText::appendRead_data()
@@ -80,7 +80,7 @@ void TestBatchText::appendRead()
     QFETCH(QString, old);
     QFETCH(QString, collected);
     QFETCH(QString, result);
-    QCOMPARE(editortext::appendRead(old, collected), result);
+    QCOMPARE(editor::appendRead(old, collected), result);
 }
 
 void TestBatchText::fileBytes_data()
@@ -106,7 +106,7 @@ void TestBatchText::fileBytes()
     QFETCH(QByteArray, text);
     QFETCH(bool, pause);
     QFETCH(QByteArray, file);
-    const std::string written = batchtext::fileBytes(text.toStdString(), pause);
+    const std::string written = editor::fileBytes(text.toStdString(), pause);
     QCOMPARE(QByteArray::fromStdString(written), file);
     if (pause)
         QVERIFY(QByteArray::fromStdString(written).endsWith("PAUSE\r\n"));
@@ -134,7 +134,7 @@ void TestBatchText::noteBytes()
 {
     QFETCH(QByteArray, file);
     const std::string bytes = file.toStdString();
-    const batchtext::ByteNotes notes = batchtext::noteBytes(bytes, lineends::count(bytes));
+    const editor::ByteNotes notes = editor::noteBytes(bytes, editor::count(bytes));
     QTEST(int(notes.firstLoneCrLine), "loneCrLine");
     QTEST(int(notes.ctrlZLine), "ctrlZLine");
     QTEST(notes.looksBinary(), "binary");
@@ -159,7 +159,7 @@ void TestBatchText::readThenWriteKeepsTheBytes()
     std::string bytes = file.toStdString();
     // Opened and saved, again and again: nothing grows.
     for (int round = 0; round < 3; ++round)
-        bytes = batchtext::fileBytes(batchtext::collectLines(bytes), false);
+        bytes = editor::fileBytes(editor::collectLines(bytes), false);
     QCOMPARE(QByteArray::fromStdString(bytes), written);
 }
 
@@ -184,7 +184,7 @@ void TestBatchText::codePageRoundTripsEveryByte()
     const QString text = cp.decode(all);
     QCOMPARE(text.size(), 256);
     // Through the widget's form and back, every character survives too.
-    const QString viaWidget = editortext::fromWidget(editortext::toWidget(text).replace(u'\n', QChar(0x2029)));
+    const QString viaWidget = editor::fromWidget(editor::toWidget(text).replace(u'\n', QChar(0x2029)));
     QByteArray back;
     QVERIFY(cp.encode(viaWidget, back));
     QCOMPARE(back, all);
@@ -238,10 +238,10 @@ void TestBatchText::widgetRoundTrip()
 {
     QFETCH(QString, text);
     // The widget's raw text separates blocks with U+2029; it holds no LF of its own.
-    QString raw = editortext::toWidget(text);
+    QString raw = editor::toWidget(text);
     QVERIFY(!raw.contains(u'\r'));
     raw.replace(u'\n', QChar(0x2029));
-    QCOMPARE(editortext::fromWidget(raw), text);
+    QCOMPARE(editor::fromWidget(raw), text);
 }
 
 void TestBatchText::widgetFormInTheTextsOwnBuffer_data() { widgetRoundTrip_data(); }
@@ -251,16 +251,16 @@ void TestBatchText::widgetFormInTheTextsOwnBuffer_data() { widgetRoundTrip_data(
 void TestBatchText::widgetFormInTheTextsOwnBuffer()
 {
     QFETCH(QString, text);
-    const QString expected = editortext::toWidget(text);
+    const QString expected = editor::toWidget(text);
     QString own(text.constData(), text.size());   // a buffer of its own
     const QChar* buffer = own.constData();
-    const QString inPlace = editortext::toWidget(std::move(own));
+    const QString inPlace = editor::toWidget(std::move(own));
     QCOMPARE(inPlace, expected);
     if (!text.isEmpty())
         QCOMPARE(inPlace.constData(), buffer);
     const QString before(text.constData(), text.size());
     QString shared = text;
-    QCOMPARE(editortext::toWidget(std::move(shared)), expected);
+    QCOMPARE(editor::toWidget(std::move(shared)), expected);
     QCOMPARE(text, before);
 }
 
@@ -278,7 +278,7 @@ void TestBatchText::pastedTextKeepsTheLineRules()
 {
     QFETCH(QString, pasted);
     QFETCH(QString, widget);
-    QCOMPARE(editortext::pastedToWidget(pasted), widget);
+    QCOMPARE(editor::pastedToWidget(pasted), widget);
 }
 
 void TestBatchText::fnDir_data()
@@ -303,7 +303,7 @@ void TestBatchText::fnDir()
     QFETCH(QString, path);
     QFETCH(QChar, sep);
     QFETCH(QString, dir);
-    QCOMPARE(paths::fnDir(path, sep), dir);
+    QCOMPARE(editor::paths::fnDir(path, sep), dir);
 }
 
 void TestBatchText::fnDrive_data()
@@ -321,7 +321,7 @@ void TestBatchText::fnDrive()
 {
     QFETCH(QString, spec);
     QFETCH(QString, drive);
-    QCOMPARE(paths::fnDrive(spec), drive);
+    QCOMPARE(editor::paths::fnDrive(spec), drive);
 }
 
 QTEST_APPLESS_MAIN(TestBatchText)

@@ -33,7 +33,7 @@ struct Pair {
     QPlainTextEdit fast;
     QPlainTextEdit plain;
     QList<Change> fastChanges, plainChanges;
-    bulkload::Path cutPath = bulkload::Path::Public;
+    editor::Path cutPath = editor::Path::Public;
 
     explicit Pair(const QString& text)
     {
@@ -58,10 +58,10 @@ struct Pair {
             e->setTextCursor(c);
         }
     }
-    bulkload::Path insert(const QString& text)
+    editor::Path insert(const QString& text)
     {
         QTextCursor f = fast.textCursor();
-        const bulkload::Path path = bulkload::insertText(f, text);
+        const editor::Path path = editor::insertText(f, text);
         fast.setTextCursor(f);
         QTextCursor p = plain.textCursor();
         p.insertText(text);
@@ -75,14 +75,14 @@ struct Pair {
         if (op == QLatin1String("load")) {
             // The text again, the fast one through the loader, as a file is opened.
             const QString text = plain.toPlainText();
-            bulkload::setPlainText(&fast, text);
+            editor::setPlainText(&fast, text);
             plain.setPlainText(text);
             fastChanges.clear();
             plainChanges.clear();
         } else if (op == QLatin1String("cut")) {
             // The selection taken out, the fast one through the bulk removal.
             QTextCursor f = fast.textCursor();
-            cutPath = bulkload::removeText(f);
+            cutPath = editor::removeText(f);
             fast.setTextCursor(f);
             QTextCursor p = plain.textCursor();
             p.removeSelectedText();
@@ -128,7 +128,7 @@ struct Pair {
         QCOMPARE(fast.textCursor().anchor(), plain.textCursor().anchor());
         QCOMPARE(fastChanges, plainChanges);
         QString why;
-        QVERIFY2(bulkload::checkTrees(fast.document(), &why), qPrintable(after + QStringLiteral(": ") + why));
+        QVERIFY2(editor::checkTrees(fast.document(), &why), qPrintable(after + QStringLiteral(": ") + why));
     }
 };
 
@@ -189,8 +189,8 @@ void TestBulkInsert::sameDocumentAsInsertText()
     pair.select(anchor, position);
     pair.fastChanges.clear();
     pair.plainChanges.clear();
-    const bulkload::Path path = pair.insert(inserted);
-    QCOMPARE(path, bulkload::available() ? bulkload::Path::Fast : bulkload::Path::Public);
+    const editor::Path path = pair.insert(inserted);
+    QCOMPARE(path, editor::available() ? editor::Path::Fast : editor::Path::Public);
     pair.compare(QStringLiteral("insert"));
     QVERIFY(pair.fast.document()->isModified());
     for (const QString& step : QStringList{"undo:", "redo:", "undo:", "type:z", "undo:", "redo:"}) {
@@ -268,7 +268,7 @@ void TestBulkInsert::removalAsRemoveSelectedText()
         if (QTest::currentTestFailed())
             return;
     }
-    QCOMPARE(pair.cutPath, bulk && bulkload::available() ? bulkload::Path::Fast : bulkload::Path::Public);
+    QCOMPARE(pair.cutPath, bulk && editor::available() ? editor::Path::Fast : editor::Path::Public);
     while (pair.fast.document()->isUndoAvailable())
         pair.step(QStringLiteral("undo:"));
     QCOMPARE(pair.fast.toPlainText(), before);
@@ -291,16 +291,16 @@ void TestBulkInsert::fewLinesTakeThePublicPath()
 {
     Pair pair(lines(5000, QStringLiteral("\n"), QString()));
     pair.select(100, 100);
-    QCOMPARE(pair.insert(lines(10, QStringLiteral("\n"), QString())), bulkload::Path::Public);
-    QCOMPARE(pair.insert(lines(200, QStringLiteral("\n"), QString())), bulkload::Path::Public);
+    QCOMPARE(pair.insert(lines(10, QStringLiteral("\n"), QString())), editor::Path::Public);
+    QCOMPARE(pair.insert(lines(200, QStringLiteral("\n"), QString())), editor::Path::Public);
     pair.compare(QStringLiteral("insert"));
     QCOMPARE(pair.insert(lines(400, QStringLiteral("\n"), QString())),
-             bulkload::available() ? bulkload::Path::Fast : bulkload::Path::Public);
+             editor::available() ? editor::Path::Fast : editor::Path::Public);
     pair.compare(QStringLiteral("insert"));
     QPlainTextEdit limited;
     limited.setMaximumBlockCount(100);
     QTextCursor c = limited.textCursor();
-    QCOMPARE(bulkload::insertText(c, lines(300, QStringLiteral("\n"), QString())), bulkload::Path::Public);
+    QCOMPARE(editor::insertText(c, lines(300, QStringLiteral("\n"), QString())), editor::Path::Public);
     QCOMPARE(limited.document()->blockCount(), 100);
 }
 
@@ -327,7 +327,7 @@ void TestBulkInsert::eachLineOfALargeInsertionReadsBack()
     QTextCursor c = edit.textCursor();
     c.setPosition(6);
     const QString text = lines(20000, QStringLiteral("\r\n"), QString());
-    bulkload::insertText(c, text);
+    editor::insertText(c, text);
     QStringList expected = QStringList{QStringLiteral("first")} + text.split(QRegularExpression(QStringLiteral("\r\n|\n")));
     expected.last() += QStringLiteral("last");
     QCOMPARE(edit.document()->blockCount(), expected.size());
@@ -340,7 +340,7 @@ void TestBulkInsert::eachLineOfALargeInsertionReadsBack()
     QCOMPARE(c.position(), edit.document()->characterCount() - 1 - 4);
     edit.undo();
     QCOMPARE(edit.document()->toPlainText(), QStringLiteral("first\nlast"));
-    QVERIFY(bulkload::checkTrees(edit.document()));
+    QVERIFY(editor::checkTrees(edit.document()));
 }
 
 // Inputs that the fuzz target found, replayed as it replays them.

@@ -43,11 +43,11 @@ struct Pair {
     }
     void load(const QString& text)
     {
-        const bulkload::Path path = bulkload::setPlainText(&fast, text);
+        const editor::Path path = editor::setPlainText(&fast, text);
         const bool oneLine = !text.contains(u'\n') && !text.contains(u'\r') && !text.contains(QChar::ParagraphSeparator)
             && !text.contains(QChar(0xFDD0)) && !text.contains(QChar(0xFDD1));
-        QCOMPARE(path, bulkload::available() && !oneLine ? bulkload::Path::Fast : bulkload::Path::Public);
-        QCOMPARE(bulkload::setPlainText(&plain, text, bulkload::Path::Public), bulkload::Path::Public);
+        QCOMPARE(path, editor::available() && !oneLine ? editor::Path::Fast : editor::Path::Public);
+        QCOMPARE(editor::setPlainText(&plain, text, editor::Path::Public), editor::Path::Public);
     }
     // The same on both, then the documents and the carets compared.
     void step(const QString& what)
@@ -63,7 +63,7 @@ struct Pair {
         QCOMPARE(fast.textCursor().position(), plain.textCursor().position());
         QCOMPARE(fast.textCursor().anchor(), plain.textCursor().anchor());
         QString why;
-        QVERIFY2(bulkload::checkTrees(fast.document(), &why), qPrintable(after + QStringLiteral(": ") + why));
+        QVERIFY2(editor::checkTrees(fast.document(), &why), qPrintable(after + QStringLiteral(": ") + why));
     }
     static void apply(QPlainTextEdit* e, const QString& what)
     {
@@ -129,11 +129,11 @@ private slots:
 
 void TestBulkLoad::availableOnTheQtItWasWrittenFor()
 {
-    if (!bulkload::builtIn())
+    if (!editor::builtIn())
         QSKIP("this build has no fast path");
     if (qstrcmp(qVersion(), "6.4.2") != 0)
         QSKIP("the fast path is written for another Qt");
-    QVERIFY(bulkload::available());
+    QVERIFY(editor::available());
 }
 
 void TestBulkLoad::sameDocumentAsThePublicPath_data()
@@ -276,7 +276,7 @@ void TestBulkLoad::signalsOfALoad()
         QSignalSpy blocks(&edit, &QPlainTextEdit::blockCountChanged);
         QSignalSpy contents(edit.document(), &QTextDocument::contentsChange);
         QSignalSpy modification(edit.document(), &QTextDocument::modificationChanged);
-        bulkload::setPlainText(&edit, text, i == 0 ? bulkload::Path::Fast : bulkload::Path::Public);
+        editor::setPlainText(&edit, text, i == 0 ? editor::Path::Fast : editor::Path::Public);
         heard[i] = contents;
         modified[i] = modification;
         texts[i] = int(changed.count());
@@ -295,19 +295,19 @@ void TestBulkLoad::documentWithABlockLimitTakesThePublicPath()
 {
     QPlainTextEdit edit;
     edit.setMaximumBlockCount(2);
-    QCOMPARE(bulkload::setPlainText(&edit, QStringLiteral("a\nb\nc")), bulkload::Path::Public);
+    QCOMPARE(editor::setPlainText(&edit, QStringLiteral("a\nb\nc")), editor::Path::Public);
     QCOMPARE(edit.document()->toPlainText(), QStringLiteral("b\nc"));
 }
 
 void TestBulkLoad::widthChangeLaysOutAgainOnlyWhenWrapping()
 {
-    BatchEdit edit;
+    editor::BatchEdit edit;
     edit.setLineWrapMode(QPlainTextEdit::NoWrap);
     edit.resize(300, 200);
     edit.show();
     if (!QTest::qWaitForWindowExposed(&edit))
         QSKIP("the widget is never shown here, so nothing is painted");
-    bulkload::setPlainText(&edit, QStringLiteral("echo ").repeated(60) + u'\n' + manyLines(2000));
+    editor::setPlainText(&edit, QStringLiteral("echo ").repeated(60) + u'\n' + manyLines(2000));
     QCoreApplication::processEvents();
     const int shown = edit.lineLayout()->blocksLaidOut();
     QVERIFY2(shown > 0 && shown < 200, qPrintable(QString::number(shown)));

@@ -37,7 +37,7 @@ void TestCodePageChoice::menuLists()
     QAction* a = f.window->findChild<QAction*>("mnuCodePage" + name);
     QVERIFY(a);
     QVERIFY(a->isCheckable());
-    QCOMPARE(a->property(forms::HelpContextID).toInt(), 920);
+    QCOMPARE(a->property(platform::HelpContextID).toInt(), 920);
     QCOMPARE(a->isChecked(), name == "System");
 }
 

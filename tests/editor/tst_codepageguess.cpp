@@ -5,7 +5,7 @@
 
 #include <QtTest>
 
-using codepageguess::Guess;
+using editor::Guess;
 
 class TestCodePageGuess : public QObject {
     Q_OBJECT
@@ -49,7 +49,7 @@ void TestCodePageGuess::guess()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, expected);
-    QCOMPARE(int(codepageguess::guess(std::string_view(bytes.constData(), std::size_t(bytes.size())))), expected);
+    QCOMPARE(int(editor::guess(std::string_view(bytes.constData(), std::size_t(bytes.size())))), expected);
 }
 
 void TestCodePageGuess::onlyTheStartIsRead()
@@ -59,11 +59,11 @@ void TestCodePageGuess::onlyTheStartIsRead()
     const std::string_view later(start.constData(), std::size_t(start.size()));
     const QByteArray both = start + box;
     const std::string_view all(both.constData(), std::size_t(both.size()));
-    QCOMPARE(codepageguess::guess(all), Guess::Oem850);
-    QCOMPARE(codepageguess::guess(all, later.size()), Guess::None);
+    QCOMPARE(editor::guess(all), Guess::Oem850);
+    QCOMPARE(editor::guess(all, later.size()), Guess::None);
     // A UTF-8 character cut at the sample's end is no sign against UTF-8.
     const QByteArray utf("echo \xc3\xa9\xc3\xa9");
-    QCOMPARE(codepageguess::guess(std::string_view(utf.constData(), std::size_t(utf.size())), std::size_t(utf.size() - 1)),
+    QCOMPARE(editor::guess(std::string_view(utf.constData(), std::size_t(utf.size())), std::size_t(utf.size() - 1)),
              Guess::Utf8);
 }
 

@@ -14,7 +14,7 @@ namespace {
 bool survives(const platform::CodePage& cp, const QByteArray& bytes, QByteArray& back)
 {
     const QString text = cp.decode(bytes);
-    const QString viaWidget = editortext::fromWidget(editortext::toWidget(text).replace(u'\n', QChar(0x2029)));
+    const QString viaWidget = editor::fromWidget(editor::toWidget(text).replace(u'\n', QChar(0x2029)));
     return cp.encode(viaWidget, back);
 }
 

@@ -18,7 +18,7 @@ private slots:
     void keys();
 
 private:
-    BatchEdit* m_edit = nullptr;
+    editor::BatchEdit* m_edit = nullptr;
     bool shown() const { return m_edit->completer() && m_edit->completer()->popup()->isVisible(); }
     QStringList listed() const
     {
@@ -32,7 +32,7 @@ private:
 
 void TestEditCompletion::init()
 {
-    m_edit = new BatchEdit;
+    m_edit = new editor::BatchEdit;
     m_edit->resize(500, 300);
     m_edit->setPlainText(QStringLiteral(":start\n:stop\n:other\n"));
     m_edit->show();

@@ -23,7 +23,7 @@ int end(const QTextBlock& header)
 const QString Text = QStringLiteral("@echo off\n:one\necho 1\necho 1b\n:two\necho 2\n:three\n:four\necho 4");
 
 struct Edit {
-    BatchEdit edit;
+    editor::BatchEdit edit;
     Edit()
     {
         edit.setPlainText(Text);
@@ -172,7 +172,7 @@ void TestFolding::gutterMarkToggles()
 
 void TestFolding::foldedLinesTakeNoRoom()
 {
-    BatchEdit edit;
+    editor::BatchEdit edit;
     QStringList lines{QStringLiteral(":big")};
     for (int i = 0; i < 500; ++i)
         lines << QStringLiteral("echo %1").arg(i);
@@ -199,7 +199,7 @@ void TestFolding::foldedLinesTakeNoRoom()
 void TestFolding::gutterAsksTheSourceAgainOnlyAfterAnEdit()
 {
     int asked = 0;
-    BatchEdit edit;
+    editor::BatchEdit edit;
     edit.setPlainText(Text);
     edit.setFoldSource({[&asked](const QTextBlock& b) {
                             ++asked;

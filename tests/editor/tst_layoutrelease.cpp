@@ -31,7 +31,7 @@ QTextBlock topBlock(const QPlainTextEdit& e) { return e.cursorForPosition(QPoint
 
 // The editor and a bare widget of the same size and font, both wrapping the same text.
 struct Views {
-    BatchEdit edit;
+    editor::BatchEdit edit;
     QPlainTextEdit bare;
     explicit Views(const QString& text)
     {
@@ -44,7 +44,7 @@ struct Views {
             e->resize(420, 300);
             e->show();
         }
-        bulkload::setPlainText(&edit, text);
+        editor::setPlainText(&edit, text);
         bare.setPlainText(text);
         bare.setLineWrapMode(QPlainTextEdit::WidgetWidth);
         edit.setWordWrap(true);
@@ -148,7 +148,7 @@ void TestLayoutRelease::releaseInSlicesKeepsWhatItIsTold()
 {
     QPlainTextEdit edit;
     editor::LineLayout* layout = editor::LineLayout::of(edit.document());
-    bulkload::setPlainText(&edit, wrapText(3000));
+    editor::setPlainText(&edit, wrapText(3000));
     QTextDocument* doc = edit.document();
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         doc->documentLayout()->blockBoundingRect(b);
@@ -171,7 +171,7 @@ void TestLayoutRelease::releaseInSlicesKeepsWhatItIsTold()
     // Line counts, text and trees stay; a released block is laid out again when asked.
     QCOMPARE(doc->lineCount(), lines);
     QCOMPARE(doc->findBlockByNumber(13).text(), wrapText(14).section(u'\n', 13, 13));
-    QVERIFY(bulkload::checkTrees(doc));
+    QVERIFY(editor::checkTrees(doc));
     QVERIFY(doc->documentLayout()->blockBoundingRect(doc->findBlockByNumber(13)).height() > 0);
 }
 
@@ -179,7 +179,7 @@ void TestLayoutRelease::releaseInSlicesKeepsWhatItIsTold()
 // the bare widget.
 void TestLayoutRelease::newWidthWhileWrappingMakesNoLayoutForEachBlock()
 {
-    BatchEdit edit;
+    editor::BatchEdit edit;
     QPlainTextEdit bare;
     edit.setLineNumbersVisible(false);
     bare.setFont(edit.font());
@@ -192,7 +192,7 @@ void TestLayoutRelease::newWidthWhileWrappingMakesNoLayoutForEachBlock()
     if (!QTest::qWaitForWindowExposed(&edit))
         QSKIP("the widget is never shown here, so nothing is painted");
     const QString text = wrapText(12000);
-    bulkload::setPlainText(&edit, text);
+    editor::setPlainText(&edit, text);
     bare.setPlainText(text);
     edit.setWordWrap(false);
     QCoreApplication::processEvents();
@@ -238,13 +238,13 @@ void TestLayoutRelease::shorterLongestLineMakesNoLayoutForEachBlock()
         text += QStringLiteral("echo %1%2\n").arg(i).arg(i == 5 ? QStringLiteral(" the longest line at the top").repeated(3)
                                                          : i == 11000 ? QStringLiteral(" a longer one far down").repeated(8)
                                                                       : QString());
-    BatchEdit edit;
+    editor::BatchEdit edit;
     edit.setWordWrap(false);
     edit.resize(300, 200);
     edit.show();
     if (!QTest::qWaitForWindowExposed(&edit))
         QSKIP("the widget is never shown here, so nothing is painted");
-    bulkload::setPlainText(&edit, text);
+    editor::setPlainText(&edit, text);
     edit.viewport()->repaint();
     QCoreApplication::processEvents();
     const int range = edit.horizontalScrollBar()->maximum();

@@ -155,7 +155,7 @@ void tst_LineAnchors::newTextDropsAll()
         edit.setPlainText(text);
         break;
     case 1:
-        bulkload::setPlainText(&edit, text);
+        editor::setPlainText(&edit, text);
         break;
     default:
         edit.selectAll();

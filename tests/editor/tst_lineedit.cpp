@@ -12,7 +12,7 @@
 namespace {
 
 // A text with the caret as "|", or a selection from "[" to "]" (the caret at "]").
-void place(BatchEdit& edit, const QString& marked)
+void place(editor::BatchEdit& edit, const QString& marked)
 {
     QString text = marked;
     const int open = int(text.indexOf(u'['));
@@ -33,7 +33,7 @@ void place(BatchEdit& edit, const QString& marked)
     edit.setTextCursor(c);
 }
 
-QString marked(const BatchEdit& edit)
+QString marked(const editor::BatchEdit& edit)
 {
     QString text = edit.toPlainText();
     const QTextCursor c = edit.textCursor();
@@ -44,7 +44,7 @@ QString marked(const BatchEdit& edit)
 }
 
 // Keys as words: Enter, Tab, Backtab; anything else is typed as it stands.
-void press(BatchEdit& edit, const QString& keys)
+void press(editor::BatchEdit& edit, const QString& keys)
 {
     for (const QString& key : keys.split(u' ', Qt::SkipEmptyParts)) {
         if (key == QLatin1String("Enter"))
@@ -120,7 +120,7 @@ void TestLineEdit::keys()
     QFETCH(QString, before);
     QFETCH(QString, keys);
     QFETCH(QString, after);
-    BatchEdit edit;
+    editor::BatchEdit edit;
     place(edit, before);
     const QString original = edit.toPlainText();
     press(edit, keys);
@@ -162,11 +162,11 @@ void TestLineEdit::comment()
     QFETCH(QString, before);
     QFETCH(bool, colons);
     QFETCH(QString, after);
-    BatchEdit edit;
+    editor::BatchEdit edit;
     place(edit, before);
     const QString original = edit.toPlainText();
     QTextCursor cursor = edit.textCursor();
-    lineedit::toggleComment(cursor, colons ? lineedit::CommentForm::Colons : lineedit::CommentForm::Rem);
+    editor::toggleComment(cursor, colons ? editor::CommentForm::Colons : editor::CommentForm::Rem);
     edit.setTextCursor(cursor);
     QCOMPARE(marked(edit), after);
     if (edit.toPlainText() != original) {
@@ -205,17 +205,17 @@ void TestLineEdit::pairs()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    BatchEdit edit;
+    editor::BatchEdit edit;
     place(edit, text);
-    const int paren = blockfacts::parenAt(edit.document(), edit.textCursor().position());
-    const std::optional<blockfacts::Pair> pair =
-        paren >= 0 ? blockfacts::pairOf(edit.script(), edit.document(), paren) : std::nullopt;
+    const int paren = editor::parenAt(edit.document(), edit.textCursor().position());
+    const std::optional<editor::Pair> pair =
+        paren >= 0 ? editor::pairOf(edit.script(), edit.document(), paren) : std::nullopt;
     QCOMPARE(pair ? QStringLiteral("%1,%2").arg(pair->open).arg(pair->close) : QStringLiteral("none"), expected);
 }
 
 void TestLineEdit::caretAtAParenthesisMarksThePair()
 {
-    BatchEdit edit;
+    editor::BatchEdit edit;
     auto marks = [&edit] {
         QStringList out;
         for (const QTextEdit::ExtraSelection& s : edit.extraSelections())
@@ -242,7 +242,7 @@ void TestLineEdit::caretAtAParenthesisMarksThePair()
 
 void TestLineEdit::bookmarksFollowTheText()
 {
-    BatchEdit edit;
+    editor::BatchEdit edit;
     edit.setPlainText(QStringLiteral("a\nb\nc\nd"));
     edit.setTextCursor(QTextCursor(edit.document()->findBlockByNumber(2)));
     edit.toggleBookmark();
@@ -268,7 +268,7 @@ void TestLineEdit::bookmarksFollowTheText()
 
 void TestLineEdit::bookmarksGoRound()
 {
-    BatchEdit edit;
+    editor::BatchEdit edit;
     edit.setPlainText(QStringLiteral("0\n1\n2\n3\n4\n5"));
     QVERIFY(!edit.goToBookmark(true));
     const int widthBefore = edit.gutterWidth();

@@ -32,7 +32,7 @@ void TestLineEndQuestion::converted_data()
 void TestLineEndQuestion::converted()
 {
     QFETCH(QString, collected);
-    QTEST(editortext::lfLinesToCrLf(collected), "lines");
+    QTEST(editor::lfLinesToCrLf(collected), "lines");
 }
 
 void TestLineEndQuestion::openings_data()

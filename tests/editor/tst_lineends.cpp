@@ -4,7 +4,7 @@
 
 #include <QtTest>
 
-Q_DECLARE_METATYPE(lineends::Form)
+Q_DECLARE_METATYPE(editor::Form)
 
 class TestLineEnds : public QObject {
     Q_OBJECT
@@ -15,7 +15,7 @@ private slots:
 
 void TestLineEnds::forms_data()
 {
-    using lineends::Form;
+    using editor::Form;
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("crlf");
     QTest::addColumn<int>("cr");
@@ -41,8 +41,8 @@ void TestLineEnds::forms()
     QFETCH(int, crlf);
     QFETCH(int, cr);
     QFETCH(int, lf);
-    QFETCH(lineends::Form, form);
-    const lineends::Counts c = lineends::count(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    QFETCH(editor::Form, form);
+    const editor::Counts c = editor::count(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     QCOMPARE(int(c.crlf), crlf);
     QCOMPARE(int(c.cr), cr);
     QCOMPARE(int(c.lf), lf);

@@ -47,7 +47,7 @@ void TestLongLines::linesAreBrokenAtTheBound_data()
     QTest::addColumn<QString>("lines");
     QTest::addColumn<QList<int>>("pieces");   // lengths of the shown lines
     QTest::addColumn<int>("longestLine");      // 0: left whole
-    const int b = int(longlines::bound);
+    const int b = int(editor::bound);
     QTest::newRow("just under") << line(b - 1) << QList<int>{b - 1} << 0;
     QTest::newRow("at the bound") << line(b) + crlf + line(3) << QList<int>{b, 3} << 0;
     QTest::newRow("just over") << line(b + 1) << QList<int>{b, 1} << 1;
@@ -65,14 +65,14 @@ void TestLongLines::linesAreBrokenAtTheBound()
     QFETCH(QList<int>, pieces);
     QFETCH(int, longestLine);
     QString shown = lines;
-    const longlines::Breaks breaks = longlines::breakLongLines(shown);
+    const editor::Breaks breaks = editor::breakLongLines(shown);
     QList<int> lengths;
     for (const QStringView piece : QStringView(shown).split(u"\r\n"))
         lengths << int(piece.size());
     QCOMPARE(lengths, pieces);
     QCOMPARE(breaks.longestLine, longestLine);
     QCOMPARE(breaks.any(), longestLine != 0);
-    QCOMPARE(longlines::withoutBreaks(shown, 0, breaks), lines);
+    QCOMPARE(editor::withoutBreaks(shown, 0, breaks), lines);
 }
 
 void TestLongLines::breaksComeOutFromAnyLine()
@@ -80,24 +80,24 @@ void TestLongLines::breaksComeOutFromAnyLine()
     // Shown lines: "a" | 4 | 4 | 2 | "b" | 4 | 1, in file lines 0, 1, 1, 1, 2, 3, 3.
     const QString lines = QStringLiteral("a\r\n1234567890\r\nb\r\n12345");
     QString shown = lines;
-    const longlines::Breaks breaks = longlines::breakLongLines(shown, 4);
+    const editor::Breaks breaks = editor::breakLongLines(shown, 4);
     QCOMPARE(shown, QStringLiteral("a\r\n1234\r\n5678\r\n90\r\nb\r\n1234\r\n5"));
     const QList<int> fileLines{0, 1, 1, 1, 2, 3, 3};
     for (int s = 0; s < fileLines.size(); ++s)
-        QCOMPARE(longlines::fileLine(s, breaks), fileLines[s]);
+        QCOMPARE(editor::fileLine(s, breaks), fileLines[s]);
     const QList<int> firstShown{0, 1, 4, 5};
     for (int l = 0; l < firstShown.size(); ++l)
-        QCOMPARE(longlines::shownLine(l, breaks), firstShown[l]);
+        QCOMPARE(editor::shownLine(l, breaks), firstShown[l]);
     // A selection from the middle of a broken line to the middle of another.
-    QCOMPARE(longlines::withoutBreaks(QStringLiteral("78\r\n90\r\nb\r\n12"), 2, breaks), QStringLiteral("7890\r\nb\r\n12"));
-    QCOMPARE(longlines::withoutBreaks(QStringLiteral("b\r\n1234\r\n5"), 4, breaks), QStringLiteral("b\r\n12345"));
+    QCOMPARE(editor::withoutBreaks(QStringLiteral("78\r\n90\r\nb\r\n12"), 2, breaks), QStringLiteral("7890\r\nb\r\n12"));
+    QCOMPARE(editor::withoutBreaks(QStringLiteral("b\r\n1234\r\n5"), 4, breaks), QStringLiteral("b\r\n12345"));
 }
 
 void TestLongLines::aFileOfLongLinesOpensReadOnly_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("why");   // "" when the file is shown as it is
-    const int b = int(longlines::bound);
+    const int b = int(editor::bound);
     QTest::newRow("just under") << ("echo " + QByteArray(b - 5, 'x') + "\r\nrem\r\n") << QString();
     QTest::newRow("just over") << ("echo " + QByteArray(b - 4, 'x') + "\r\nrem\r\n")
                                << QStringLiteral("line 1 is %1 characters long").arg(b + 1);
@@ -133,7 +133,7 @@ void TestLongLines::aFileOfLongLinesOpensReadOnly()
     // No shown line is over the bound.
     QTextDocument* doc = f.window->editor()->document();
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-        QVERIFY(block.length() - 1 <= longlines::bound);
+        QVERIFY(block.length() - 1 <= editor::bound);
 
     // Copy of all of it, across every break: the file's text.
     f.trigger("mnuEditAll");
@@ -147,7 +147,7 @@ void TestLongLines::aFileOfLongLinesOpensReadOnly()
     QVERIFY(*f.platform.clipboard.content == original);
     // A selection from just before the first break to just after it.
     QTextBlock first = doc->begin();
-    while (first.length() - 1 < longlines::bound)
+    while (first.length() - 1 < editor::bound)
         first = first.next();
     QTextCursor across(doc);
     across.setPosition(first.position() + first.length() - 3);
@@ -184,8 +184,8 @@ void TestLongLines::findSpansTheBreaks_data()
     QTest::newRow("across the first break, backward") << -3 << false;
     QTest::newRow("ending at the break") << -6 << true;
     QTest::newRow("starting at the break") << 0 << true;
-    QTest::newRow("across the second break") << int(longlines::bound) - 1 << true;
-    QTest::newRow("across the second break, backward") << int(longlines::bound) - 5 << false;
+    QTest::newRow("across the second break") << int(editor::bound) - 1 << true;
+    QTest::newRow("across the second break, backward") << int(editor::bound) - 5 << false;
 }
 
 // A match that runs across a display break is found, and selected across it: the file's text.
@@ -193,7 +193,7 @@ void TestLongLines::findSpansTheBreaks()
 {
     QFETCH(int, at);
     QFETCH(bool, forward);
-    const int b = int(longlines::bound);
+    const int b = int(editor::bound);
     QByteArray longLine(3 * b + 10, 'x');
     const QByteArray needle = "needle";
     longLine.replace(b + at, needle.size(), needle);
@@ -233,12 +233,12 @@ void TestLongLines::findSpansTheBreaks()
 // as one row of thousands of characters, each caret blink would shape and draw all of them.
 void TestLongLines::longPiecesAreWrappedInView()
 {
-    const int b = int(longlines::bound);
+    const int b = int(editor::bound);
     Fixture f;
     f.window->resize(700, 500);
     f.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-    qobject_cast<BatchEdit*>(f.window->editor())->setWordWrap(false);
+    qobject_cast<editor::BatchEdit*>(f.window->editor())->setWordWrap(false);
     const QString file = f.path(QStringLiteral("long.bat"));
     QVERIFY(fakes::writeAll(file, "set x=" + QByteArray(3 * b, 'y') + " & echo done\r\nrem short\r\n"));
     f.platform.dialogs.answers << file;

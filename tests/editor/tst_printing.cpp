@@ -25,11 +25,11 @@ QString numbered(int n)
 }
 
 struct Printed {
-    printing::Result result;
+    editor::printing::Result result;
     pdftext::Document pdf;
 };
 
-Printed printToPdf(const QString& text, printing::Options options, const QString& file)
+Printed printToPdf(const QString& text, editor::printing::Options options, const QString& file)
 {
     QTextDocument document;
     document.setPlainText(text);
@@ -42,9 +42,9 @@ Printed printToPdf(const QString& text, printing::Options options, const QString
         options.font.setStyleHint(QFont::TypeWriter);
         options.font.setPointSizeF(10);
     }
-    options.colors = BatchEdit::paperColors();
+    options.colors = editor::BatchEdit::paperColors();
     Printed p;
-    p.result = printing::print(document, printer, options);
+    p.result = editor::printing::print(document, printer, options);
     QFile f(file);
     if (f.open(QIODevice::ReadOnly))
         p.pdf = pdftext::read(f.readAll());
@@ -92,7 +92,7 @@ void tst_Printing::everyLineOnceWithItsHeader()
     QFETCH(int, lines);
     QFETCH(bool, numbers);
     QFETCH(QString, title);
-    printing::Options options;
+    editor::printing::Options options;
     options.title = title;
     options.lineNumbers = numbers;
     const Printed p = printToPdf(numbered(lines), options, m_dir.filePath(QStringLiteral("lines.pdf")));
@@ -105,7 +105,7 @@ void tst_Printing::everyLineOnceWithItsHeader()
     for (int i = 0; i < p.pdf.pages.size(); ++i) {
         const QStringList rows = p.pdf.pages.at(i).rows();
         QVERIFY(!rows.isEmpty());
-        QCOMPARE(rows.first(), title + printing::pageCaption(i + 1));
+        QCOMPARE(rows.first(), title + editor::printing::pageCaption(i + 1));
     }
     QStringList expected;
     for (int i = 1; i <= lines; ++i)
@@ -115,12 +115,12 @@ void tst_Printing::everyLineOnceWithItsHeader()
 
 void tst_Printing::highlightingColours()
 {
-    printing::Options options;
+    editor::printing::Options options;
     options.title = QStringLiteral("x.bat");
     const Printed p = printToPdf(QStringLiteral("echo %1\n:end\nrem note"), options,
                                  m_dir.filePath(QStringLiteral("colours.pdf")));
     QVERIFY(p.pdf.ok);
-    const std::array<QColor, 7> colors = BatchEdit::paperColors();
+    const std::array<QColor, 7> colors = editor::BatchEdit::paperColors();
     auto colourOf = [&](const QString& text) {
         for (const pdftext::Run& r : p.pdf.pages.value(0).runs)
             if (r.text == text)
@@ -141,7 +141,7 @@ void tst_Printing::highlightingColours()
 
 void tst_Printing::chosenPagesOnly()
 {
-    printing::Options options;
+    editor::printing::Options options;
     options.title = QStringLiteral("x.bat");
     const Printed all = printToPdf(numbered(400), options, m_dir.filePath(QStringLiteral("all.pdf")));
     QVERIFY(all.pdf.pages.size() >= 4);
@@ -156,7 +156,7 @@ void tst_Printing::chosenPagesOnly()
 
 void tst_Printing::longLineWrapsWhole()
 {
-    printing::Options options;
+    editor::printing::Options options;
     options.title = QStringLiteral("x.bat");
     const QString longLine = QString(900, QLatin1Char('x')) + QStringLiteral("END");
     const Printed p = printToPdf(longLine + QStringLiteral("\necho after"), options,
@@ -169,7 +169,7 @@ void tst_Printing::longLineWrapsWhole()
 
 void tst_Printing::unwritableFileIsReported()
 {
-    printing::Options options;
+    editor::printing::Options options;
     options.title = QStringLiteral("x.bat");
     const Printed p = printToPdf(QStringLiteral("echo"), options, m_dir.filePath(QStringLiteral("no/such/folder/x.pdf")));
     QVERIFY(!p.result.ok);

@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #endif
 
-Q_DECLARE_METATYPE(lineends::Form)
+Q_DECLARE_METATYPE(editor::Form)
 
 namespace {
 
@@ -75,13 +75,13 @@ void TestRecovery::roundTrip()
     QFETCH(QString, text);
     QFETCH(QString, name);
     QFETCH(QByteArray, encoding);
-    recovery::State state;
+    editor::recovery::State state;
     state.fileName = name;
     state.codePageNumber = page;
-    state.lineEnds = lineends::Form::Cr;
+    state.lineEnds = editor::Form::Cr;
     state.text = text;
     const platform::CodePage codePage(page);
-    const QByteArray bytes = recovery::encode(state, codePage);
+    const QByteArray bytes = editor::recovery::encode(state, codePage);
     QVERIFY2(bytes.contains("\nbody " + encoding + ' '), bytes.left(200).constData());
     if (encoding == "codepage") {
         // As a save would write the text.
@@ -90,22 +90,22 @@ void TestRecovery::roundTrip()
         QVERIFY(bytes.endsWith(saved));
     }
     QString why;
-    const std::optional<recovery::State> back = recovery::decode(bytes, why);
+    const std::optional<editor::recovery::State> back = editor::recovery::decode(bytes, why);
     QVERIFY2(back, qPrintable(why));
     QCOMPARE(back->text, text);
     QCOMPARE(back->text.size(), text.size());
     QCOMPARE(back->fileName, name);
     QCOMPARE(back->codePageNumber, page);
     QCOMPARE(back->codePageName, codePage.name());
-    QCOMPARE(back->lineEnds, lineends::Form::Cr);
+    QCOMPARE(back->lineEnds, editor::Form::Cr);
 }
 
 void TestRecovery::damagedFileIsRefused_data()
 {
-    recovery::State state;
+    editor::recovery::State state;
     state.fileName = QStringLiteral("/home/me/go.bat");
     state.text = QStringLiteral("echo one\r\necho two\r\n");
-    const QByteArray good = recovery::encode(state, platform::CodePage(QStringLiteral("1252")));
+    const QByteArray good = editor::recovery::encode(state, platform::CodePage(QStringLiteral("1252")));
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("cause");
     QByteArray flipped = good;
@@ -126,7 +126,7 @@ void TestRecovery::damagedFileIsRefused()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, cause);
     QString why;
-    QVERIFY(!recovery::decode(bytes, why));
+    QVERIFY(!editor::recovery::decode(bytes, why));
     QVERIFY2(why.contains(cause), qPrintable(why));
 }
 
@@ -134,9 +134,9 @@ void TestRecovery::writerKeepsOneFileAndRemovesIt()
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("state/quillan/recovery"));
-    recovery::Writer writer(native(folder));
+    editor::recovery::Writer writer(native(folder));
     QVERIFY(writer.path().empty());
-    recovery::State state;
+    editor::recovery::State state;
     state.text = QStringLiteral("first");
     writer.save(state, platform::CodePage(QStringLiteral("1252")));
     state.text = QStringLiteral("second");
@@ -149,8 +149,8 @@ void TestRecovery::writerKeepsOneFileAndRemovesIt()
     QVERIFY(files.at(0).endsWith(QStringLiteral(".lock")));
     QVERIFY(files.at(1).endsWith(QStringLiteral(".qrec")));
     QString why;
-    const std::optional<recovery::State> kept =
-        recovery::decode(fakes::readAll(QString::fromStdString(writer.path())), why);
+    const std::optional<editor::recovery::State> kept =
+        editor::recovery::decode(fakes::readAll(QString::fromStdString(writer.path())), why);
     QVERIFY2(kept, qPrintable(why));
     QCOMPARE(kept->text, QStringLiteral("second"));
 
@@ -166,29 +166,29 @@ void TestRecovery::runningWriterIsNotWaiting()
 {
     QTemporaryDir dir;
     const std::string folder = native(dir.path());
-    recovery::State state;
+    editor::recovery::State state;
     state.text = QStringLiteral("unsaved");
     std::string path;
     {
-        recovery::Writer running(folder);
+        editor::recovery::Writer running(folder);
         running.save(state, platform::CodePage(QStringLiteral("1252")));
         running.flush();
         path = running.path();
         QVERIFY(!path.empty());
         // Its lock is held: another editor of this user's is still at work on it.
-        QVERIFY(recovery::waitingFiles(folder).empty());
+        QVERIFY(editor::recovery::waitingFiles(folder).empty());
     }
     // Its writer ended without removing it, as in a crash: the file waits.
-    const std::vector<recovery::Waiting> waiting = recovery::waitingFiles(folder);
+    const std::vector<editor::recovery::Waiting> waiting = editor::recovery::waitingFiles(folder);
     QCOMPARE(waiting.size(), std::size_t(1));
     QCOMPARE(waiting.front().path, path);
     fakes::SystemFileSystem files;
     QString message;
-    const std::optional<recovery::State> read = recovery::read(files, waiting.front(), message);
+    const std::optional<editor::recovery::State> read = editor::recovery::read(files, waiting.front(), message);
     QVERIFY2(read, qPrintable(message));
     QCOMPARE(read->text, state.text);
-    recovery::discard(waiting.front());
-    QVERIFY(recovery::waitingFiles(folder).empty());
+    editor::recovery::discard(waiting.front());
+    QVERIFY(editor::recovery::waitingFiles(folder).empty());
     QCOMPARE(filesIn(dir.path()), QStringList());
 }
 
@@ -235,8 +235,8 @@ void TestRecovery::fileAndFolderAreOwnerOnly()
     QVERIFY(::chmod(qPrintable(open + QStringLiteral("/quillan/recovery")), 0755) == 0);
     for (const QString& folder : {dir.filePath(QStringLiteral("new/quillan/recovery")),
                                   open + QStringLiteral("/quillan/recovery")}) {
-        recovery::Writer writer(folder.toStdString());
-        recovery::State state;
+        editor::recovery::Writer writer(folder.toStdString());
+        editor::recovery::State state;
         state.text = QStringLiteral("secret");
         writer.save(state, platform::CodePage(QStringLiteral("1252")));
         writer.flush();

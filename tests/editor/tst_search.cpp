@@ -12,7 +12,7 @@
 
 namespace {
 
-class StringLines : public search::Lines {
+class StringLines : public editor::Lines {
 public:
     explicit StringLines(const QString& text) : m_lines(text.split(QLatin1Char('\n'))) {}
     int count() const override { return int(m_lines.size()); }
@@ -23,7 +23,7 @@ private:
 };
 
 // "line,column" or "line,column wrapped", or "none".
-QString show(const search::Match& m)
+QString show(const editor::Match& m)
 {
     if (!m)
         return QStringLiteral("none");
@@ -114,9 +114,9 @@ void TestSearch::find()
     QFETCH(bool, wrap);
     QFETCH(QString, expected);
     const StringLines lines(text);
-    const search::Pattern pattern(needle, {matchCase, wholeWord});
-    const search::Match m = forward ? search::findNext(lines, pattern, {line, column}, wrap)
-                                    : search::findPrevious(lines, pattern, {line, column}, wrap);
+    const editor::Pattern pattern(needle, {matchCase, wholeWord});
+    const editor::Match m = forward ? editor::findNext(lines, pattern, {line, column}, wrap)
+                                    : editor::findPrevious(lines, pattern, {line, column}, wrap);
     QCOMPARE(show(m), expected);
     if (m)
         QCOMPARE(m.length, needle.size());
@@ -127,39 +127,39 @@ void TestSearch::longSearchReportsProgress()
     QStringList many(50000, QStringLiteral("cls"));
     many.last() = QStringLiteral("goto end");
     const StringLines lines(many.join(QLatin1Char('\n')));
-    const search::Pattern pattern(QStringLiteral("goto"), {});
+    const editor::Pattern pattern(QStringLiteral("goto"), {});
     QList<int> seen;
-    const search::Match m = search::findNext(lines, pattern, {0, 0}, true, [&](int done, int total) {
+    const editor::Match m = editor::findNext(lines, pattern, {0, 0}, true, [&](int done, int total) {
         seen << done;
         return total == 50000;
     });
     QCOMPARE(m.line, 49999);
     QCOMPARE(seen, (QList<int>{20000, 40000}));
     // Stopped: nothing is found.
-    QVERIFY(!search::findPrevious(lines, pattern, {49999, 0}, true, [](int, int) { return false; }));
+    QVERIFY(!editor::findPrevious(lines, pattern, {49999, 0}, true, [](int, int) { return false; }));
 }
 
 void TestSearch::refused_data()
 {
     QTest::addColumn<QString>("needle");
     QTest::addColumn<int>("problem");
-    QTest::newRow("empty") << QString() << int(search::Pattern::Empty);
-    QTest::newRow("line feed") << QStringLiteral("a\nb") << int(search::Pattern::LineBreak);
-    QTest::newRow("carriage return") << QStringLiteral("a\r") << int(search::Pattern::LineBreak);
-    QTest::newRow("not a regular expression") << QStringLiteral("(a") << int(search::Pattern::BadExpression);
+    QTest::newRow("empty") << QString() << int(editor::Pattern::Empty);
+    QTest::newRow("line feed") << QStringLiteral("a\nb") << int(editor::Pattern::LineBreak);
+    QTest::newRow("carriage return") << QStringLiteral("a\r") << int(editor::Pattern::LineBreak);
+    QTest::newRow("not a regular expression") << QStringLiteral("(a") << int(editor::Pattern::BadExpression);
 }
 
 void TestSearch::refused()
 {
     QFETCH(QString, needle);
     QFETCH(int, problem);
-    const search::Pattern pattern(needle, {false, false, problem == search::Pattern::BadExpression});
+    const editor::Pattern pattern(needle, {false, false, problem == editor::Pattern::BadExpression});
     QCOMPARE(int(pattern.problem()), problem);
     const StringLines lines(QStringLiteral("a\nb\r\n"));
-    QVERIFY(!search::findNext(lines, pattern, {0, 0}, true));
-    QVERIFY(!search::findPrevious(lines, pattern, {1, 0}, true));
+    QVERIFY(!editor::findNext(lines, pattern, {0, 0}, true));
+    QVERIFY(!editor::findPrevious(lines, pattern, {1, 0}, true));
     QTextDocument doc(QStringLiteral("a\nb"));
-    QCOMPARE(search::replaceAll(&doc, pattern, QStringLiteral("x")), 0);
+    QCOMPARE(editor::replaceAll(&doc, pattern, QStringLiteral("x")), 0);
     QCOMPARE(doc.toPlainText(), QStringLiteral("a\nb"));
 }
 
@@ -188,7 +188,7 @@ void TestSearch::replaceIn()
     QFETCH(QString, result);
     QFETCH(int, matches);
     int count = -1;
-    QCOMPARE(search::replaceIn(line, search::Pattern(needle, {false, wholeWord}), replacement, count), result);
+    QCOMPARE(editor::replaceIn(line, editor::Pattern(needle, {false, wholeWord}), replacement, count), result);
     QCOMPARE(count, matches);
 }
 
@@ -196,7 +196,7 @@ void TestSearch::replaceAllIsOneStep()
 {
     QTextDocument doc;
     doc.setPlainText(QStringLiteral("echo a\ncls\necho b & echo c"));
-    QCOMPARE(search::replaceAll(&doc, search::Pattern(QStringLiteral("echo"), {}), QStringLiteral("ECHO")), 3);
+    QCOMPARE(editor::replaceAll(&doc, editor::Pattern(QStringLiteral("echo"), {}), QStringLiteral("ECHO")), 3);
     QCOMPARE(doc.toPlainText(), QStringLiteral("ECHO a\ncls\nECHO b & ECHO c"));
     doc.undo();
     QCOMPARE(doc.toPlainText(), QStringLiteral("echo a\ncls\necho b & echo c"));
@@ -212,8 +212,8 @@ void TestSearch::replaceAllInSlicesIsOneStep()
     doc.setPlainText(lines.join(QLatin1Char('\n')));
     const QString before = doc.toPlainText();
     QList<int> done;
-    const int n = search::replaceAll(
-        &doc, search::Pattern(QStringLiteral("set"), {}), QStringLiteral("SET"),
+    const int n = editor::replaceAll(
+        &doc, editor::Pattern(QStringLiteral("set"), {}), QStringLiteral("SET"),
         [&](int linesDone, int total) {
             done << linesDone;
             return total == 10;
@@ -231,7 +231,7 @@ void TestSearch::replaceAllStopped()
 {
     QTextDocument doc;
     doc.setPlainText(QStringLiteral("a\na\na\na"));
-    const int n = search::replaceAll(&doc, search::Pattern(QStringLiteral("a"), {}), QStringLiteral("b"),
+    const int n = editor::replaceAll(&doc, editor::Pattern(QStringLiteral("a"), {}), QStringLiteral("b"),
                                      [](int, int) { return false; }, 2);
     QCOMPARE(n, 1);
     QCOMPARE(doc.toPlainText(), QStringLiteral("b\na\na\na"));
@@ -283,10 +283,10 @@ void TestSearch::regexFind()
     QFETCH(int, column);
     QFETCH(QString, expected);
     const StringLines lines(text);
-    const search::Pattern p(pattern, {matchCase, wholeWord, true});
+    const editor::Pattern p(pattern, {matchCase, wholeWord, true});
     QVERIFY(p.isValid());
-    const search::Match m =
-        forward ? search::findNext(lines, p, {line, column}, true) : search::findPrevious(lines, p, {line, column}, true);
+    const editor::Match m =
+        forward ? editor::findNext(lines, p, {line, column}, true) : editor::findPrevious(lines, p, {line, column}, true);
     QCOMPARE(m ? QStringLiteral("%1,%2+%3%4").arg(m.line).arg(m.column).arg(m.length).arg(m.wrapped ? " wrapped" : "")
                : QStringLiteral("none"),
              expected);
@@ -294,12 +294,12 @@ void TestSearch::regexFind()
 
 void TestSearch::badExpression()
 {
-    const search::Pattern p(QStringLiteral("a(b"), {false, false, true});
-    QCOMPARE(p.problem(), search::Pattern::BadExpression);
+    const editor::Pattern p(QStringLiteral("a(b"), {false, false, true});
+    QCOMPARE(p.problem(), editor::Pattern::BadExpression);
     QVERIFY(p.problemText().startsWith(QLatin1String("\"a(b\" is not a valid regular expression: ")));
     QVERIFY(p.problemText().endsWith(QLatin1String("(at character 4).")));
     // The same text, not as a regular expression, is fine.
-    QVERIFY(search::Pattern(QStringLiteral("a(b"), {}).isValid());
+    QVERIFY(editor::Pattern(QStringLiteral("a(b"), {}).isValid());
 }
 
 void TestSearch::regexReplace_data()
@@ -326,17 +326,17 @@ void TestSearch::regexReplace()
     QFETCH(QString, result);
     QFETCH(int, matches);
     int count = -1;
-    const search::Pattern p(pattern, {false, false, true});
-    QCOMPARE(search::replaceIn(line, p, replacement, count), result);
+    const editor::Pattern p(pattern, {false, false, true});
+    QCOMPARE(editor::replaceIn(line, p, replacement, count), result);
     QCOMPARE(count, matches);
-    QCOMPARE(search::countIn(line, p), matches);
+    QCOMPARE(editor::countIn(line, p), matches);
 }
 
 void TestSearch::regexReplaceAllKeepsStandIns()
 {
     QTextDocument doc;
     doc.setPlainText(QStringLiteral("set a=1\nset bb=22"));
-    const int n = search::replaceAll(&doc, search::Pattern(QStringLiteral("^set (\\w+)=(\\d+)"), {false, false, true}),
+    const int n = editor::replaceAll(&doc, editor::Pattern(QStringLiteral("^set (\\w+)=(\\d+)"), {false, false, true}),
                                      QStringLiteral("set \\2=\\1"));
     QCOMPARE(n, 2);
     QCOMPARE(doc.toPlainText(), QStringLiteral("set 1=a\nset 22=bb"));
@@ -348,23 +348,23 @@ void TestSearch::counterCountsInSlices()
 {
     QTextDocument doc;
     doc.setPlainText(QStringList(1000, QStringLiteral("echo %1 %2")).join(QLatin1Char('\n')));
-    MatchCounter counter(&doc);
+    editor::MatchCounter counter(&doc);
     counter.setSliceLines(300);
-    QSignalSpy progress(&counter, &MatchCounter::progress);
-    QSignalSpy finished(&counter, &MatchCounter::finished);
-    counter.start(search::Pattern(QStringLiteral("%\\d"), {false, false, true}));
+    QSignalSpy progress(&counter, &editor::MatchCounter::progress);
+    QSignalSpy finished(&counter, &editor::MatchCounter::finished);
+    counter.start(editor::Pattern(QStringLiteral("%\\d"), {false, false, true}));
     QVERIFY(finished.wait(5000));
     QCOMPARE(finished.takeFirst().at(0).toLongLong(), 2000);
     QCOMPARE(progress.size(), 3);
     QCOMPARE(progress.at(0).at(0).toInt(), 300);
     // An edit during a count starts it again, on the new text.
     progress.clear();
-    counter.start(search::Pattern(QStringLiteral("%1"), {}));
+    counter.start(editor::Pattern(QStringLiteral("%1"), {}));
     QTextCursor(&doc).insertText(QStringLiteral("%1 "));
     QVERIFY(finished.wait(5000));
     QCOMPARE(finished.takeFirst().at(0).toLongLong(), 1001);
     // Stopped: no result comes.
-    counter.start(search::Pattern(QStringLiteral("%1"), {}));
+    counter.start(editor::Pattern(QStringLiteral("%1"), {}));
     counter.stop();
     QVERIFY(!finished.wait(100));
     QVERIFY(!counter.isCounting());

@@ -130,7 +130,7 @@ void TestTextForm::charactersFromOutsideStayThemselves()
     QCOMPARE(fakes::readAll(file), QByteArray("echo looks harmless \r\n"));
     QVERIFY(f.window->isDirty());
     // Nor is it taken for a line feed by the checks.
-    QVERIFY(standins::linesWithLineFeeds(f.window->editor()->document()).empty());
+    QVERIFY(editor::linesWithLineFeeds(f.window->editor()->document()).empty());
     if (!page.isEmpty()) {
         // Nor is it taken for a byte by a change of the code page: the page stays.
         const QString before = f.window->text();
@@ -184,12 +184,12 @@ void TestTextForm::replaceKeepsWhatIsLiteral()
         f.platform.clipboard.content = pasted;
         f.trigger("mnuEditPaste");
     }
-    frmFind* find = f.window->findDialog();
+    editor::frmFind* find = f.window->findDialog();
     find->setFindText(QStringLiteral("x"));
     find->txtReplace->setText(replacement);
     QCOMPARE(f.window->ReplaceAll(), 2);
     QCOMPARE(f.window->text(), text);
-    QVERIFY(standins::linesWithLineFeeds(f.window->editor()->document()).empty());
+    QVERIFY(editor::linesWithLineFeeds(f.window->editor()->document()).empty());
     f.trigger("mnuFileSave");
     QCOMPARE(f.platform.messages.asked.size(), 1);
     QCOMPARE(fakes::readAll(file), QByteArray("echo x x\r\n"));
@@ -357,9 +357,9 @@ void TestTextForm::lineFeedsAreFoundLineByLine()
         f.platform.clipboard.content = QString(QChar(0xE00A));
         f.trigger("mnuEditPaste");
     }
-    QTEST(standins::linesWithLineFeeds(f.window->editor()->document()), "lines");
-    QCOMPARE(standins::linesWithLineFeeds(f.window->editor()->document(), 1).size(),
-             std::min<std::size_t>(1, standins::linesWithLineFeeds(f.window->editor()->document()).size()));
+    QTEST(editor::linesWithLineFeeds(f.window->editor()->document()), "lines");
+    QCOMPARE(editor::linesWithLineFeeds(f.window->editor()->document(), 1).size(),
+             std::min<std::size_t>(1, editor::linesWithLineFeeds(f.window->editor()->document()).size()));
 }
 
 void TestTextForm::lineFeedInsideALineIsToldOf_data()
@@ -380,7 +380,7 @@ void TestTextForm::lineFeedInsideALineIsToldOf()
     const QByteArray bytes("echo a\r\necho looks harmless\necho INJECTED > injected.txt\r\n");
     openFile(f, file, bytes);
     QCOMPARE(f.window->editor()->document()->blockCount(), 3);
-    QCOMPARE(standins::linesWithLineFeeds(f.window->editor()->document()), std::vector<int>{1});
+    QCOMPARE(editor::linesWithLineFeeds(f.window->editor()->document()), std::vector<int>{1});
     QCOMPARE(language::describe(language::lineFeedInLine(1)).left(9), QStringLiteral("Line 2: a"));
     f.type(QStringLiteral("rem "));
     f.platform.messages.answers << answer;

@@ -17,7 +17,7 @@ namespace {
 
 // The pieces joined; count gets how many there were, wholeLines whether each but the last ended
 // just after a line break.
-QString joined(editortext::DocumentPieces pieces, int* count = nullptr, bool* wholeLines = nullptr)
+QString joined(editor::DocumentPieces pieces, int* count = nullptr, bool* wholeLines = nullptr)
 {
     QString all, piece;
     int n = 0;
@@ -75,10 +75,10 @@ void TestTextPieces::sameAsTheWholeConversion()
 {
     QFETCH(QString, editorText);
     QPlainTextEdit edit;
-    bulkload::setPlainText(&edit, editortext::toWidget(editorText));
-    const QString whole = editortext::fromWidget(edit.document()->toRawText());
-    QCOMPARE(joined(editortext::DocumentPieces(edit.document())), whole);
-    QCOMPARE(editortext::DocumentPieces(edit.document()).all(), whole);
+    editor::setPlainText(&edit, editor::toWidget(editorText));
+    const QString whole = editor::fromWidget(edit.document()->toRawText());
+    QCOMPARE(joined(editor::DocumentPieces(edit.document())), whole);
+    QCOMPARE(editor::DocumentPieces(edit.document()).all(), whole);
 }
 
 void TestTextPieces::selections_data()
@@ -99,24 +99,24 @@ void TestTextPieces::selections()
     QFETCH(int, from);
     QFETCH(int, to);
     QPlainTextEdit edit;
-    bulkload::setPlainText(&edit, editortext::toWidget(QStringLiteral("echo a\r\n\r\nb\ue00a c\r\nlast")));
+    editor::setPlainText(&edit, editor::toWidget(QStringLiteral("echo a\r\n\r\nb\ue00a c\r\nlast")));
     QTextCursor c(edit.document());
     c.setPosition(from);
     c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     if (to < c.position())
         c.setPosition(to, QTextCursor::KeepAnchor);
-    QCOMPARE(joined(editortext::DocumentPieces(edit.document(), c.selectionStart(), c.selectionEnd())),
-             editortext::fromWidget(c.selectedText()));
+    QCOMPARE(joined(editor::DocumentPieces(edit.document(), c.selectionStart(), c.selectionEnd())),
+             editor::fromWidget(c.selectedText()));
 }
 
 void TestTextPieces::largeTextComesInManyPieces()
 {
     QPlainTextEdit edit;
     const QString text = manyLines(20000);
-    bulkload::setPlainText(&edit, editortext::toWidget(text));
+    editor::setPlainText(&edit, editor::toWidget(text));
     int count = 0;
     bool wholeLines = false;
-    QCOMPARE(joined(editortext::DocumentPieces(edit.document()), &count, &wholeLines), text);
+    QCOMPARE(joined(editor::DocumentPieces(edit.document()), &count, &wholeLines), text);
     QVERIFY2(count > 10, qPrintable(QString::number(count)));
     QVERIFY(wholeLines);
 }
@@ -129,8 +129,8 @@ void TestTextPieces::unstorableCharacterInALatePieceWritesNothing()
     const QString path = dir.filePath(QStringLiteral("out.bat"));
     fakes::writeAll(path, QByteArray("old\r\n"));
     QPlainTextEdit edit;
-    bulkload::setPlainText(&edit, editortext::toWidget(manyLines(20000) + QStringLiteral("\u4e00")));
-    editortext::DocumentPieces pieces(edit.document());
+    editor::setPlainText(&edit, editor::toWidget(manyLines(20000) + QStringLiteral("\u4e00")));
+    editor::DocumentPieces pieces(edit.document());
     const std::optional<editor::FileError> error =
         document.write(path, [&pieces](QString& piece) { return pieces.next(piece); }, false);
     QVERIFY(error);
@@ -169,14 +169,14 @@ void TestTextPieces::editBetweenTwoTexts()
     QFETCH(QString, after);
     QFETCH(int, linesReplaced);
     QPlainTextEdit edit;
-    bulkload::setPlainText(&edit, editortext::toWidget(before));
-    const editortext::WidgetEdit change = editortext::editBetween(before, after);
+    editor::setPlainText(&edit, editor::toWidget(before));
+    const editor::WidgetEdit change = editor::editBetween(before, after);
     QTextCursor c(edit.document());
     c.setPosition(change.from);
     c.setPosition(change.to, QTextCursor::KeepAnchor);
     const int replaced = int(c.selectedText().count(QChar::ParagraphSeparator));
     c.insertText(change.text);
-    QCOMPARE(editortext::fromWidget(edit.document()->toRawText()), after);
+    QCOMPARE(editor::fromWidget(edit.document()->toRawText()), after);
     if (linesReplaced >= 0)
         QVERIFY2(replaced <= linesReplaced, qPrintable(QString::number(replaced)));
 }

@@ -37,24 +37,24 @@ void TestWindowsPaths::sameFile()
     QFETCH(QString, a);
     QFETCH(QString, b);
     QFETCH(bool, same);
-    QCOMPARE(paths::windowsKey(a) == paths::windowsKey(b), same);
+    QCOMPARE(editor::paths::windowsKey(a) == editor::paths::windowsKey(b), same);
 }
 
 void TestWindowsPaths::recentListHoldsEachFileOnce()
 {
-    QStringList list = recentfiles::added({}, QStringLiteral("C:\\Bat\\go.bat"), false);
-    list = recentfiles::added(list, QStringLiteral("D:\\other.bat"), false);
-    list = recentfiles::added(list, QStringLiteral("c:/bat/GO.bat"), false);
+    QStringList list = editor::recentfiles::added({}, QStringLiteral("C:\\Bat\\go.bat"), false);
+    list = editor::recentfiles::added(list, QStringLiteral("D:\\other.bat"), false);
+    list = editor::recentfiles::added(list, QStringLiteral("c:/bat/GO.bat"), false);
     QCOMPARE(list, (QStringList{QStringLiteral("c:/bat/GO.bat"), QStringLiteral("D:\\other.bat")}));
     // Where names tell letter case apart, they are kept apart.
-    list = recentfiles::added({QStringLiteral("/b/go.bat")}, QStringLiteral("/b/GO.bat"), true);
+    list = editor::recentfiles::added({QStringLiteral("/b/go.bat")}, QStringLiteral("/b/GO.bat"), true);
     QCOMPARE(list.size(), 2);
 }
 
 void TestWindowsPaths::nativeForm()
 {
-    QCOMPARE(paths::nativePath(QStringLiteral("C:/Bat/go.bat"), u'\\'), QStringLiteral("C:\\Bat\\go.bat"));
-    QCOMPARE(paths::nativePath(QStringLiteral("/home/me/a\\b.bat"), u'/'), QStringLiteral("/home/me/a\\b.bat"));
+    QCOMPARE(editor::paths::nativePath(QStringLiteral("C:/Bat/go.bat"), u'\\'), QStringLiteral("C:\\Bat\\go.bat"));
+    QCOMPARE(editor::paths::nativePath(QStringLiteral("/home/me/a\\b.bat"), u'/'), QStringLiteral("/home/me/a\\b.bat"));
 }
 
 QTEST_GUILESS_MAIN(TestWindowsPaths)

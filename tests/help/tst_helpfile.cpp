@@ -85,7 +85,7 @@ void TestHelpFile::parseProblems()
     QFETCH(QString, text);
     QFETCH(QString, problem);
     QFETCH(QList<int>, topics);
-    const helpfile::HelpFile file = helpfile::parse(text);
+    const help::HelpFile file = help::parse(text);
     if (problem.isEmpty())
         QVERIFY2(file.problems.isEmpty(), qPrintable(file.problems.join(u'\n')));
     else
@@ -96,10 +96,10 @@ void TestHelpFile::parseProblems()
 
 void TestHelpFile::index()
 {
-    const helpfile::HelpFile file = helpfile::parse(QStringLiteral(
+    const help::HelpFile file = help::parse(QStringLiteral(
         "QUILLAN HELP 1\n@topic 1 One\n@keywords save; Open\n@topic 2 Two\n@keywords SAVE; save as; alpha\n"));
     QStringList words;
-    for (const helpfile::Keyword& k : file.index)
+    for (const help::Keyword& k : file.index)
         words << k.text;
     // Sorted without regard to case; one entry for "save" and "SAVE", holding both topics.
     QCOMPARE(words, (QStringList{"alpha", "Open", "save", "save as"}));
@@ -127,24 +127,24 @@ void TestHelpFile::bodyMarkup()
 {
     QFETCH(QString, body);
     QFETCH(QString, html);
-    const helpfile::HelpFile file =
-        helpfile::parse(QStringLiteral("QUILLAN HELP 1\n@topic 102 Open\n@topic 1 T\n") + body + u'\n');
-    QCOMPARE(helpfile::bodyHtml(*file.topic(1)), html);
+    const help::HelpFile file =
+        help::parse(QStringLiteral("QUILLAN HELP 1\n@topic 102 Open\n@topic 1 T\n") + body + u'\n');
+    QCOMPARE(help::bodyHtml(*file.topic(1)), html);
 }
 
 void TestHelpFile::loadFailures()
 {
     QTemporaryDir dir;
-    helpfile::HelpFile file;
+    help::HelpFile file;
     QString error;
-    QVERIFY(!helpfile::load(dir.filePath(QStringLiteral("missing.hlp")), file, error));
+    QVERIFY(!help::load(dir.filePath(QStringLiteral("missing.hlp")), file, error));
     QVERIFY2(error.contains(QLatin1String("Cannot open the help file")) && error.contains(QLatin1String("missing.hlp")),
              qPrintable(error));
     QFile other(dir.filePath(QStringLiteral("other.hlp")));
     QVERIFY(other.open(QIODevice::WriteOnly));
     other.write("?_\x03\x00 a file of another kind");
     other.close();
-    QVERIFY(!helpfile::load(other.fileName(), file, error));
+    QVERIFY(!help::load(other.fileName(), file, error));
     QVERIFY2(error.contains(QLatin1String("not a help file")), qPrintable(error));
 }
 
@@ -178,7 +178,7 @@ void TestHelpFile::onlyOrdinaryFilesOfBoundedSize()
         // Sparse where the system has them: its size costs no disk.
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        QVERIFY(f.resize(helpfile::MaxFileSize + (kind.startsWith(QLatin1String("over")) ? 1 : 0)));
+        QVERIFY(f.resize(help::MaxFileSize + (kind.startsWith(QLatin1String("over")) ? 1 : 0)));
 #ifdef Q_OS_UNIX
     } else if (kind == QLatin1String("pipe")) {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
@@ -186,9 +186,9 @@ void TestHelpFile::onlyOrdinaryFilesOfBoundedSize()
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
 #endif
     }
-    helpfile::HelpFile file;
+    help::HelpFile file;
     QString error;
-    const bool loaded = helpfile::load(path, file, error);
+    const bool loaded = help::load(path, file, error);
     QCOMPARE(loaded, cause.isEmpty());
     if (!loaded) {
         QVERIFY2(error.contains(cause) && error.contains(path), qPrintable(error));
@@ -227,20 +227,20 @@ void TestHelpFile::onlyFromTheFoldersGiven()
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("other/Quillan.Hlp")), dir.filePath(QStringLiteral("given/link.hlp"))));
 #endif
     const QString path = file.startsWith(u'/') || file == QLatin1String("Quillan.Hlp") ? file : dir.filePath(file);
-    QCOMPARE(helpfile::liesIn(path, {dir.filePath(QStringLiteral("given"))}), inside);
+    QCOMPARE(help::liesIn(path, {dir.filePath(QStringLiteral("given"))}), inside);
 }
 
 void TestHelpFile::theHelpFileReadsCleanly()
 {
-    helpfile::HelpFile file;
+    help::HelpFile file;
     QString error;
-    QVERIFY2(helpfile::load(sourceHelpFile(), file, error), qPrintable(error));
+    QVERIFY2(help::load(sourceHelpFile(), file, error), qPrintable(error));
     QVERIFY2(file.problems.isEmpty(), qPrintable(file.problems.join(u'\n')));
     QCOMPARE(file.contents, 1);
     QCOMPARE(file.title, QStringLiteral("Quillan Help"));
     // The index has something for every topic a menu or the editor leads to.
     QSet<int> indexed;
-    for (const helpfile::Keyword& k : file.index)
+    for (const help::Keyword& k : file.index)
         for (int id : k.topics)
             indexed.insert(id);
     for (int id : file.topics.keys())
@@ -268,16 +268,16 @@ void TestHelpFile::everyNumberTheProgramUsesHasATopic_data()
 void TestHelpFile::everyNumberTheProgramUsesHasATopic()
 {
     QFETCH(int, id);
-    static const helpfile::HelpFile file = [] {
-        helpfile::HelpFile f;
+    static const help::HelpFile file = [] {
+        help::HelpFile f;
         QString error;
-        helpfile::load(sourceHelpFile(), f, error);
+        help::load(sourceHelpFile(), f, error);
         return f;
     }();
-    const helpfile::Topic* topic = file.topic(id);
+    const help::Topic* topic = file.topic(id);
     QVERIFY(topic);
     QVERIFY(!topic->title.isEmpty());
-    QVERIFY(helpfile::plainText(*topic).size() > 40);
+    QVERIFY(help::plainText(*topic).size() > 40);
 }
 
 void TestHelpFile::everyNumberOnTheFormsHasATopic()
@@ -285,11 +285,11 @@ void TestHelpFile::everyNumberOnTheFormsHasATopic()
     // Read off the forms themselves, so that a number added to a form later is caught too.
     fakes::WindowFixture f(QString(), false);
     frmBatEditor& window = *f.window;
-    frmAbout about(f.services, &window);
+    app::frmAbout about(f.services, &window);
     directives::frmOptions options(&window);
-    frmParams params(&window);
-    frmGoToLine goTo(1, 10, &window);
-    frmFind find(&window);
+    run::frmParams params(&window);
+    editor::frmGoToLine goTo(1, 10, &window);
+    editor::frmFind find(&window);
     QSet<int> numbers;
     for (const QObject* form : {static_cast<QObject*>(&window), static_cast<QObject*>(&about),
                                 static_cast<QObject*>(&options), static_cast<QObject*>(&params),
@@ -300,9 +300,9 @@ void TestHelpFile::everyNumberOnTheFormsHasATopic()
     QVERIFY(numbers.contains(500) && numbers.contains(404) && numbers.contains(600) && numbers.contains(5050)
             && numbers.contains(2040));
 
-    helpfile::HelpFile file;
+    help::HelpFile file;
     QString error;
-    QVERIFY2(helpfile::load(sourceHelpFile(), file, error), qPrintable(error));
+    QVERIFY2(help::load(sourceHelpFile(), file, error), qPrintable(error));
     for (int n : numbers)
         QVERIFY2(file.topic(n), qPrintable(QStringLiteral("no topic %1 in Quillan.Hlp").arg(n)));
 }

@@ -67,11 +67,11 @@ struct NumberedDialog : QDialog {
 };
 
 // Runs body once the modal About box opened by the menu is up, then closes it with OK.
-void withAboutBox(frmBatEditor& window, const std::function<void(frmAbout&)>& body)
+void withAboutBox(frmBatEditor& window, const std::function<void(app::frmAbout&)>& body)
 {
     bool seen = false;
     QTimer::singleShot(0, &window, [&] {
-        auto* about = window.findChild<frmAbout*>();
+        auto* about = window.findChild<app::frmAbout*>();
         if (!about)
             return;
         seen = true;
@@ -371,7 +371,7 @@ void TestHelpModule::f1InTheProgramsDialogs()
     if (form == QLatin1String("options"))
         dialog = std::make_unique<directives::frmOptions>(f.window.get());
     else
-        dialog = std::make_unique<frmParams>(f.window.get());
+        dialog = std::make_unique<run::frmParams>(f.window.get());
     dialog->show();
     auto* w = dialog->findChild<QWidget*>(control);
     QVERIFY2(w, qPrintable(control));
@@ -442,7 +442,7 @@ void TestHelpModule::aboutBoxTexts()
     QString caption, name, version, dir, notice;
     QFont font;
     bool modal = false;
-    withAboutBox(*f.window, [&](frmAbout& about) {
+    withAboutBox(*f.window, [&](app::frmAbout& about) {
         caption = about.windowTitle();
         name = about.findChild<QLabel*>(QStringLiteral("Label1"))->text();
         font = about.findChild<QLabel*>(QStringLiteral("Label1"))->font();
@@ -461,13 +461,13 @@ void TestHelpModule::aboutBoxTexts()
     QVERIFY(!notice.isEmpty());
     QVERIFY(modal);
     // OK unloads the box.
-    QCOMPARE(f.window->findChild<frmAbout*>(), nullptr);
+    QCOMPARE(f.window->findChild<app::frmAbout*>(), nullptr);
 }
 
 void TestHelpModule::aboutBoxForm()
 {
     Fixture f;
-    frmAbout about(f.services, f.window.get());
+    app::frmAbout about(f.services, f.window.get());
     const double dpi = about.logicalDpiX();
     QCOMPARE(about.size(), QSize(qRound(5640 * dpi / 1440), qRound(2535 * dpi / 1440)));
     QCOMPARE(about.minimumSize(), about.maximumSize());
@@ -513,7 +513,7 @@ void TestHelpModule::aboutDirLabelFollowsItsText()
     files.dir = dir.toStdString();
     platform::Services s = platform.services();
     s.files = &files;
-    frmAbout about(s);
+    app::frmAbout about(s);
     const double dpi = about.logicalDpiX();
     QCOMPARE(about.lblDir->text(), QStringLiteral(" Current Path: ") + dir + u' ');
     QCOMPARE(about.lblDir->size(), about.lblDir->sizeHint());
@@ -544,7 +544,7 @@ void TestHelpModule::versionText()
     QFETCH(int, minor);
     QFETCH(int, revision);
     QFETCH(QString, text);
-    QCOMPARE(frmAbout::versionText(major, minor, revision), text);
+    QCOMPARE(app::frmAbout::versionText(major, minor, revision), text);
 }
 
 void TestHelpModule::hiddenTopic_data()
@@ -562,7 +562,7 @@ void TestHelpModule::hiddenTopic()
     QFETCH(int, clicks);
     QFETCH(int, shown);
     Fixture f;
-    frmAbout about(f.services, f.window.get());
+    app::frmAbout about(f.services, f.window.get());
     about.show();
     for (int i = 0; i < clicks; ++i)
         QTest::mouseDClick(about.Image1, Qt::LeftButton);
@@ -579,13 +579,13 @@ void TestHelpModule::hiddenTopicCountStartsAgainWithEachShowing()
 {
     Fixture f;
     f.window->show();
-    withAboutBox(*f.window, [](frmAbout& about) {
+    withAboutBox(*f.window, [](app::frmAbout& about) {
         for (int i = 0; i < 6; ++i)
             QTest::mouseDClick(about.Image1, Qt::LeftButton);
     });
     QVERIFY(f.calls().empty());
     int shownAt = 0;
-    withAboutBox(*f.window, [&](frmAbout& about) {
+    withAboutBox(*f.window, [&](app::frmAbout& about) {
         for (int i = 1; i <= 7 && !shownAt; ++i) {
             QTest::mouseDClick(about.Image1, Qt::LeftButton);
             if (!f.calls().empty())
@@ -598,7 +598,7 @@ void TestHelpModule::hiddenTopicCountStartsAgainWithEachShowing()
 void TestHelpModule::aboutHelpKeys()
 {
     Fixture f;
-    frmAbout about(f.services, f.window.get());
+    app::frmAbout about(f.services, f.window.get());
     about.show();
     QCOMPARE(about.focusWidget(), static_cast<QWidget*>(about.Command1));
     // F1 shows the OK button's help topic, What's This its own note.
@@ -617,7 +617,7 @@ void TestHelpModule::aboutHelpKeys()
 void TestHelpModule::aboutClosesOnlyByOkOrCloseBox()
 {
     Fixture f;
-    frmAbout about(f.services, f.window.get());
+    app::frmAbout about(f.services, f.window.get());
     about.show();
     QTest::keyClick(&about, Qt::Key_Escape);
     QVERIFY(about.isVisible());
@@ -632,7 +632,7 @@ void TestHelpModule::aboutClosesOnlyByOkOrCloseBox()
 void TestHelpModule::iconOnTheWindows()
 {
     Fixture f;
-    frmAbout about(f.services, f.window.get());
+    app::frmAbout about(f.services, f.window.get());
     QVERIFY(!f.window->windowIcon().isNull());
     QVERIFY(!about.windowIcon().isNull());
     const QImage picture = about.Image1->pixmap().toImage();
@@ -663,16 +663,16 @@ void TestHelpModule::aboutShowsTheNoticesBesideTheProgram()
     platform::Services s = platform.services();
     s.files = &files;
     {
-        frmAbout about(s);
+        app::frmAbout about(s);
         QCOMPARE(about.lblNotices, nullptr);
     }
-    const QString notices = tmp.filePath(QLatin1String(frmAbout::NoticesFileName));
+    const QString notices = tmp.filePath(QLatin1String(app::frmAbout::NoticesFileName));
     {
         QFile f(notices);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("Licences\n\xc2\xa9 the makers\n");
     }
-    frmAbout about(s);
+    app::frmAbout about(s);
     QVERIFY(about.lblNotices);
     QVERIFY(about.lblNotices->isVisibleTo(&about));
     QCOMPARE(about.lblNotices->focusPolicy(), Qt::NoFocus);

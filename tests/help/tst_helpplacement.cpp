@@ -30,7 +30,7 @@ void TestHelpPlacement::windowOpensWhollyOnItsScreen()
     const QScreen* screen = QGuiApplication::primaryScreen();
     QVERIFY(screen);
     QCursor::setPos(screen->geometry().center());
-    helpviewer::TopicWindow window;
+    help::TopicWindow window;
     window.resize(size);
     window.move(at);
     window.placeOnce();

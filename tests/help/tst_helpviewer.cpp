@@ -46,7 +46,7 @@ channel::Request request(unsigned command, quint64 data, const QString& file = H
 
 // A viewer in this process, which reads the help files beside the built programs as the
 // viewer program reads those beside itself.
-struct ViewerHere : helpviewer::Viewer {
+struct ViewerHere : help::Viewer {
     ViewerHere() { allowHelpFolder(QStringLiteral(QUILLAN_BIN_DIR)); }
 };
 
@@ -308,12 +308,12 @@ void TestHelpViewer::takenFolderIsPassedOver()
 
     // A viewer started there is reached by another program that looks for it by itself.
     RunningViewer v(chosen);
-    QVERIFY(v.start(helpviewer::HELP_CONTEXT, 500));
+    QVERIFY(v.start(help::HELP_CONTEXT, 500));
     platform::HelpChannelViewer other{ViewerProgram, again};
-    other.winHelp(78, HelpFile.toStdString(), helpviewer::HELP_PARTIALKEY, 0);
+    other.winHelp(78, HelpFile.toStdString(), help::HELP_PARTIALKEY, 0);
     QCOMPARE(part(v.state(), "index").value(QLatin1String("visible")).toBool(), true);
-    v.client.winHelp(77, HelpFile.toStdString(), helpviewer::HELP_QUIT, 0);
-    other.winHelp(78, HelpFile.toStdString(), helpviewer::HELP_QUIT, 0);
+    v.client.winHelp(77, HelpFile.toStdString(), help::HELP_QUIT, 0);
+    other.winHelp(78, HelpFile.toStdString(), help::HELP_QUIT, 0);
     QVERIFY(waitForEnd(v.pid));
 
     struct stat after {};
@@ -327,8 +327,8 @@ void TestHelpViewer::takenFolderIsPassedOver()
 void TestHelpViewer::indexSearchAndDisplay()
 {
     ViewerHere viewer;
-    viewer.handle(request(helpviewer::HELP_PARTIALKEY, 0));
-    helpviewer::IndexDialog* index = viewer.indexDialog();
+    viewer.handle(request(help::HELP_PARTIALKEY, 0));
+    help::IndexDialog* index = viewer.indexDialog();
     QVERIFY(index->isVisible());
     QVERIFY(!viewer.topicWindow()->isVisible());
     QVERIFY(index->keywordCount() > 30);
@@ -341,7 +341,7 @@ void TestHelpViewer::indexSearchAndDisplay()
     QVERIFY(viewer.topicWindow()->isVisible());
     QCOMPARE(viewer.topicWindow()->topicId(), 104);
     // A keyword of several topics lists them all.
-    viewer.handle(request(helpviewer::HELP_PARTIALKEY, 0));
+    viewer.handle(request(help::HELP_PARTIALKEY, 0));
     QTest::keyClicks(index->search(), QStringLiteral("running"));
     QVERIFY(index->topics()->count() >= 2);
 }
@@ -349,8 +349,8 @@ void TestHelpViewer::indexSearchAndDisplay()
 void TestHelpViewer::linksAndBack()
 {
     ViewerHere viewer;
-    viewer.handle(request(helpviewer::HELP_CONTEXT, 1));
-    helpviewer::TopicWindow* w = viewer.topicWindow();
+    viewer.handle(request(help::HELP_CONTEXT, 1));
+    help::TopicWindow* w = viewer.topicWindow();
     QCOMPARE(w->topicId(), 1);
     QVERIFY(w->text()->toHtml().contains(QLatin1String("topic:500")));
     emit w->text()->anchorClicked(QUrl(QStringLiteral("topic:500")));
@@ -360,15 +360,15 @@ void TestHelpViewer::linksAndBack()
     QCOMPARE(w->topicId(), 1);
     QVERIFY(!w->goBack());
     // The contents command shows the file's contents topic.
-    viewer.handle(request(helpviewer::HELP_CONTEXT, 302));
-    viewer.handle(request(helpviewer::HELP_CONTENTS, 0));
+    viewer.handle(request(help::HELP_CONTEXT, 302));
+    viewer.handle(request(help::HELP_CONTENTS, 0));
     QCOMPARE(w->topicId(), 1);
 }
 
 void TestHelpViewer::popupAndProblems()
 {
     ViewerHere viewer;
-    viewer.handle(request(helpviewer::HELP_CONTEXTPOPUP, 5010));
+    viewer.handle(request(help::HELP_CONTEXTPOPUP, 5010));
     QVERIFY(viewer.popup()->isVisible());
     QCOMPARE(viewer.popup()->topicId(), 5010);
     QVERIFY(viewer.popup()->text().startsWith(QLatin1String("OK")));
@@ -376,14 +376,14 @@ void TestHelpViewer::popupAndProblems()
     QTest::keyClick(viewer.popup(), Qt::Key_Escape);
     QVERIFY(!viewer.popup()->isVisible());
 
-    viewer.handle(request(helpviewer::HELP_CONTEXT, 4242));
+    viewer.handle(request(help::HELP_CONTEXT, 4242));
     QCOMPARE(viewer.topicWindow()->topicId(), 0);
     QVERIFY(viewer.topicWindow()->message().contains(QLatin1String("no topic numbered 4242")));
 
     QTemporaryDir tmp;
     viewer.allowHelpFolder(tmp.path());
     const QString missing = tmp.filePath(QStringLiteral("Quillan.Hlp"));
-    viewer.handle(request(helpviewer::HELP_CONTEXT, 1, missing));
+    viewer.handle(request(help::HELP_CONTEXT, 1, missing));
     QVERIFY(viewer.topicWindow()->isVisible());
     QVERIFY2(viewer.topicWindow()->message().contains(QLatin1String("Cannot open the help file")),
              qPrintable(viewer.topicWindow()->message()));
@@ -393,17 +393,17 @@ void TestHelpViewer::popupAndProblems()
 void TestHelpViewer::quitWhenNoProgramNeedsIt()
 {
     ViewerHere viewer;
-    QSignalSpy finished(&viewer, &helpviewer::Viewer::finished);
+    QSignalSpy finished(&viewer, &help::Viewer::finished);
     // A program that has ended without a word does not keep the viewer.
     QProcess gone;
     gone.start(QStringLiteral("/bin/true"));
     QVERIFY(gone.waitForFinished(10000));
-    channel::Request other = request(helpviewer::HELP_CONTEXT, 1);
+    channel::Request other = request(help::HELP_CONTEXT, 1);
     other.pid = gone.processId() ? gone.processId() : 999999;
     viewer.handle(other);
-    viewer.handle(request(helpviewer::HELP_CONTEXT, 500));
+    viewer.handle(request(help::HELP_CONTEXT, 500));
     QVERIFY(viewer.topicWindow()->isVisible());
-    viewer.handle(request(helpviewer::HELP_QUIT, 0));
+    viewer.handle(request(help::HELP_QUIT, 0));
     QCOMPARE(finished.count(), 1);
     QVERIFY(!viewer.topicWindow()->isVisible());
 }
@@ -415,21 +415,21 @@ void TestHelpViewer::onlyHelpFilesFromItsFolders()
     QTemporaryDir tmp;
     const QString elsewhere = tmp.filePath(QStringLiteral("Quillan.Hlp"));
     QVERIFY(QFile::copy(HelpFile, elsewhere));
-    helpviewer::Viewer viewer;
-    viewer.handle(request(helpviewer::HELP_CONTEXT, 500, elsewhere));
+    help::Viewer viewer;
+    viewer.handle(request(help::HELP_CONTEXT, 500, elsewhere));
     QCOMPARE(viewer.topicWindow()->topicId(), 0);
     QVERIFY2(viewer.topicWindow()->message().contains(QLatin1String("is not opened")) &&
                  viewer.topicWindow()->message().contains(elsewhere),
              qPrintable(viewer.topicWindow()->message()));
     viewer.allowHelpFolder(tmp.path());
-    viewer.handle(request(helpviewer::HELP_CONTEXT, 500, elsewhere));
+    viewer.handle(request(help::HELP_CONTEXT, 500, elsewhere));
     QCOMPARE(viewer.topicWindow()->topicId(), 500);
 }
 
 void TestHelpViewer::viewerProgram()
 {
     RunningViewer v;
-    QVERIFY(v.start(helpviewer::HELP_CONTEXT, 500));
+    QVERIFY(v.start(help::HELP_CONTEXT, 500));
 
     // The socket lies in a folder only this user can enter.
     struct stat st {};
@@ -445,21 +445,21 @@ void TestHelpViewer::viewerProgram()
     QCOMPARE(part(s, "window").value(QLatin1String("title")).toString(), QStringLiteral("Editing text"));
     QCOMPARE(s.value(QLatin1String("file")).toString(), HelpFile);
 
-    v.client.winHelp(77, HelpFile.toStdString(), helpviewer::HELP_PARTIALKEY, 0);
+    v.client.winHelp(77, HelpFile.toStdString(), help::HELP_PARTIALKEY, 0);
     s = v.state();
     QCOMPARE(part(s, "index").value(QLatin1String("visible")).toBool(), true);
     QVERIFY(part(s, "index").value(QLatin1String("keywords")).toInt() > 30);
 
-    v.client.winHelp(77, HelpFile.toStdString(), helpviewer::HELP_CONTEXTPOPUP, 2030);
+    v.client.winHelp(77, HelpFile.toStdString(), help::HELP_CONTEXTPOPUP, 2030);
     s = v.state();
     QCOMPARE(part(s, "popup").value(QLatin1String("visible")).toBool(), true);
     QCOMPARE(part(s, "popup").value(QLatin1String("topic")).toInt(), 2030);
 
-    v.client.winHelp(77, "/nowhere/Quillan.Hlp", helpviewer::HELP_CONTEXT, 1);
+    v.client.winHelp(77, "/nowhere/Quillan.Hlp", help::HELP_CONTEXT, 1);
     s = v.state();
     QVERIFY(part(s, "window").value(QLatin1String("message")).toString().contains(QLatin1String("/nowhere/Quillan.Hlp")));
     // Named by a program, a device is not read without end: the viewer answers at once.
-    v.client.winHelp(77, "/dev/zero", helpviewer::HELP_CONTEXT, 1);
+    v.client.winHelp(77, "/dev/zero", help::HELP_CONTEXT, 1);
     s = v.state();
     QVERIFY(part(s, "window").value(QLatin1String("message")).toString().contains(QLatin1String("/dev/zero")));
 
@@ -471,7 +471,7 @@ void TestHelpViewer::viewerProgram()
     QObject scope;
     QLocalSocket* watch = v.connect(&scope);
     QVERIFY(watch);
-    v.client.winHelp(77, HelpFile.toStdString(), helpviewer::HELP_QUIT, 0);
+    v.client.winHelp(77, HelpFile.toStdString(), help::HELP_QUIT, 0);
     QVERIFY(watch->state() == QLocalSocket::UnconnectedState || watch->waitForDisconnected(20000));
     QVERIFY(waitForEnd(v.pid));
     QVERIFY(!QFile::exists(QString::fromStdString(channel::socketPath(v.folder))));
@@ -481,12 +481,12 @@ void TestHelpViewer::viewerProgram()
 void TestHelpViewer::viewerStaysForAnotherProgram()
 {
     RunningViewer v;
-    QVERIFY(v.start(helpviewer::HELP_CONTEXT, 1));
+    QVERIFY(v.start(help::HELP_CONTEXT, 1));
     // Another program, still running, asked for help as well: the viewer itself stands in for it.
-    channel::Request other = request(helpviewer::HELP_CONTEXT, 100);
+    channel::Request other = request(help::HELP_CONTEXT, 100);
     other.pid = v.pid;
     QVERIFY(v.send(other));
-    v.client.winHelp(77, HelpFile.toStdString(), helpviewer::HELP_QUIT, 0);
+    v.client.winHelp(77, HelpFile.toStdString(), help::HELP_QUIT, 0);
     const QJsonObject s = v.state();
     QCOMPARE(part(s, "window").value(QLatin1String("topic")).toInt(), 100);
     QCOMPARE(s.value(QLatin1String("clients")).toArray().size(), 1);
@@ -494,7 +494,7 @@ void TestHelpViewer::viewerStaysForAnotherProgram()
     QObject scope;
     QLocalSocket* watch = v.connect(&scope);
     QVERIFY(watch);
-    channel::Request quit = request(helpviewer::HELP_QUIT, 0);
+    channel::Request quit = request(help::HELP_QUIT, 0);
     quit.pid = v.pid;
     QVERIFY(v.send(quit));
     QVERIFY(watch->state() == QLocalSocket::UnconnectedState || watch->waitForDisconnected(20000));

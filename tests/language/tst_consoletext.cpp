@@ -15,7 +15,7 @@ language::CodePages pages(const char* document, const char* console)
     language::CodePages p;
     p.document = platform::codePageNamed(document);
     p.console = console;
-    p.named = [](const std::string& number) -> std::optional<text::CodePage> {
+    p.named = [](const std::string& number) -> std::optional<platform::text::CodePage> {
         if (number == "9999")
             return std::nullopt;   // a page this system has no table for
         return platform::codePageNamed(number);

@@ -97,7 +97,7 @@ void TestLabelCommands::goBatchAsksFirst()
     f.window->editor()->moveCursor(QTextCursor::Start);
     QStringList listed;
     bool startedWhileAsked = true;
-    const WhenOpen<frmCheck> answer([&](frmCheck* d) {
+    const WhenOpen<language::frmCheck> answer([&](language::frmCheck* d) {
         listed = rows(d->findChild<QAbstractItemView*>("lstProblems"));
         startedWhileAsked = !f.platform.processes.started.empty() || QFile::exists(f.path("quillan.bat"));
         d->findChild<QPushButton*>(button)->click();
@@ -118,12 +118,12 @@ void TestLabelCommands::goBatchWithoutProblemsAsksNothing()
     f.window->setBatchFilename(f.path("fine.bat"));
     f.window->setText(QStringLiteral("goto :eof\r\ngoto %1\r\ncall :sub\r\n:SUB"));
     bool asked = false;
-    const WhenOpen<frmCheck> answer([&](frmCheck* d) {
+    const WhenOpen<language::frmCheck> answer([&](language::frmCheck* d) {
         asked = true;
         d->reject();
     });
     // %1 asks for parameters; answer that dialog with OK.
-    const WhenOpen<frmParams> params([](frmParams* d) { d->findChild<QPushButton*>("cmdOK")->click(); });
+    const WhenOpen<run::frmParams> params([](run::frmParams* d) { d->findChild<QPushButton*>("cmdOK")->click(); });
     f.trigger("mnuRecRun");
     QVERIFY(!asked);
     QCOMPARE(f.platform.processes.started.size(), std::size_t(1));
@@ -135,7 +135,7 @@ void TestLabelCommands::runModeGoesToTheLine()
     const QString file = dir.filePath("typo.bat");
     QVERIFY(fakes::writeAll(file, Typo.toLatin1()));
     fakes::WindowFixture f(QStringLiteral("RUN ") + file, false);
-    const WhenOpen<frmCheck> answer([](frmCheck* d) { d->findChild<QPushButton*>("cmdGoTo")->click(); });
+    const WhenOpen<language::frmCheck> answer([](language::frmCheck* d) { d->findChild<QPushButton*>("cmdGoTo")->click(); });
     QVERIFY(f.window->Load());   // the editor is shown, at the line, and nothing ran
     QVERIFY(f.platform.processes.started.empty());
     QCOMPARE(caretLine(*f.window), 2);
@@ -147,7 +147,7 @@ void TestLabelCommands::checkListsEveryProblem()
     fakes::WindowFixture f;
     f.window->setText(QStringLiteral("goto a\r\n:a\r\nif exist x goto b\r\ngoto a\r\n:A\r\ngoto"));
     QStringList listed;
-    const WhenOpen<frmCheck> answer([&](frmCheck* d) {
+    const WhenOpen<language::frmCheck> answer([&](language::frmCheck* d) {
         auto* list = d->findChild<QAbstractItemView*>("lstProblems");
         listed = rows(list);
         QVERIFY(!d->findChild<QPushButton*>("cmdRun"));
@@ -178,7 +178,7 @@ void TestLabelCommands::goToLabel()
     fakes::WindowFixture f;
     f.window->setText(QStringLiteral(":start\r\necho x\r\n:loop\r\n:: not a label\r\n  :Done rem end"));
     QStringList all, narrowed;
-    const WhenOpen<frmLabels> answer([&](frmLabels* d) {
+    const WhenOpen<language::frmLabels> answer([&](language::frmLabels* d) {
         auto* list = d->findChild<QAbstractItemView*>("lstLabels");
         all = rows(list);
         QTest::keyClicks(d->findChild<QLineEdit*>("txtFind"), QStringLiteral("o"));
@@ -212,7 +212,7 @@ void TestLabelCommands::labelListRanksAndShowsSections()
     QFETCH(QStringList, shown);
     std::vector<language::Label> labels{{QStringLiteral("loopend"), 0}, {QStringLiteral("end"), 3},
                                         {QStringLiteral("LOOP"), 4}, {QStringLiteral("sendmail"), 8}};
-    frmLabels dlg(labels, 12);
+    language::frmLabels dlg(labels, 12);
     auto* list = dlg.findChild<QAbstractItemView*>("lstLabels");
     QVERIFY(list);
     dlg.findChild<QLineEdit*>("txtFind")->setText(typed);

@@ -75,7 +75,7 @@ void TestProblemsPanel::problemsFollowTyping()
     typeAndWait(f, QStringLiteral("@echo off\nset x = 1\ngoto fial\n"));
     QCOMPARE(f.window->problemsPanel()->diagnostics().size(), std::size_t(2));
     QCOMPARE(statusText(f), QStringLiteral("1 error, 1 warning"));
-    const std::vector<BatchEdit::Mark> marks = f.window->batchEdit()->marks(BatchEdit::MarkKind::Problem);
+    const std::vector<editor::BatchEdit::Mark> marks = f.window->batchEdit()->marks(editor::BatchEdit::MarkKind::Problem);
     QCOMPARE(marks.size(), std::size_t(2));
     QCOMPARE(marks[1].line, 2);
     QCOMPARE(marks[1].column, 5);
@@ -83,7 +83,7 @@ void TestProblemsPanel::problemsFollowTyping()
     // Mended, the marks go with the pause that follows.
     typeAndWait(f, QStringLiteral(":fial\n"));
     QCOMPARE(statusText(f), QStringLiteral("1 warning"));
-    QCOMPARE(f.window->batchEdit()->marks(BatchEdit::MarkKind::Problem).size(), std::size_t(1));
+    QCOMPARE(f.window->batchEdit()->marks(editor::BatchEdit::MarkKind::Problem).size(), std::size_t(1));
 }
 
 void TestProblemsPanel::enterGoesToTheProblem()
@@ -144,7 +144,7 @@ void TestProblemsPanel::checksTurnARuleOffForGood()
 {
     fakes::WindowFixture f;
     typeAndWait(f, QStringLiteral("set x = 1\ngoto nowhere\n"));
-    const WhenOpen<frmChecks> answer([](frmChecks* d) {
+    const WhenOpen<language::frmChecks> answer([](language::frmChecks* d) {
         QTreeWidget* list = d->lstRules;
         for (int k = 0; k < list->topLevelItemCount(); ++k)
             if (list->topLevelItem(k)->text(0) == QLatin1String("B303"))

@@ -99,7 +99,7 @@ void TestRenameLabel::references()
     placeCaret(*f.window, 1, 3);
     QStringList rows;
     QTimer::singleShot(0, [&] {
-        auto* d = qobject_cast<frmReferences*>(QApplication::activeModalWidget());
+        auto* d = qobject_cast<app::frmReferences*>(QApplication::activeModalWidget());
         QVERIFY(d);
         auto* list = d->findChild<QListWidget*>("lstReferences");
         for (int r = 0; r < list->count(); ++r)

@@ -617,7 +617,7 @@ platform::BatchRun tst_PosixProcesses::batchRun(const QByteArray& text, const QS
         QFile::remove(m_record + QLatin1String(ext));
     m_token = QString::fromStdString(run::newRunToken());
     const QString file = m_dir.filePath(QStringLiteral("quillan.bat"));
-    fakes::writeAll(file, QByteArray::fromStdString(batchtext::fileBytes(text.toStdString(), true,
+    fakes::writeAll(file, QByteArray::fromStdString(editor::fileBytes(text.toStdString(), true,
                                                                          m_token.toStdString())));
     platform::BatchRun r;
     r.commandLine = file.toStdString() + " ";

@@ -89,7 +89,7 @@ struct Seen {
 void driveDialog(Seen& seen, const QString& typed, bool toggleUpper, bool togglePause, Action action)
 {
     QTimer::singleShot(0, qApp, [&seen, typed, toggleUpper, togglePause, action] {
-        auto* d = qobject_cast<frmParams*>(QApplication::activeModalWidget());
+        auto* d = qobject_cast<run::frmParams*>(QApplication::activeModalWidget());
         if (!d)
             return;
         auto* txt = d->findChild<QLineEdit*>("txtParams");
@@ -228,7 +228,7 @@ frmBatEditor* tst_RunDos::makeWindow(bool realProcesses, const QString& commandL
 
 void tst_RunDos::dialogLayout()
 {
-    frmParams d;
+    run::frmParams d;
     QCOMPARE(d.objectName(), QStringLiteral("frmParams"));
     QCOMPARE(d.windowTitle(), QStringLiteral("Batch File Parameters"));
     QVERIFY(d.windowFlags() & Qt::WindowContextHelpButtonHint);
@@ -307,7 +307,7 @@ void tst_RunDos::promptShown()
     QTEST(seen.focus, "focus");
     QCOMPARE(seen.editShown, showEdit);
     if (!seen.paramsShown) {
-        frmParams probe;
+        run::frmParams probe;
         const double dy = probe.logicalDpiY() / 1440.0;
         QCOMPARE(seen.usageTop, qRound(480 * dy));
         QCOMPARE(seen.imageTop, qRound(360 * dy));
@@ -384,7 +384,7 @@ void tst_RunDos::goBatch()
         QVERIFY(!QFile::exists(base + ".before") && !QFile::exists(base + ".after"));
         body = ("@set > \"" + base + ".before\"\r\n" + text + "\r\n@set > \"" + base + ".after\"").toStdString();
     }
-    const std::string expected = batchtext::fileBytes(body, pause, token.toStdString());
+    const std::string expected = editor::fileBytes(body, pause, token.toStdString());
     QCOMPARE(copy, QByteArray::fromStdString(expected));
 }
 
@@ -682,7 +682,7 @@ void tst_RunDos::runMode()
     QTimer closer;
     closer.setInterval(10);
     connect(&closer, &QTimer::timeout, this, [&] {
-        if (auto* o = qobject_cast<frmOutput*>(QApplication::activeModalWidget())) {
+        if (auto* o = qobject_cast<run::frmOutput*>(QApplication::activeModalWidget())) {
             outputShown = true;
             o->reject();
         }
@@ -698,7 +698,7 @@ void tst_RunDos::runMode()
     QCOMPARE(m_p->settings.writesIn(QStringLiteral("Window")), 0);   // the stored placement is not touched
     // A run that ends at once leaves no trace; a file opened for editing is a recent one.
     if (action == Edit)
-        QCOMPARE(recentfiles::load(m_p->settings), QStringList{file});
+        QCOMPARE(editor::recentfiles::load(m_p->settings), QStringList{file});
     else
         QCOMPARE(m_p->settings.writes, 0);
     QCOMPARE(w->text(), QStringLiteral("copy %1 a:\r\n"));

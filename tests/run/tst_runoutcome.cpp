@@ -124,7 +124,7 @@ void TestRunOutcome::report()
 
 void TestRunOutcome::endMarkerIsWhatTheTrailerPrints()
 {
-    QVERIFY(QByteArray::fromStdString(batchtext::pauseTrailer()).contains(QByteArray("Echo ") + run::EndMarker));
+    QVERIFY(QByteArray::fromStdString(editor::pauseTrailer()).contains(QByteArray("Echo ") + run::EndMarker));
 }
 
 void TestRunOutcome::outputText()
@@ -140,7 +140,7 @@ QString TestRunOutcome::wineBatch(const QString& name, const QByteArray& text, b
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return QString();
-    f.write(QByteArray::fromStdString(batchtext::fileBytes(text.toStdString(), pause)));
+    f.write(QByteArray::fromStdString(editor::fileBytes(text.toStdString(), pause)));
     return path;
 }
 

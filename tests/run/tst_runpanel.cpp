@@ -31,7 +31,7 @@ namespace {
 void answerPrompt(const QString& typed, QStringList* offered = nullptr)
 {
     QTimer::singleShot(0, qApp, [typed, offered] {
-        auto* d = qobject_cast<frmParams*>(QApplication::activeModalWidget());
+        auto* d = qobject_cast<run::frmParams*>(QApplication::activeModalWidget());
         if (!d)
             return;
         auto* txt = d->findChild<QLineEdit*>("txtParams");
@@ -46,7 +46,7 @@ void answerPrompt(const QString& typed, QStringList* offered = nullptr)
 std::vector<int> stopLines(fakes::WindowFixture& f)
 {
     std::vector<int> lines;
-    for (const BatchEdit::Mark& m : f.window->batchEdit()->marks(BatchEdit::MarkKind::RunStop))
+    for (const editor::BatchEdit::Mark& m : f.window->batchEdit()->marks(editor::BatchEdit::MarkKind::RunStop))
         lines.push_back(m.line);
     return lines;
 }

@@ -61,7 +61,7 @@ void TestRunReport::goBatch()
     f.platform.processes.outcome = o;
     f.trigger("mnuRecRun");
     QCOMPARE(f.window->statusBar()->currentMessage(), status);
-    auto* output = f.window->findChild<frmOutput*>();
+    auto* output = f.window->findChild<run::frmOutput*>();
     if (captured) {
         // Shown beside the editor, not in the way of it, and never on the program's own output.
         QVERIFY(output && output->isVisible() && !output->isModal());

@@ -224,7 +224,7 @@ void runAndWait(bool withPause)
                              "echo %1 %2> out.txt\r\n"
                              "for /l %%i in (1,1,30000) do rem";
     std::string error;
-    if (!files.writeFile(runFile, batchtext::fileBytes(text, withPause), error)) {
+    if (!files.writeFile(runFile, editor::fileBytes(text, withPause), error)) {
         check(false, "write the run file" + label, error);
         return;
     }

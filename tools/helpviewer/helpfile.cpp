@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-namespace helpfile {
+namespace help {
 
 namespace {
 
@@ -376,4 +376,4 @@ QString plainText(const Topic& topic)
     return out.join(u'\n');
 }
 
-} // namespace helpfile
+} // namespace help

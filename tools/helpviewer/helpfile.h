@@ -19,7 +19,7 @@
 #include <QStringList>
 #include <vector>
 
-namespace helpfile {
+namespace help {
 
 struct Topic {
     int id = 0;
@@ -65,4 +65,4 @@ QString bodyHtml(const Topic& topic);
 // The text of the body with the markup removed, for popups and searches.
 QString plainText(const Topic& topic);
 
-} // namespace helpfile
+} // namespace help

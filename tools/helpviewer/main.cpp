@@ -19,7 +19,7 @@ namespace {
 
 using channel::StartLock;
 
-void serve(QLocalSocket* socket, helpviewer::Viewer& viewer)
+void serve(QLocalSocket* socket, help::Viewer& viewer)
 {
     QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, &viewer] {
         while (socket->canReadLine()) {
@@ -106,7 +106,7 @@ int main(int argc, char* argv[])
     }
     lock.release();
 
-    helpviewer::Viewer viewer;
+    help::Viewer viewer;
     for (const QString& f : std::as_const(helpFolders))
         viewer.allowHelpFolder(f);
     // The connections being served, in the order they were accepted.
@@ -131,7 +131,7 @@ int main(int argc, char* argv[])
             socket->waitForReadyRead(0);
         }
     });
-    QObject::connect(&viewer, &helpviewer::Viewer::finished, &app, [&] {
+    QObject::connect(&viewer, &help::Viewer::finished, &app, [&] {
         // Under the lock, so that a viewer starting now either reaches this one before it
         // stops listening or finds the place empty.
         StartLock closing(channel::lockPath(folder));

@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 
 
-namespace helpviewer {
+namespace help {
 
 namespace {
 const QString ViewerName = QStringLiteral("Quillan Help");
@@ -32,7 +32,7 @@ QString pageHtml(const QString& title, const QString& body)
     return QStringLiteral("<h2>") + title.toHtmlEscaped() + QStringLiteral("</h2>") + body;
 }
 
-QString bookTitle(const helpfile::HelpFile& book) { return book.title.isEmpty() ? ViewerName : book.title; }
+QString bookTitle(const help::HelpFile& book) { return book.title.isEmpty() ? ViewerName : book.title; }
 } // namespace
 
 // ---------------------------------------------------------------- TopicWindow
@@ -41,7 +41,7 @@ TopicWindow::TopicWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("topicWindow"));
     setWindowTitle(ViewerName);
-    setWindowIcon(resources::quillanIcon());
+    setWindowIcon(platform::resources::quillanIcon());
     auto* contents = new QPushButton(QStringLiteral("&Contents"), this);
     auto* index = new QPushButton(QStringLiteral("&Index"), this);
     m_back = new QPushButton(QStringLiteral("&Back"), this);
@@ -87,7 +87,7 @@ void TopicWindow::placeOnce()
     move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2);
 }
 
-void TopicWindow::showTopic(const helpfile::HelpFile& book, const helpfile::Topic& topic, bool remember)
+void TopicWindow::showTopic(const help::HelpFile& book, const help::Topic& topic, bool remember)
 {
     if (remember && m_topic && m_topic != topic.id)
         m_history << m_topic;
@@ -96,7 +96,7 @@ void TopicWindow::showTopic(const helpfile::HelpFile& book, const helpfile::Topi
     m_title = topic.title;
     m_message.clear();
     setWindowTitle(bookTitle(book));
-    m_text->setHtml(pageHtml(topic.title, helpfile::bodyHtml(topic)));
+    m_text->setHtml(pageHtml(topic.title, help::bodyHtml(topic)));
 }
 
 void TopicWindow::showMessage(const QString& title, const QString& text)
@@ -131,7 +131,7 @@ IndexDialog::IndexDialog(QWidget* parent) : QDialog(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("indexDialog"));
     setWindowTitle(QStringLiteral("Help Topics"));
-    setWindowIcon(resources::quillanIcon());
+    setWindowIcon(platform::resources::quillanIcon());
     auto* prompt = new QLabel(QStringLiteral("&Type the first few letters of the word you are looking for:"), this);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("search"));
@@ -171,11 +171,11 @@ IndexDialog::IndexDialog(QWidget* parent) : QDialog(parent, Qt::Window)
     connect(cancel, &QPushButton::clicked, this, &IndexDialog::close);
 }
 
-void IndexDialog::setBook(const helpfile::HelpFile& book)
+void IndexDialog::setBook(const help::HelpFile& book)
 {
     m_book = &book;
     m_keywords->clear();
-    for (const helpfile::Keyword& k : book.index)
+    for (const help::Keyword& k : book.index)
         m_keywords->addItem(k.text);
     m_search->clear();
     m_keywords->setCurrentRow(book.index.empty() ? -1 : 0);
@@ -207,7 +207,7 @@ void IndexDialog::keywordChanged(int row)
     if (!m_book || row < 0 || row >= int(m_book->index.size()))
         return;
     for (int id : m_book->index[std::size_t(row)].topics) {
-        const helpfile::Topic* t = m_book->topic(id);
+        const help::Topic* t = m_book->topic(id);
         auto* item = new QListWidgetItem(t ? t->title : QString::number(id), m_topics);
         item->setData(Qt::UserRole, id);
     }
@@ -322,7 +322,7 @@ bool Viewer::open(const QString& path, QString& error)
 {
     // Any program of the user's may name a file; only help files where ours are kept are read.
     const QStringList folders = QStringList{QCoreApplication::applicationDirPath()} + m_helpFolders;
-    if (!helpfile::liesIn(path, folders)) {
+    if (!help::liesIn(path, folders)) {
         error = QStringLiteral("The help file \"%1\" is not opened: help files are read only from %2.")
                     .arg(path, folders.join(QStringLiteral(", ")));
         m_loaded = false;
@@ -333,8 +333,8 @@ bool Viewer::open(const QString& path, QString& error)
     const QDateTime stamp = info.lastModified();
     if (m_loaded && path == m_path && stamp == m_stamp)
         return true;
-    helpfile::HelpFile book;
-    if (!helpfile::load(path, book, error)) {
+    help::HelpFile book;
+    if (!help::load(path, book, error)) {
         m_loaded = false;
         return false;
     }
@@ -389,7 +389,7 @@ void Viewer::showTopic(int id)
 {
     if (!m_loaded)
         return;
-    const helpfile::Topic* topic = m_book.topic(id);
+    const help::Topic* topic = m_book.topic(id);
     if (!topic) {
         m_window->showMessage(bookTitle(m_book),
                               QStringLiteral("The help file \"%1\" has no topic numbered %2.").arg(m_path).arg(id));
@@ -425,13 +425,13 @@ void Viewer::showIndex()
 
 void Viewer::showPopup(int id)
 {
-    const helpfile::Topic* topic = m_book.topic(id);
+    const help::Topic* topic = m_book.topic(id);
     if (!topic) {
         m_popup->showText(QStringLiteral("The help file \"%1\" has no topic numbered %2.").arg(m_path).arg(id).toHtmlEscaped(), 0);
         return;
     }
     m_popup->showText(QStringLiteral("<b>") + topic->title.toHtmlEscaped() + QStringLiteral("</b>")
-                          + helpfile::bodyHtml(*topic),
+                          + help::bodyHtml(*topic),
                       id);
 }
 
@@ -505,4 +505,4 @@ QJsonObject Viewer::state() const
     };
 }
 
-} // namespace helpviewer
+} // namespace help

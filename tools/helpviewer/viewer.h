@@ -20,7 +20,7 @@ class QListWidget;
 class QPushButton;
 class QTextBrowser;
 
-namespace helpviewer {
+namespace help {
 
 using platform::HELP_CONTENTS;
 using platform::HELP_CONTEXT;
@@ -33,7 +33,7 @@ class TopicWindow : public QWidget {
     Q_OBJECT
 public:
     explicit TopicWindow(QWidget* parent = nullptr);
-    void showTopic(const helpfile::HelpFile& book, const helpfile::Topic& topic, bool remember = true);
+    void showTopic(const help::HelpFile& book, const help::Topic& topic, bool remember = true);
     void showMessage(const QString& title, const QString& text);
     bool goBack();
 
@@ -70,7 +70,7 @@ class IndexDialog : public QDialog {
     Q_OBJECT
 public:
     explicit IndexDialog(QWidget* parent = nullptr);
-    void setBook(const helpfile::HelpFile& book);
+    void setBook(const help::HelpFile& book);
     QString currentKeyword() const;
     int keywordCount() const;
     QLineEdit* search() const { return m_search; }
@@ -89,7 +89,7 @@ private:
     void searchEdited(const QString& text);
     void keywordChanged(int row);
 
-    const helpfile::HelpFile* m_book = nullptr;
+    const help::HelpFile* m_book = nullptr;
     QLineEdit* m_search;
     QListWidget* m_keywords;
     QListWidget* m_topics;
@@ -160,10 +160,10 @@ private:
     QStringList m_helpFolders;
     QString m_path;
     QDateTime m_stamp;
-    helpfile::HelpFile m_book;
+    help::HelpFile m_book;
     bool m_loaded = false;
     bool m_finished = false;
     QSet<std::int64_t> m_clients;
 };
 
-} // namespace helpviewer
+} // namespace help

@@ -21,7 +21,7 @@ int main(int argc, char* argv[])
         QImage picture(164, 314, QImage::Format_RGB32);
         picture.fill(Qt::white);
         QPainter painter(&picture);
-        resources::quillanIcon().paint(&painter, QRect(34, 48, 96, 96));
+        platform::resources::quillanIcon().paint(&painter, QRect(34, 48, 96, 96));
         painter.end();
         if (!picture.save(QString::fromLocal8Bit(argv[2]), "BMP")) {
             std::fprintf(stderr, "quillan-iconfile: %s cannot be written\n", argv[2]);
@@ -34,7 +34,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     QFile out(QString::fromLocal8Bit(argv[1]));
-    const QByteArray bytes = resources::windowsIconFile(resources::quillanIcon(), resources::windowsIconSizes());
+    const QByteArray bytes = platform::resources::windowsIconFile(platform::resources::quillanIcon(), platform::resources::windowsIconSizes());
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
         std::fprintf(stderr, "quillan-iconfile: %s cannot be written\n", argv[1]);
         return 1;
