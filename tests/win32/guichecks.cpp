@@ -525,20 +525,32 @@ void missingLabel()
     // Another program (the help viewer) may be the active one once the run's window goes.
     activate(main);
     shot(L"stops");
+    // A mark alone (no word that the completion would take up) shows where the caret went. A
+    // double click that a busy machine split into two single ones puts it elsewhere: that mark
+    // is taken back and the double click made again.
+    const std::wstring file = in(L"label.bat");
+    const auto markAt = [&](POINT p, const std::string& before, const std::string& after) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            click(p.x, p.y, 2);
+            type(L"@");
+            key("ctrl+s");
+            if (waitFor(15, [&] { return fileIs(file, after); }))
+                return true;
+            activate(main);
+            key("ctrl+z");
+            key("ctrl+s");
+            if (!waitFor(15, [&] { return fileIs(file, before); }))
+                return false;
+        }
+        return false;
+    };
     // The transcript's second row, the interpreter's message, is a link: a double click goes to
     // the line it names.
-    const POINT message = transcriptRow(main, 1);
-    // A mark alone (no word that the completion would take up) shows where the caret went.
-    click(message.x, message.y, 2);
-    type(L"@");
-    key("ctrl+s");
-    check(waitFor(30, [] { return fileIs(in(L"label.bat"), "@ECHO OFF\r\nECHO before\r\n@GOTO nowhere\r\nECHO after\r\n"); }),
+    check(markAt(transcriptRow(main, 1), "@ECHO OFF\r\nECHO before\r\nGOTO nowhere\r\nECHO after\r\n",
+                 "@ECHO OFF\r\nECHO before\r\n@GOTO nowhere\r\nECHO after\r\n"),
           "the Runs panel shows the message in the transcript, a link to the GOTO line");
-    const POINT stop = firstStop(main);
-    click(stop.x, stop.y, 2);
-    type(L"@");
-    key("ctrl+s");
-    check(waitFor(30, [] { return fileIs(in(L"label.bat"), "@ECHO OFF\r\nECHO before\r\n@@GOTO nowhere\r\nECHO after\r\n"); }),
+    check(markAt(firstStop(main), "@ECHO OFF\r\nECHO before\r\n@GOTO nowhere\r\nECHO after\r\n",
+                 "@ECHO OFF\r\nECHO before\r\n@@GOTO nowhere\r\nECHO after\r\n"),
           "and so is its line in the list of where the run stopped");
     activate(main);
     fileMenu("x");
