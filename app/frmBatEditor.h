@@ -67,10 +67,8 @@ class LabelTracker;
 namespace run {
 class frmOutput;
 }
-namespace app {
-class frmOutline;
-}
 namespace language {
+class frmOutline;
 class Script;
 class LiveCheck;
 class ProblemsPanel;
@@ -226,7 +224,7 @@ public:
 
     editor::StatusFields* status() const { return m_status; }
     // The Outline panel; none until View > Outline first shows it.
-    app::frmOutline* outline() const { return m_outline; }
+    language::frmOutline* outline() const { return m_outline; }
 
     // --- other windows ---
     // Another window of the program, on the file (a new document for none). False, told, when
@@ -441,7 +439,7 @@ private:
     // The Outline panel, made when first shown and brought up to date while it is shown.
     void showOutline(bool shown);
     void refreshOutline();
-    app::frmOutline* m_outline = nullptr;
+    language::frmOutline* m_outline = nullptr;
     QTimer* m_outlineTimer = nullptr;
     void wireWindowCommands();
 

@@ -2,7 +2,7 @@
 // Folding of label sections and blocks, View > Fold All and Unfold All; the Outline panel.
 #include "frmBatEditor.h"
 
-#include "app/frmOutline.h"
+#include "language/ui/frmOutline.h"
 #include "language/reader.h"
 
 #include <QAction>
@@ -51,11 +51,11 @@ void frmBatEditor::showOutline(bool shown)
     if (!m_outline) {
         if (!shown)
             return;
-        m_outline = new app::frmOutline(this);
+        m_outline = new language::frmOutline(this);
         addDockWidget(Qt::LeftDockWidgetArea, m_outline);
         // The dock's close box unticks the menu item.
-        connect(m_outline, &app::frmOutline::closed, m_actions.mnuViewOutline, [this] { m_actions.mnuViewOutline->setChecked(false); });
-        connect(m_outline, &app::frmOutline::jumpTo, this, [this](int line) { goToLine(line, 0); });
+        connect(m_outline, &language::frmOutline::closed, m_actions.mnuViewOutline, [this] { m_actions.mnuViewOutline->setChecked(false); });
+        connect(m_outline, &language::frmOutline::jumpTo, this, [this](int line) { goToLine(line, 0); });
         // Edits are gathered for a moment before the list is read again.
         m_outlineTimer = new QTimer(this);
         m_outlineTimer->setSingleShot(true);

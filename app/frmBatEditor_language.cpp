@@ -5,7 +5,7 @@
 #include "frmBatEditor.h"
 #include "platform/programname.h"
 
-#include "app/frmReferences.h"
+#include "language/ui/frmReferences.h"
 #include "editor/standins.h"
 #include "language/labelrename.h"
 #include "language/targetcheck.h"
@@ -187,14 +187,14 @@ void frmBatEditor::FindReferences()
         tell(QStringLiteral("No GOTO or CALL jumps to :%1.").arg(*name));
         return;
     }
-    std::vector<app::frmReferences::Row> rows;
+    std::vector<language::frmReferences::Row> rows;
     QTextBlock block = txtEditor->document()->firstBlock();
     for (const language::Jump& j : jumps) {
         while (block.isValid() && block.blockNumber() < j.line)
             block = block.next();
         rows.push_back({j.line, j.column, block.text()});
     }
-    app::frmReferences dlg(*name, std::move(rows), this);
+    language::frmReferences dlg(*name, std::move(rows), this);
     if (dlg.exec() == QDialog::Accepted && dlg.chosen())
         goToLine(dlg.chosen()->line, dlg.chosen()->column);
 }

@@ -2,7 +2,7 @@
 // The batch-aware editing features through the main window, on the reader's view of the text:
 // folding of label sections and blocks; other windows, for a new document or the batch file a
 // CALL or START names.
-#include "app/frmOutline.h"
+#include "language/ui/frmOutline.h"
 #include "editor/batchedit.h"
 #include "platform/processes.h"
 #include "tests/fakes/windowfixture.h"
@@ -80,7 +80,7 @@ void TestBatchFeatures::outlineMadeWhenFirstShown()
 }
 
 namespace {
-QStringList rowsOf(const app::frmOutline& o)
+QStringList rowsOf(const language::frmOutline& o)
 {
     QStringList out;
     for (int r = 0; r < o.model()->rowCount(); ++r) {
@@ -98,7 +98,7 @@ void TestBatchFeatures::outlineListsFiltersAndJumps()
                                      ":unused\r\n:sub_two\r\n"));
     f.window->show();
     f.trigger("mnuViewOutline");
-    app::frmOutline& o = *f.window->outline();
+    language::frmOutline& o = *f.window->outline();
     QCOMPARE(rowsOf(o), (QStringList{":build", ":sub_one", ":unused (faint)", ":sub_two (faint)"}));
     QTest::keyClicks(o.filterBox(), QStringLiteral("SUB"));
     QCOMPARE(rowsOf(o), (QStringList{":sub_one", ":sub_two (faint)"}));
@@ -118,7 +118,7 @@ void TestBatchFeatures::outlineFollowsTheCaretAndEdits()
     f.window->setText(QStringLiteral("rem start\r\n:a\r\necho a\r\n:b\r\necho b"));
     f.window->show();
     f.trigger("mnuViewOutline");
-    app::frmOutline& o = *f.window->outline();
+    language::frmOutline& o = *f.window->outline();
     QPlainTextEdit* edit = f.window->editor();
     edit->setTextCursor(QTextCursor(edit->document()->findBlockByNumber(4)));
     QCOMPARE(o.list()->currentIndex().data().toString(), QStringLiteral(":b"));

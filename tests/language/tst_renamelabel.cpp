@@ -2,7 +2,7 @@
 // Search > Rename Label and Find References in the window: the name asked through the
 // platform's text dialog, names refused with a message and asked again, the rename one step
 // of Undo, and the list of jumps taking the caret to the one chosen.
-#include "app/frmReferences.h"
+#include "language/ui/frmReferences.h"
 #include "tests/fakes/windowfixture.h"
 
 #include <QApplication>
@@ -99,7 +99,7 @@ void TestRenameLabel::references()
     placeCaret(*f.window, 1, 3);
     QStringList rows;
     QTimer::singleShot(0, [&] {
-        auto* d = qobject_cast<app::frmReferences*>(QApplication::activeModalWidget());
+        auto* d = qobject_cast<language::frmReferences*>(QApplication::activeModalWidget());
         QVERIFY(d);
         auto* list = d->findChild<QListWidget*>("lstReferences");
         for (int r = 0; r < list->count(); ++r)

@@ -8,7 +8,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-namespace app {
+namespace language {
 
 namespace {
 
@@ -120,4 +120,4 @@ bool frmOutline::eventFilter(QObject* watched, QEvent* event)
     return QDockWidget::eventFilter(watched, event);
 }
 
-} // namespace app
+} // namespace language

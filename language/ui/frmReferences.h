@@ -9,7 +9,7 @@
 
 class QListWidget;
 
-namespace app {
+namespace language {
 
 class frmReferences : public QDialog {
     Q_OBJECT
@@ -29,4 +29,4 @@ private:
     QListWidget* lstReferences = nullptr;
 };
 
-} // namespace app
+} // namespace language

@@ -11,7 +11,7 @@
 class QLineEdit;
 class QListView;
 
-namespace app {
+namespace language {
 
 class frmOutline : public QDockWidget {
     Q_OBJECT
@@ -44,4 +44,4 @@ private:
     int m_followed = -1;
 };
 
-} // namespace app
+} // namespace language

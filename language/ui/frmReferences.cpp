@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-app::frmReferences::frmReferences(const QString& label, std::vector<Row> rows, QWidget* parent)
+language::frmReferences::frmReferences(const QString& label, std::vector<Row> rows, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_rows(std::move(rows))
 {
