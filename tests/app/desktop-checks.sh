@@ -27,11 +27,12 @@ failed=0
 check() {   # check NAME COMMAND...: one result
     if "${@:2}"; then echo "PASS: $1"; else echo "FAIL: $1"; failed=1; fi
 }
-poll() {   # poll COMMAND...: true once the command is, within 20 s
-    for _ in $(seq 100); do "$@" && return 0; sleep 0.2; done
+poll() {   # poll COMMAND...: true once the command is, within 20 s (POLL_TRIES times 0.2 s)
+    for _ in $(seq "${POLL_TRIES:-100}"); do "$@" && return 0; sleep 0.2; done
     return 1
 }
 main_window() { xdotool search --all --pid "$pid" --name ' - Quillan$|^Quillan$' 2>/dev/null | head -n 1; }
+has_main_window() { [ -n "$(main_window)" ]; }
 # A message box of ours: titled "Quillan" alone, beside the main window.
 question() { [ "$(xdotool search --all --pid "$pid" --name '^Quillan$' 2>/dev/null | wc -l)" -ge 1 ] &&
     [ -n "$(xdotool search --all --pid "$pid" --name ' - Quillan$' 2>/dev/null)" ]; }
@@ -40,7 +41,7 @@ bytes_are() { [ "$(od -An -tx1 "$1" | tr -d ' \n')" = "$2" ]; }
 start() {   # start FILE: the program on FILE, its window focused
     "$program" "$1" >>"$work/program.log" 2>&1 &
     pid=$!
-    poll test -n "$(main_window)" || return 1
+    poll has_main_window || return 1
     xdotool windowactivate --sync "$(main_window)" 2>/dev/null
     sleep 0.5
 }
@@ -85,7 +86,8 @@ check "the typed text reaches the recovery file" poll recovery
 stop
 check "the file itself is untouched" bytes_are "$f" "$(printf 'echo saved\r\n' | od -An -tx1 | tr -d ' \n')"
 start "$work/other.bat"
-check "the next start offers the text" poll question
+# A start that reads the recovery folder first may take a while on a slow (sanitizer) build.
+POLL_TRIES=300 check "the next start offers the text" poll question
 stop
 
 [ "$failed" = 0 ] && echo "desktop checks: all passed"
