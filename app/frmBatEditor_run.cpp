@@ -82,7 +82,7 @@ void frmBatEditor::RunAgain(int index)
 
 void frmBatEditor::startRun(const QString& parameters, bool pause, bool uppercase, bool runMode)
 {
-    if (refuseLiteralKeptByte(run::Runner::runFileName(DefaultPathName(), m_services.files->separator())))
+    if (refuseLiteralKeptByte(run::Runner::firstRunFilePath(DefaultPathName(), m_services.files->separator())))
         return;
     run::Request request;
     request.folder = DefaultPathName();

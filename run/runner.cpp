@@ -155,7 +155,7 @@ std::optional<editor::FileError> Runner::writeCopy(const std::string& folder, co
     if (error && error->kind == editor::FileError::Exists)
         error->message = QStringLiteral("There is no free name for the run file in %1: %2 to %3 are all there. "
                                         "Nothing was run.")
-                             .arg(fromUtf8(folder), fromUtf8(run::runFileName(1)), fromUtf8(run::runFileName(RunFileNames)));
+                             .arg(fromUtf8(folder), fromUtf8(runFileName(1)), fromUtf8(runFileName(RunFileNames)));
     return error;
 }
 
@@ -373,7 +373,7 @@ void Runner::stop()
 
 bool Runner::letGo() { return m_going && m_services.processes->letRunGo(); }
 
-QString Runner::runFileName(const QString& folder, char separator)
+QString Runner::firstRunFilePath(const QString& folder, char separator)
 {
     return fromUtf8(runFilePath(toUtf8(folder), separator, 1));
 }

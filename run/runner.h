@@ -93,7 +93,7 @@ public:
     Result run(const Request& request, QString& startError);
 
     // The name the run copy of a text in folder takes when that name is free.
-    static QString runFileName(const QString& folder, char separator);
+    static QString firstRunFilePath(const QString& folder, char separator);
 
     // Stops the run that goes, or lets it go on without this program (see Processes).
     void stop();
